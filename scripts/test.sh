@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Builds and runs every test: a normal build (with the benchmarks in smoke mode),
+# then AddressSanitizer + UndefinedBehaviorSanitizer, then ThreadSanitizer.
+#   scripts/test.sh               all three
+#   scripts/test.sh normal asan   just those
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+bash "$root/scripts/install-deps.sh" || exit 1
+
+jobs=$(nproc)
+variants=("$@")
+[ ${#variants[@]} -eq 0 ] && variants=(normal asan tsan)
+
+failed=()
+for v in "${variants[@]}"; do
+  case "$v" in
+    normal) sanitize=none;    exclude="" ;;
+    asan)   sanitize=address; exclude="bench|no_asan" ;;
+    tsan)   sanitize=thread;  exclude="bench|no_tsan" ;;
+    *) echo "unknown variant: $v" >&2; exit 2 ;;
+  esac
+  dir="$root/build/$v"
+  echo "=== $v build ==="
+  if ! cmake -S "$root" -B "$dir" -G Ninja -DSANITIZE=$sanitize; then
+    failed+=("$v:configure"); continue
+  fi
+  if ! cmake --build "$dir" -j "$jobs"; then
+    failed+=("$v:build"); continue
+  fi
+  echo "=== $v tests ==="
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+  ctest_args=(--test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600)
+  [ -n "$exclude" ] && ctest_args+=(-LE "$exclude")
+  if ! ctest "${ctest_args[@]}"; then
+    failed+=("$v:tests")
+  fi
+done
+
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "FAILED: ${failed[*]}"
+  exit 1
+fi
+echo "All test runs passed: ${variants[*]}"
