@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace Engine {
+
+class Ref;
+
+// The per-frame release pool: objects handed to it by Ref::Autorelease() get
+// one Release() when the frame ends (Director clears it after each frame).
+//
+//   Ref* sprite = CreateSomething()->Autorelease();
+//   ...
+//   ReleasePool::GetInstance().Clear();   // end of frame
+//
+// Main thread only. An object released by Clear() that auto-releases others
+// from its destructor puts them into the next frame's pool.
+class ReleasePool {
+public:
+    static ReleasePool& GetInstance();
+
+    ReleasePool(const ReleasePool&) = delete;
+    ReleasePool& operator=(const ReleasePool&) = delete;
+
+    void AddObject(Ref* object);
+    // Releases each pending object once, in the order they were added.
+    void Clear();
+    bool Contains(const Ref* object) const;
+    std::size_t GetObjectCount() const { return m_objects.size(); }
+
+private:
+    ReleasePool() = default;
+    ~ReleasePool();
+
+    std::vector<Ref*> m_objects;
+};
+
+} // namespace Engine
