@@ -1,0 +1,78 @@
+#pragma once
+
+#include "Nodrik/Exception.h"
+
+#include <exception>
+#include <functional>
+#include <type_traits>
+#include <utility>
+
+namespace Nodrik {
+
+// Reports a caught exception through Trace (an "ERROR: ..." line at level 4
+// and its details at level 2, kept together under the trace mutex) and
+// remembers that something was caught.
+class ExceptionCatcherBase {
+public:
+    ExceptionCatcherBase() = default;
+
+    void OnCatchNodrikException(const Exception& exception);
+    void OnCatchStdException(const std::exception& exception);
+    void OnCatchUnknown();
+
+    bool IsCaught() const { return m_caught; }
+
+private:
+    bool m_caught = false;
+};
+
+// Runs a callable at once and keeps whatever it throws from propagating:
+//
+//   ExceptionCatcher<int> call(&Handler::OnEvent, handler, event);
+//   if (call.IsCaught()) { ... } else { Use(call.GetResult()); }
+//
+// A member-function pointer takes its object as the first argument. The
+// result is default-constructed when the call threw.
+template <class R>
+class ExceptionCatcher : public ExceptionCatcherBase {
+public:
+    template <class Function, class... Args>
+    explicit ExceptionCatcher(Function&& function, Args&&... args) : m_result()
+    {
+        try {
+            m_result = std::invoke(std::forward<Function>(function), std::forward<Args>(args)...);
+        } catch (const Exception& exception) {
+            OnCatchNodrikException(exception);
+        } catch (const std::exception& exception) {
+            OnCatchStdException(exception);
+        } catch (...) {
+            OnCatchUnknown();
+        }
+    }
+
+    const R& GetResult() const { return m_result; }
+    R& GetResult() { return m_result; }
+
+private:
+    R m_result;
+};
+
+template <>
+class ExceptionCatcher<void> : public ExceptionCatcherBase {
+public:
+    template <class Function, class... Args>
+    explicit ExceptionCatcher(Function&& function, Args&&... args)
+    {
+        try {
+            std::invoke(std::forward<Function>(function), std::forward<Args>(args)...);
+        } catch (const Exception& exception) {
+            OnCatchNodrikException(exception);
+        } catch (const std::exception& exception) {
+            OnCatchStdException(exception);
+        } catch (...) {
+            OnCatchUnknown();
+        }
+    }
+};
+
+} // namespace Nodrik
