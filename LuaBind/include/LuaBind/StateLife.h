@@ -1,0 +1,35 @@
+#pragma once
+
+#include <memory>
+
+struct lua_State;
+
+namespace LuaBind {
+
+// Tells whether a Lua state is still open. One per state, kept alive by every LuaRef
+// of that state; a userdata in the state's registry marks it closed from its __gc when
+// lua_close runs, so references that outlive the state release nothing.
+//
+// Created by the first LuaBind use of a state; make that first use on the main thread
+// (registration does), because references remember that thread for their calls.
+class StateLife {
+ public:
+  // The life of L's state, created on first use.
+  static std::shared_ptr<StateLife> Of(lua_State* L);
+
+  bool IsOpen() const { return open_; }
+  lua_State* MainThread() const { return main_; }
+
+  StateLife(const StateLife&) = delete;
+  StateLife& operator=(const StateLife&) = delete;
+  ~StateLife() = default;
+
+ private:
+  explicit StateLife(lua_State* L) : main_(L) {}
+  static int OnClose(lua_State* L);
+
+  lua_State* main_;
+  bool open_ = true;
+};
+
+}  // namespace LuaBind
