@@ -1,0 +1,227 @@
+#include "Nodrik/DateTime.h"
+
+#include "Nodrik/Exception.h"
+#include "Nodrik/Lexical.h"
+#include "Nodrik/MonthTable.h"
+#include "Nodrik/Mutex.h"
+#include "Nodrik/Singleton.h"
+#include "Nodrik/Trace.h"
+
+#include <boost/date_time/date_parsing.hpp>
+#include <boost/date_time/posix_time/posix_time.hpp>
+#include <boost/date_time/time_parsing.hpp>
+#include <boost/regex.hpp>
+
+#include <cstdio>
+#include <locale>
+#include <sstream>
+#include <stdexcept>
+
+namespace Nodrik {
+
+namespace {
+
+const char* const kSourceFile = "Nodrik/src/Nodrik/Lexical";
+const Uint32 kMinYear = 1400;
+const Uint32 kMaxYear = 10000;
+// The year Boost's own date type still holds; 10000 is reached from it.
+const Uint32 kLastBoostYear = 9999;
+
+bool IsLeapYear(Uint32 year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+Uint32 DaysInMonth(Uint32 year, Uint32 month)
+{
+    static const Uint32 kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+[[noreturn]] void ThrowYearOutOfRange() { throw std::out_of_range("Year is out of valid range: 1400..10000"); }
+
+[[noreturn]] void FailFromMacro(const char* text, const char* date)
+{
+    Mutex::scoped_lock lock(*Trace::GetMutex());
+    Trace::WriteWarning("FAIL: %s - %s", "FromMacro", text);
+    Trace::WriteInfo("  inputDate: %s", date);
+    NODRIK_THROW_INVALID_ARGUMENT(__LINE__, kSourceFile, "FromMacro");
+}
+
+} // namespace
+
+namespace Lexical {
+
+// One facet and one stream for every Format call; callers take turns on the
+// mutex because the facet's pattern is shared state.
+class DateTimeFormatter : public Singleton<DateTimeFormatter, 2147483650u> {
+public:
+    std::string Format(const boost::posix_time::ptime& time, const std::string& pattern)
+    {
+        Mutex::scoped_lock lock(m_mutex);
+        m_facet->format(pattern.c_str());
+        m_stream.str(std::string());
+        m_stream.clear();
+        m_stream << time;
+        return m_stream.str();
+    }
+
+private:
+    friend class Singleton<DateTimeFormatter, 2147483650u>;
+
+    DateTimeFormatter() : m_facet(new boost::posix_time::time_facet())
+    {
+        // The locale owns the facet from here on.
+        m_stream.imbue(std::locale(std::locale(), m_facet));
+    }
+
+    Mutex m_mutex;
+    boost::posix_time::time_facet* m_facet;
+    std::ostringstream m_stream;
+};
+
+} // namespace Lexical
+
+boost::gregorian::date MakeCheckedDate(Uint32 year, Uint32 month, Uint32 day)
+{
+    if (year < kMinYear || year > kMaxYear) {
+        ThrowYearOutOfRange();
+    }
+    if (month < 1 || month > 12) {
+        throw std::out_of_range("Month number is out of range 1..12");
+    }
+    if (day < 1 || day > 31) {
+        throw std::out_of_range("Day of month value is out of range 1..31");
+    }
+    if (day > DaysInMonth(year, month)) {
+        throw std::out_of_range("Day of month is not valid for year");
+    }
+    if (year <= kLastBoostYear) {
+        return boost::gregorian::date(static_cast<unsigned short>(year), static_cast<unsigned short>(month),
+                                      static_cast<unsigned short>(day));
+    }
+    long dayOfYear = day;
+    for (Uint32 m = 1; m < month; ++m) {
+        dayOfYear += DaysInMonth(year, m);
+    }
+    return boost::gregorian::date(static_cast<unsigned short>(kLastBoostYear), 12, 31) +
+           boost::gregorian::days(dayOfYear);
+}
+
+DateTime::DateTime(const boost::gregorian::date& date) : m_time(date) {}
+
+DateTime DateTime::Now()
+{
+    // gettimeofday, then localtime_r: a local time with microseconds. Boost
+    // throws "could not convert calendar time to local time" on failure.
+    return DateTime(boost::posix_time::microsec_clock::local_time());
+}
+
+DateTime DateTime::FromDate(Uint32 year, Uint32 month, Uint32 day)
+{
+    return DateTime(boost::posix_time::ptime(MakeCheckedDate(year, month, day)));
+}
+
+DateTime DateTime::FromParts(Uint32 year, Uint32 month, Uint32 day, Uint32 hour, Uint32 minute, Uint32 second)
+{
+    const boost::gregorian::date date = MakeCheckedDate(year, month, day);
+    return DateTime(boost::posix_time::ptime(date) +
+                    boost::posix_time::seconds(static_cast<long>(hour) * 3600 + static_cast<long>(minute) * 60 +
+                                               static_cast<long>(second)));
+}
+
+DateTime DateTime::FromMacro(const char* date, const char* time)
+{
+    static const boost::regex pattern("(\\w{3})\\s+(\\d{1,2})\\s+(\\d{4})");
+    const std::string dateText = date ? date : "";
+    boost::smatch match;
+    if (!boost::regex_search(dateText, match, pattern)) {
+        FailFromMacro("Parse date string failed: regex not matched", dateText.c_str());
+    }
+    Uint32 month = 0;
+    if (!Lexical::MonthTable().Find(match[1].str(), month)) {
+        FailFromMacro("Parse date string failed: month is invalid", dateText.c_str());
+    }
+    const Lexical::StringToIntegerConverter converter(10);
+    unsigned int day = 0;
+    unsigned int year = 0;
+    if (!converter.Apply(day, match[2].str()) || !converter.Apply(year, match[3].str())) {
+        FailFromMacro("Parse date string failed: day or year is invalid", dateText.c_str());
+    }
+    const boost::gregorian::date built = MakeCheckedDate(year, month, day);
+    return DateTime(boost::posix_time::ptime(built, boost::posix_time::duration_from_string(time ? time : "")));
+}
+
+DateTime DateTime::MinValue() { return DateTime(boost::posix_time::ptime(boost::gregorian::date(1400, 1, 1))); }
+
+DateTime DateTime::MaxValue()
+{
+    return DateTime(boost::posix_time::ptime(boost::gregorian::date(9999, 12, 31),
+                                             boost::posix_time::microseconds(86399999999LL)));
+}
+
+DateTime DateTime::PositiveInfinity() { return DateTime(boost::posix_time::ptime(boost::date_time::pos_infin)); }
+
+DateTime DateTime::NegativeInfinity() { return DateTime(boost::posix_time::ptime(boost::date_time::neg_infin)); }
+
+bool DateTime::TryParse(const std::string& text)
+{
+    try {
+        const std::string::size_type blank = text.find(' ');
+        const std::string dateText = text.substr(0, blank);
+        const std::string timeText = blank == std::string::npos ? std::string() : text.substr(blank + 1);
+        const boost::gregorian::date date =
+            boost::date_time::parse_date<boost::gregorian::date>(dateText, boost::date_time::ymd_order_iso);
+        const boost::posix_time::time_duration time =
+            boost::date_time::str_from_delimited_time_duration<boost::posix_time::time_duration, char>(timeText);
+        m_time = boost::posix_time::ptime(date, time);
+        return true;
+    } catch (...) {
+        Mutex::scoped_lock lock(*Trace::GetMutex());
+        Trace::WriteWarning("FAIL: %s - %s", "TryParse", "time_from_string() throws");
+        Trace::WriteInfo("  input: %s", text);
+        return false;
+    }
+}
+
+boost::gregorian::date DateTime::GetCheckedDate() const
+{
+    if (m_time.is_special()) {
+        ThrowYearOutOfRange();
+    }
+    return m_time.date();
+}
+
+std::string DateTime::ToDateString() const
+{
+    const boost::gregorian::date::ymd_type ymd = GetCheckedDate().year_month_day();
+    char text[32];
+    std::snprintf(text, sizeof(text), "%4u-%02u-%02u", static_cast<unsigned int>(ymd.year),
+                  static_cast<unsigned int>(ymd.month), static_cast<unsigned int>(ymd.day));
+    return text;
+}
+
+std::string DateTime::ToString() const { return ToDateString() + " " + TimeSpan(m_time.time_of_day()).ToString(); }
+
+std::string DateTime::ToStringWithoutSecond() const
+{
+    const std::string date = ToDateString();
+    const boost::posix_time::time_duration time = m_time.time_of_day();
+    char text[16];
+    std::snprintf(text, sizeof(text), " %02u:%02u", static_cast<unsigned int>(time.hours()),
+                  static_cast<unsigned int>(time.minutes()));
+    return date + text;
+}
+
+std::string DateTime::Format(const std::string& pattern) const
+{
+    return Lexical::DateTimeFormatter::GetInstance()->Format(m_time, pattern);
+}
+
+std::ostream& operator<<(std::ostream& out, const DateTime& value)
+{
+    if (value.IsSpecial()) {
+        const boost::posix_time::ptime& time = value.GetPtime();
+        return out << (time.is_pos_infinity() ? "+infinity" : time.is_neg_infinity() ? "-infinity" : "not-a-date-time");
+    }
+    return out << value.ToString();
+}
+
+} // namespace Nodrik
