@@ -1,0 +1,88 @@
+#include "Engine/Application.h"
+
+#include "Engine/Director.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+namespace Engine {
+
+namespace {
+
+Application* g_instance = nullptr;
+std::atomic<LanguageType> g_systemLanguage{LanguageType::English};
+
+} // namespace
+
+Application* Application::GetInstance()
+{
+    return g_instance;
+}
+
+Application::Application()
+{
+    if (g_instance) {
+        // Two live applications would each believe the engine's callbacks
+        // are theirs; the second one is a programming error.
+        std::fputs("Engine::Application: a second application was created\n", stderr);
+        std::abort();
+    }
+    g_instance = this;
+}
+
+Application::~Application()
+{
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+void Application::OnScreenSizeChanged(int, int) {}
+
+LanguageType Application::GetCurrentLanguage()
+{
+    return GetSystemLanguage();
+}
+
+void Application::SetSystemLanguage(LanguageType language)
+{
+    g_systemLanguage = language;
+}
+
+LanguageType Application::GetSystemLanguage()
+{
+    return g_systemLanguage;
+}
+
+bool Application::Launch()
+{
+    if (!m_launched) {
+        m_launched = true;
+        InitContextAttributes();
+        m_launchResult = OnLaunchFinished();
+    }
+    return m_launchResult;
+}
+
+int Application::Run()
+{
+    if (!Launch())
+        return 1;
+    Director& director = Director::GetInstance();
+    auto next = std::chrono::steady_clock::now();
+    while (!director.IsEnding()) {
+        director.MainLoop();
+        next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(director.GetAnimationInterval()));
+        auto now = std::chrono::steady_clock::now();
+        if (next < now)
+            next = now;  // a slow frame does not make the next ones rush
+        else
+            std::this_thread::sleep_until(next);
+    }
+    return 0;
+}
+
+} // namespace Engine
