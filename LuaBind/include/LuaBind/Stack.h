@@ -180,9 +180,14 @@ struct Stack<std::weak_ptr<T>> {
 
 // Pushes any value with the Stack specialisation of its decayed type
 // (string literals become const char*).
+namespace Detail {
+template <class T>
+using PushedType = std::conditional_t<std::is_same_v<std::decay_t<T>, char*>, const char*, std::decay_t<T>>;
+}  // namespace Detail
+
 template <class T>
 void Push(lua_State* L, const T& value) {
-  Stack<std::decay_t<T>>::Push(L, value);
+  Stack<Detail::PushedType<T>>::Push(L, value);
 }
 
 }  // namespace LuaBind
