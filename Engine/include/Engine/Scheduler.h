@@ -20,9 +20,9 @@ using SchedulerCallback = std::function<void(float dt)>;
 //   ...
 //   scheduler.Unschedule("tick", this);
 //
-// The scheduler holds one reference on every target that has a callback and
-// drops it when the target's last callback goes, so a target lives at least
-// as long as it is scheduled. A callback scheduled during Update() first runs
+// The scheduler holds a reference on the target for each of its callbacks
+// and drops it when that callback goes, so a target lives at least as long
+// as it is scheduled. A callback scheduled during Update() first runs
 // in the next Update(); one unscheduled during Update() is not called again,
 // not even later in the same Update(). Everything is main-thread only except
 // PerformFunctionInMainThread(), which any thread may call.

@@ -1,0 +1,37 @@
+#include "support/TempFolder.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace EngineTest {
+
+TempFolder::TempFolder()
+{
+    std::string pattern = (fs::temp_directory_path() / "engine-test-XXXXXX").string();
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (!mkdtemp(buffer.data()))
+        throw std::runtime_error("mkdtemp failed");
+    m_path = std::string(buffer.data()) + "/";
+}
+
+TempFolder::~TempFolder()
+{
+    std::error_code error;
+    fs::remove_all(m_path, error);
+}
+
+void TempFolder::Write(const std::string& relativePath, const std::string& content) const
+{
+    fs::path path = fs::path(m_path) / relativePath;
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+}
+
+} // namespace EngineTest

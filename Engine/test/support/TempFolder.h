@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+namespace EngineTest {
+
+// A fresh folder under the system's temporary folder, removed with
+// everything in it when the object goes. The path ends with "/".
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::string& Path() const { return m_path; }
+    // Writes a file below the folder, creating its parent folders.
+    void Write(const std::string& relativePath, const std::string& content) const;
+
+private:
+    std::string m_path;
+};
+
+} // namespace EngineTest
