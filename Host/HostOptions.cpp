@@ -1,0 +1,69 @@
+#include "HostOptions.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool ReadNumber(const char* text, double& value)
+{
+    char* end = nullptr;
+    value = std::strtod(text, &end);
+    return end && *end == '\0' && end != text && value >= 0;
+}
+
+} // namespace
+
+const char* HostUsage()
+{
+    return "usage: orvantix-host --resources DIR [--writable DIR] [--trace LEVEL] "
+           "[--frames N] [--seconds S] [--no-wait]";
+}
+
+bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::string& error)
+{
+    for (int i = 1; i < argc; ++i) {
+        std::string name = argv[i];
+        if (name == "--no-wait") {
+            options.noWait = true;
+            continue;
+        }
+        if (name == "--help" || name == "-h") {
+            error = HostUsage();
+            return false;
+        }
+        if (i + 1 >= argc) {
+            error = "missing value after " + name;
+            return false;
+        }
+        const char* value = argv[++i];
+        double number = 0;
+        if (name == "--resources") {
+            options.resources = value;
+        } else if (name == "--writable") {
+            options.writable = value;
+        } else if (name == "--trace") {
+            if (!ReadNumber(value, number) || number < 1 || number > 5) {
+                error = "--trace takes a level from 1 to 5";
+                return false;
+            }
+            options.traceLevel = int(number);
+        } else if (name == "--frames") {
+            if (!ReadNumber(value, number)) {
+                error = "--frames takes a count";
+                return false;
+            }
+            options.frames = (unsigned long)number;
+        } else if (name == "--seconds") {
+            if (!ReadNumber(value, number)) {
+                error = "--seconds takes a time";
+                return false;
+            }
+            options.seconds = number;
+        } else {
+            error = "unknown option " + name;
+            return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,116 @@
+// The desktop stand-in for the phone: plays the Java side's native entry,
+// runs the engine's frame loop headless and ends the app as the phone would.
+#include "HostOptions.h"
+
+#include "Wistmoor/AppDelegate.h"
+
+#include "Engine/Application.h"
+#include "Engine/Director.h"
+#include "Engine/FileUtils.h"
+#include "Engine/LuaEngine.h"
+#include "Engine/NativeEntry.h"
+#include "LuaBind/LuaBind.h"
+#include "Nodrik/Trace.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+namespace {
+
+// Keeps a standard-output listener registered for the run and removes it
+// before the trace goes at exit.
+class StdoutTrace {
+public:
+    explicit StdoutTrace(int level)
+    {
+        if (Nodrik::Trace::Level(level) < Nodrik::Trace::LEVEL_OFF) {
+            m_holder.reset(new Nodrik::Trace::ListenerHolder(new Nodrik::Trace::StdoutListener(),
+                                                            Nodrik::Trace::Level(level)));
+        }
+    }
+
+private:
+    std::unique_ptr<Nodrik::Trace::ListenerHolder> m_holder;
+};
+
+std::string AbsoluteFolder(const std::string& path)
+{
+    std::error_code ignored;
+    std::filesystem::path absolute = std::filesystem::absolute(path, ignored);
+    std::string text = absolute.lexically_normal().string();
+    if (text.empty() || text.back() != '/') {
+        text += '/';
+    }
+    return text;
+}
+
+void RunFrames(const HostOptions& options)
+{
+    Engine::Director& director = Engine::Director::GetInstance();
+    const auto start = std::chrono::steady_clock::now();
+    auto next = start;
+    for (unsigned long frame = 0; !director.IsEnding(); ++frame) {
+        if (options.frames != 0 && frame >= options.frames) {
+            break;
+        }
+        if (options.seconds > 0 &&
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= options.seconds) {
+            break;
+        }
+        const double interval = director.GetAnimationInterval();
+        director.StepFrame(float(interval));
+        if (!options.noWait) {
+            next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::duration<double>(interval));
+            std::this_thread::sleep_until(next);
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    HostOptions options;
+    std::string error;
+    if (!ParseHostOptions(argc, argv, options, error)) {
+        std::fprintf(stderr, "%s\n%s\n", error.c_str(), HostUsage());
+        return 2;
+    }
+    if (options.writable.empty()) {
+        options.writable = (std::filesystem::temp_directory_path() / "orvantix-host").string();
+    }
+    std::error_code created;
+    std::filesystem::create_directories(options.writable, created);
+
+    StdoutTrace trace(options.traceLevel);
+
+    Engine::FileUtils& files = Engine::FileUtils::GetInstance();
+    files.SetResourceRoot(AbsoluteFolder(options.resources));
+    files.SetWritablePath(AbsoluteFolder(options.writable));
+
+    // What the phone's Java side does when it loads the native library.
+    Engine::NativeEntry::SetInitHook(&Wistmoor::AppDelegate::CreateFromNativeEntry);
+    Engine::NativeEntry::Start();
+    Engine::Application* app = Engine::Application::GetInstance();
+    if (!app || !app->Launch()) {
+        std::fprintf(stderr, "the app did not launch\n");
+        Wistmoor::AppDelegate::DestroyFromNativeEntry();
+        return 1;
+    }
+    // Lets a script end the run: HostQuit() ends the loop after the frame.
+    if (Engine::LuaEngine::HasInstance()) {
+        LuaBind::GetGlobalNamespace(Engine::LuaEngine::GetInstance()->GetLuaState())
+            .AddFunction("HostQuit", [] { Engine::Director::GetInstance().End(); });
+    }
+    RunFrames(options);
+    std::printf("host: %lu frames run\n", Engine::Director::GetInstance().GetFrameCount());
+
+    // The app ends: the delegate goes, and with it the framework.
+    Wistmoor::AppDelegate::DestroyFromNativeEntry();
+    Engine::Director::GetInstance().Reset();
+    return 0;
+}

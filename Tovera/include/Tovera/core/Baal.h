@@ -1,0 +1,76 @@
+#pragma once
+
+#include "Nodrik/Singleton.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Tovera {
+
+class CompFactory;
+class CompMgr;
+class CoreStrategy;
+class ModuleMgr;
+class Processor;
+
+// The application root: sets up Lua with the framework's interface, owns the
+// dispatcher, the component manager, the module manager and the scene
+// strategy, and takes them down again.
+//
+//   Baal* root = Baal::GetInstance();
+//   root->Initailize(std::make_shared<Wistmoor::PlatformCompFactory>());
+//   auto files = std::dynamic_pointer_cast<FileManager>(root->GetCompMgr()->GetComp(6));
+//   root->Finalize();
+//
+// A process-wide singleton of longevity 0, destroyed at exit before the base
+// library's own singletons. GetInstance() may be called from any thread; the
+// getters hand out shared pointers (empty before Initailize and after
+// Finalize). Everything else runs on the main thread.
+class Baal : public Nodrik::Singleton<Baal, 0> {
+public:
+    static constexpr unsigned int ORVANTIX_VERSION = 0x31700;
+    static constexpr int HTTP_CONNECT_TIMEOUT_SECONDS = 5;
+
+    void Initailize(const std::shared_ptr<CompFactory>& factory);
+    void Finalize();
+    bool IsInitialized() const { return m_initialized; }
+
+    std::shared_ptr<Processor> GetProcessor() const { return m_processor; }
+    std::shared_ptr<CompMgr> GetCompMgr() const { return m_compMgr; }
+    std::shared_ptr<ModuleMgr> GetModuleMgr() const { return m_moduleMgr; }
+    std::shared_ptr<CoreStrategy> GetCoreStrategy() const { return m_coreStrategy; }
+
+    void Vibrate(int duration);
+    bool IsPackLocaleAssets() const { return false; }
+    bool IsDebugMode() const { return false; }
+    unsigned int GetOrvantixVersion() const { return ORVANTIX_VERSION; }
+    // MD5 of the file's text (line feeds removed when asked), found through
+    // the search paths; the empty text when the file cannot be read.
+    std::string GetMD5(const std::string& path, bool removeLineFeeds);
+    void SetSchemesData(const std::string& data) { m_schemesData = data; }
+    std::string GetSchemesData() const { return m_schemesData; }
+
+    // Code that keeps Lua references in static storage (Java bridge
+    // callback slots) registers how to drop them; Finalize runs these
+    // before the Lua state closes.
+    void AddLuaReleaseHook(std::function<void()> hook);
+
+    void RegisterLua();
+
+private:
+    friend class Nodrik::Singleton<Baal, 0>;
+    Baal();
+    ~Baal();
+
+    std::shared_ptr<Processor> m_processor;
+    std::shared_ptr<CompMgr> m_compMgr;
+    std::shared_ptr<ModuleMgr> m_moduleMgr;
+    std::shared_ptr<CoreStrategy> m_coreStrategy;
+    std::vector<std::function<void()>> m_luaReleaseHooks;
+    bool m_initialized = false;
+    std::string m_schemesData;
+};
+
+} // namespace Tovera

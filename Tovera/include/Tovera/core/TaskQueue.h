@@ -1,0 +1,46 @@
+#pragma once
+
+#include "Tovera/core/IComp.h"
+#include "Tovera/core/IProcess.h"
+
+#include "Nodrik/Mutex.h"
+
+#include <deque>
+#include <functional>
+
+namespace Tovera {
+
+// Component 1: hands work from any thread to the main thread.
+//
+//   auto queue = std::dynamic_pointer_cast<TaskQueue>(compMgr->GetComp(1));
+//   queue->PushTask([] { /* runs on the main thread */ });
+//
+// Each frame runs at most MAX_TASKS_PER_FRAME of the tasks queued when the
+// frame's step began, in arrival order; a task posted meanwhile (also by a
+// task) waits for a later frame. A task that throws is reported and the
+// step goes on with the next one.
+class TaskQueue : public IProcess, public IComp {
+public:
+    typedef std::function<void()> Task;
+
+    static constexpr size_t MAX_TASKS_PER_FRAME = 5;
+
+    TaskQueue() = default;
+    TaskQueue(const TaskQueue&) = delete;
+    TaskQueue& operator=(const TaskQueue&) = delete;
+
+    void PushTask(Task task);
+    size_t GetTaskCount();
+
+    void Process(float dt) override;
+
+    void OnStart() override {}
+    void OnEntry() override {}
+    void OnStop() override {}
+
+private:
+    Nodrik::Mutex m_mutex;
+    std::deque<Task> m_tasks;
+};
+
+} // namespace Tovera

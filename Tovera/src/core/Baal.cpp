@@ -1,0 +1,156 @@
+#include "Tovera/core/Baal.h"
+
+#include "Tovera/core/CompFactory.h"
+#include "Tovera/core/CompIds.h"
+#include "Tovera/core/CompMgr.h"
+#include "Tovera/core/CoreStrategy.h"
+#include "Tovera/core/LuaState.h"
+#include "Tovera/core/ModuleMgr.h"
+#include "Tovera/core/Processor.h"
+#include "Tovera/cross/VibrateCross.h"
+#include "Tovera/utils/MD5Checksum.h"
+#include "Tovera/utils/ParseXML.h"
+
+#include "Engine/FileUtils.h"
+#include "Engine/LuaEngine.h"
+#include "Engine/ScriptCipher.h"
+#include "LuaBind/LuaBind.h"
+#include "Nodrik/ExceptionCatcher.h"
+
+#include <algorithm>
+
+namespace Tovera {
+
+namespace {
+
+// The components every run starts with, in the order they are queued.
+const int kStartUpComps[] = {
+    COMP_ID_TASK_QUEUE, COMP_ID_RESOURCE_MANAGER, COMP_ID_FILE_MANAGER, COMP_ID_ENVIRONMENT, COMP_ID_LOCALE,
+    COMP_ID_DEVICE_UTILITY, COMP_ID_SOUND, COMP_ID_COUNTER, COMP_ID_NET, COMP_ID_PATCH,
+    COMP_ID_SQLITE, COMP_ID_WEB, COMP_ID_GLOBAL_FUNC,
+};
+
+} // namespace
+
+Baal::Baal() = default;
+
+Baal::~Baal() = default;
+
+void Baal::Initailize(const std::shared_ptr<CompFactory>& factory)
+{
+    if (m_initialized) {
+        return;
+    }
+    // The engine stand-in has no HTTP client yet; HTTP_CONNECT_TIMEOUT_SECONDS
+    // is handed to it when it has one.
+
+    Engine::LuaEngine* lua = Engine::LuaEngine::GetInstance();
+    lua->SetXXTEAKeyAndSign(Engine::GetBuildScriptKey(), Engine::GetBuildScriptSign());
+    lua->AddLuaJsonPreload();
+    RegisterParseXML(lua->GetLuaState());
+
+    RegisterLua();
+
+    m_processor = Engine::MakeShared<Processor>();
+    m_compMgr = std::make_shared<CompMgr>();
+    m_moduleMgr = std::make_shared<ModuleMgr>();
+    m_coreStrategy = std::make_shared<CoreStrategy>();
+
+    m_compMgr->SetCompFactory(factory);
+    m_compMgr->SetProcessor(m_processor);
+
+    m_processor->RegisterLua();
+    m_compMgr->RegisterLua();
+    m_moduleMgr->RegisterLua();
+    m_coreStrategy->RegisterLua();
+
+    for (int id : kStartUpComps) {
+        m_compMgr->AddComp(id);
+    }
+
+    m_processor->AddProcessor(PROCESS_KEY_CORE_STRATEGY, m_coreStrategy);
+    m_processor->AddProcessor(PROCESS_KEY_COMP_MGR, m_compMgr);
+    m_processor->AddProcessor(PROCESS_KEY_MODULE_MGR, m_moduleMgr);
+    m_processor->Start();
+
+    m_initialized = true;
+}
+
+void Baal::Finalize()
+{
+    if (!m_initialized) {
+        return;
+    }
+    m_processor->Stop();
+    m_processor->Clear();
+
+    // Components are stopped before they go, so that they can hand back
+    // what they hold (sessions, files, Lua references).
+    m_compMgr->StopAll();
+    m_coreStrategy->ReleaseLua();
+    m_moduleMgr->ReleaseLua();
+    m_coreStrategy.reset();
+    m_moduleMgr.reset();
+    m_compMgr.reset();
+    m_processor.reset();
+
+    std::vector<std::function<void()>> hooks;
+    hooks.swap(m_luaReleaseHooks);
+    for (const auto& hook : hooks) {
+        Nodrik::ExceptionCatcher<void> release(hook);
+    }
+
+    if (Engine::LuaEngine::HasInstance()) {
+        Engine::LuaEngine::GetInstance()->CleanStack();
+        Engine::LuaEngine::DestroyInstance();
+    }
+    m_initialized = false;
+}
+
+void Baal::Vibrate(int duration)
+{
+    VibrateCross::vibrate(duration);
+}
+
+std::string Baal::GetMD5(const std::string& path, bool removeLineFeeds)
+{
+    Engine::FileUtils& files = Engine::FileUtils::GetInstance();
+    std::string fullPath = files.FullPathForFilename(path);
+    std::optional<std::string> text = fullPath.empty() ? std::nullopt : files.ReadText(fullPath);
+    if (!text) {
+        return std::string();
+    }
+    if (removeLineFeeds) {
+        text->erase(std::remove(text->begin(), text->end(), '\n'), text->end());
+    }
+    return CMD5Checksum::GetMD5OfString(*text);
+}
+
+void Baal::AddLuaReleaseHook(std::function<void()> hook)
+{
+    m_luaReleaseHooks.push_back(std::move(hook));
+}
+
+void Baal::RegisterLua()
+{
+    lua_State* L = LuaEngineState();
+    if (!L) {
+        return;
+    }
+    LuaBind::GetGlobalNamespace(L)
+        .BeginNamespace("Tovera")
+        .BeginClass<Baal>("Baal")
+        .AddStaticFunction("GetInstance", []() { return Baal::GetInstance(); })
+        .AddFunction("GetCompMgr", [](Baal& self) { return std::weak_ptr<CompMgr>(self.GetCompMgr()); })
+        .AddFunction("Vibrate", &Baal::Vibrate)
+        .AddFunction("IsPackLocaleAssets", &Baal::IsPackLocaleAssets)
+        .AddFunction("IsDebugMode", &Baal::IsDebugMode)
+        .AddFunction("GetOrvantixVersion", &Baal::GetOrvantixVersion)
+        .AddFunction("GetMD5", &Baal::GetMD5)
+        .AddFunction("SetSchemesData", &Baal::SetSchemesData)
+        .AddFunction("GetSchemesData", &Baal::GetSchemesData)
+        .EndClass()
+        .EndNamespace();
+}
+
+} // namespace Tovera

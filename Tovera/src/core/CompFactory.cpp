@@ -1,0 +1,83 @@
+#include "Tovera/core/CompFactory.h"
+
+#include "Tovera/core/CompIds.h"
+#include "Tovera/core/TaskQueue.h"
+#include "Tovera/FileManager.h"
+
+
+#include <iterator>
+
+namespace Tovera {
+
+namespace {
+
+typedef std::shared_ptr<IComp> (*CompCreator)();
+
+template <class T>
+std::shared_ptr<IComp> Create()
+{
+    return std::make_shared<T>();
+}
+
+struct BuiltInComp {
+    int id;
+    int category;
+    CompCreator create;  // null: the component is not part of this build yet
+};
+
+// Every built-in id with its category. A component joins the build by
+// putting its creator in its row.
+const BuiltInComp kBuiltInComps[] = {
+    {COMP_ID_TASK_QUEUE, COMP_CATEGORY_SYSTEM, &Create<TaskQueue>},
+    {COMP_ID_DEVICE_UTILITY, COMP_CATEGORY_SYSTEM, nullptr},
+    {COMP_ID_RESOURCE_MANAGER, COMP_CATEGORY_SYSTEM, nullptr},
+    {COMP_ID_ENVIRONMENT, COMP_CATEGORY_SYSTEM, nullptr},
+    {COMP_ID_NET, COMP_CATEGORY_NORMAL, nullptr},
+    {COMP_ID_FILE_MANAGER, COMP_CATEGORY_SYSTEM, &Create<FileManager>},
+    {COMP_ID_LOCALE, COMP_CATEGORY_SYSTEM, nullptr},
+    {COMP_ID_SOUND, COMP_CATEGORY_SYSTEM, nullptr},
+    {COMP_ID_COUNTER, COMP_CATEGORY_NORMAL, nullptr},
+    {COMP_ID_PATCH, COMP_CATEGORY_NORMAL, nullptr},
+    {COMP_ID_AVATAR, COMP_CATEGORY_NORMAL, nullptr},
+    {COMP_ID_GLOBAL_FUNC, COMP_CATEGORY_NORMAL, nullptr},
+    {COMP_ID_GAME, COMP_CATEGORY_SCENE, nullptr},
+    {COMP_ID_DEPOSIT, COMP_CATEGORY_NORMAL, nullptr},
+    {COMP_ID_FINANCE, COMP_CATEGORY_NORMAL, nullptr},
+    {COMP_ID_SERVICE, COMP_CATEGORY_NORMAL, nullptr},
+    {COMP_ID_SQLITE, COMP_CATEGORY_SYSTEM, nullptr},
+    {COMP_ID_WEB, COMP_CATEGORY_SYSTEM, nullptr},
+};
+
+} // namespace
+
+CompCreateInfo CompFactory::CreateCompById(int id)
+{
+    (void)id;
+    return CompCreateInfo();
+}
+
+CompCreateInfo CompFactory::GetCompById(int id)
+{
+    CompCreateInfo info = CreateCompById(id);
+    if (info.comp) {
+        return info;
+    }
+    return CreateBuiltInComp(id);
+}
+
+CompCreateInfo CompFactory::CreateBuiltInComp(int id)
+{
+    CompCreateInfo info;
+    for (const BuiltInComp& entry : kBuiltInComps) {
+        if (entry.id == id) {
+            if (entry.create) {
+                info.comp = entry.create();
+                info.category = entry.category;
+            }
+            break;
+        }
+    }
+    return info;
+}
+
+} // namespace Tovera

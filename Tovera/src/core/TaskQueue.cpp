@@ -1,0 +1,36 @@
+#include "Tovera/core/TaskQueue.h"
+
+#include "Nodrik/ExceptionCatcher.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace Tovera {
+
+void TaskQueue::PushTask(Task task)
+{
+    Nodrik::Mutex::scoped_lock lock(m_mutex);
+    m_tasks.push_back(std::move(task));
+}
+
+size_t TaskQueue::GetTaskCount()
+{
+    Nodrik::Mutex::scoped_lock lock(m_mutex);
+    return m_tasks.size();
+}
+
+void TaskQueue::Process(float dt)
+{
+    (void)dt;
+    Nodrik::Mutex::scoped_lock lock(m_mutex);
+    size_t count = std::min(m_tasks.size(), MAX_TASKS_PER_FRAME);
+    for (size_t i = 0; i < count && !m_tasks.empty(); ++i) {
+        Task task = std::move(m_tasks.front());
+        m_tasks.pop_front();
+        // An empty task raises std::bad_function_call, reported like any
+        // other failure so that one bad task does not cost the frame.
+        Nodrik::ExceptionCatcher<void> run([&task] { task(); });
+    }
+}
+
+} // namespace Tovera
