@@ -108,6 +108,12 @@ int InstanceEquals(lua_State* L) {
   return 1;
 }
 
+void PushPropertyIndex(lua_State* L, int classTable, int getters) {
+  lua_pushvalue(L, classTable);
+  lua_pushvalue(L, getters);
+  lua_pushcclosure(L, &InstanceIndex, 2);
+}
+
 void PushEqualsFunction(lua_State* L) {
   // One function object for every class: Lua 5.1 calls __eq only when both operands
   // have the same handler.
@@ -177,9 +183,20 @@ void OpenClass(lua_State* L, const ClassInfo* cls, const ClassInfo* base) {
   lua_pushvalue(L, setters);
   lua_rawset(L, meta);
 
-  lua_pushvalue(L, classTable);
-  lua_pushvalue(L, getters);
-  lua_pushcclosure(L, &InstanceIndex, 2);
+  // Without properties the class table itself is __index, which the VM follows
+  // without calling out to C; the first property (here or in a base) switches to
+  // the function that also looks at getters.
+  bool baseHasProperties = false;
+  if (base) {
+    lua_getfield(L, baseMeta, "__index");
+    baseHasProperties = lua_isfunction(L, -1);
+    lua_pop(L, 1);
+  }
+  if (baseHasProperties) {
+    PushPropertyIndex(L, classTable, getters);
+  } else {
+    lua_pushvalue(L, classTable);
+  }
   lua_setfield(L, meta, "__index");
   lua_pushvalue(L, setters);
   lua_pushcclosure(L, &InstanceNewIndex, 1);
@@ -210,7 +227,21 @@ static void PushMetatableField(lua_State* L, const ClassInfo* cls, const char& k
 }
 
 void PushClassTable(lua_State* L, const ClassInfo* cls) { PushMetatableField(L, cls, kClassTableKey); }
-void PushGetterTable(lua_State* L, const ClassInfo* cls) { PushMetatableField(L, cls, kGettersKey); }
+void PushGetterTable(lua_State* L, const ClassInfo* cls) {
+  PushInstanceMetatable(L, cls);
+  int meta = lua_gettop(L);
+  lua_getfield(L, meta, "__index");
+  bool hasProperties = lua_isfunction(L, -1);
+  lua_pop(L, 1);
+  RawGetKey(L, meta, kGettersKey);
+  if (!hasProperties) {  // the class gets its first property: see OpenClass
+    RawGetKey(L, meta, kClassTableKey);
+    PushPropertyIndex(L, lua_gettop(L), meta + 1);
+    lua_setfield(L, meta, "__index");
+    lua_pop(L, 1);
+  }
+  lua_remove(L, meta);
+}
 void PushSetterTable(lua_State* L, const ClassInfo* cls) { PushMetatableField(L, cls, kSettersKey); }
 
 void SetConstructor(lua_State* L, const ClassInfo* cls) {

@@ -98,7 +98,9 @@ void SetConstructor(lua_State* L, const ClassInfo* cls);
 
 }  // namespace Detail
 
-// Builder for one class; EndClass() goes back to the namespace.
+// Builder for one class; EndClass() goes back to the namespace. Give a class its
+// properties before deriving other classes from it (derived classes see the base's
+// properties when they are registered).
 //
 // Objects reach Lua as T* (C++ keeps them alive), std::shared_ptr<T> (Lua shares
 // ownership), std::weak_ptr<T> (an expired object raises a Lua error when used) or by
