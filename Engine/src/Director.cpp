@@ -1,5 +1,7 @@
 #include "Engine/Director.h"
 
+#include "Engine/EngineCaches.h"
+#include "Engine/FileUtils.h"
 #include "Engine/ReleasePool.h"
 #include "Engine/Scene.h"
 
@@ -98,6 +100,17 @@ void Director::MainLoop()
     m_lastFrame = now;
     m_haveLastFrame = true;
     StepFrame(dt);
+}
+
+void Director::PurgeCachedData()
+{
+    EngineCaches::DestroySkeletonDataManager();
+    EngineCaches::DestroySceneFileLoader();
+    EngineCaches::PurgeBitmapFonts();
+    EngineCaches::PurgeFontAtlases();
+    EngineCaches::RemoveUnusedSpriteFrames();
+    EngineCaches::RemoveUnusedTextures();
+    FileUtils::GetInstance().PurgeCachedEntries();
 }
 
 void Director::Reset()

@@ -1,5 +1,6 @@
 #include "Engine/Director.h"
 #include "Engine/EngineCaches.h"
+#include "Engine/FileUtils.h"
 #include "Engine/ReleasePool.h"
 #include "Engine/Scene.h"
 
@@ -210,6 +211,21 @@ TEST(EngineCaches, EachReleaseIsCountedOnItsOwn)
         EXPECT_EQ(i + 1, EngineCaches::GetPurgeCount(rows[i].kind)) << "row " << i;
     EngineCaches::ResetPurgeCounts();
     EXPECT_EQ(0u, EngineCaches::GetPurgeCount(Kind::Textures));
+}
+
+TEST(EngineCaches, DirectorPurgeReleasesEveryCacheAndTheFileLookUps)
+{
+    using Kind = EngineCaches::Kind;
+    EngineCaches::ResetPurgeCounts();
+    unsigned filePurges = FileUtils::GetInstance().GetPurgeCount();
+
+    Director::GetInstance().PurgeCachedData();
+
+    for (Kind kind : {Kind::SkeletonData, Kind::SceneFileLoader, Kind::BitmapFonts, Kind::FontAtlases,
+                      Kind::SpriteFrames, Kind::Textures})
+        EXPECT_EQ(1u, EngineCaches::GetPurgeCount(kind)) << static_cast<int>(kind);
+    EXPECT_EQ(filePurges + 1, FileUtils::GetInstance().GetPurgeCount());
+    EngineCaches::ResetPurgeCounts();
 }
 
 } // namespace

@@ -56,6 +56,10 @@ public:
     void MainLoop();
     unsigned long GetFrameCount() const { return m_frameCount; }
 
+    // Lets go of every cache the renderer and the file look-ups keep
+    // (EngineCaches and FileUtils::PurgeCachedEntries), as on low memory.
+    void PurgeCachedData();
+
     Scheduler& GetScheduler() { return m_scheduler; }
     EventDispatcher& GetEventDispatcher() { return m_eventDispatcher; }
 
