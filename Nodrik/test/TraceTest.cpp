@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <boost/filesystem.hpp>
+#include <boost/regex.hpp>
 
 #include <chrono>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -283,9 +283,9 @@ TEST(TraceTest, TimestampedTraceFileStampsEachPieceAndKeepsLineBreaks)
         EXPECT_TRUE(boost::filesystem::exists(path));  // opened at once
         Trace::Write(3, "one\ntwo");
     }
-    const std::regex expected("={79}\n\n\\[\\d\\d:\\d\\d:\\d\\d\\] one\n\n\\[\\d\\d:\\d\\d:\\d\\d\\] two\n");
+    const boost::regex expected("={79}\n\n\\[\\d\\d:\\d\\d:\\d\\d\\] one\n\n\\[\\d\\d:\\d\\d:\\d\\d\\] two\n");
     const std::string content = ReadFile(path);
-    EXPECT_TRUE(std::regex_match(content, expected)) << content;
+    EXPECT_TRUE(boost::regex_match(content, expected)) << content;
 }
 
 TEST(TraceTest, TraceFileNameChangesOnlyWhileClosed)

@@ -91,7 +91,13 @@ public:
         if (instance) {
             return instance;
         }
-        std::call_once(m_created, &Singleton::Create);
+        // A once-region that a throwing constructor leaves open for the next
+        // caller (std::call_once does not reliably reopen on every platform).
+        std::lock_guard<std::mutex> lock(m_createMutex);
+        if (!m_created.load(std::memory_order_acquire)) {
+            Create();
+            m_created.store(true, std::memory_order_release);
+        }
         return m_instance.load(std::memory_order_acquire);
     }
 
@@ -130,7 +136,8 @@ private:
 
     static inline std::atomic<T*> m_instance{nullptr};
     static inline std::atomic<bool> m_destroyed{false};
-    static inline std::once_flag m_created;
+    static inline std::atomic<bool> m_created{false};
+    static inline std::mutex m_createMutex;
 };
 
 } // namespace Nodrik
