@@ -1,0 +1,26 @@
+#pragma once
+// One item of the finance service's prize list.
+
+#include <cstdint>
+#include <string>
+
+#include "Nodrik/DateTime.h"
+#include "Nodrik/MemoryReader.h"
+
+namespace Qv2 {
+
+struct PrizeItemContent {
+    uint32_t prizeId = 0;
+    std::string prizeCode;
+    uint32_t amount = 0;
+    bool skipFlag = false;
+    std::wstring prizeName;
+    Nodrik::DateTime firstTime;
+    Nodrik::DateTime secondTime;
+    Nodrik::DateTime thirdTime;
+    uint8_t extra = 0;
+
+    void ReadFromStream(Nodrik::MemoryReader& reader);
+};
+
+}  // namespace Qv2
