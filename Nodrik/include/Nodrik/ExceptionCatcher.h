@@ -2,6 +2,8 @@
 
 #include "Nodrik/Exception.h"
 
+#include <boost/thread/exceptions.hpp>
+
 #include <exception>
 #include <functional>
 #include <type_traits>
@@ -26,7 +28,8 @@ private:
     bool m_caught = false;
 };
 
-// Runs a callable at once and keeps whatever it throws from propagating:
+// Runs a callable at once and keeps whatever it throws from propagating
+// (except boost::thread_interrupted, so an interrupted thread still ends):
 //
 //   ExceptionCatcher<int> call(&Handler::OnEvent, handler, event);
 //   if (call.IsCaught()) { ... } else { Use(call.GetResult()); }
@@ -41,6 +44,8 @@ public:
     {
         try {
             m_result = std::invoke(std::forward<Function>(function), std::forward<Args>(args)...);
+        } catch (const boost::thread_interrupted&) {
+            throw;  // a thread being stopped must stop, not be reported
         } catch (const Exception& exception) {
             OnCatchNodrikException(exception);
         } catch (const std::exception& exception) {
@@ -65,6 +70,8 @@ public:
     {
         try {
             std::invoke(std::forward<Function>(function), std::forward<Args>(args)...);
+        } catch (const boost::thread_interrupted&) {
+            throw;  // a thread being stopped must stop, not be reported
         } catch (const Exception& exception) {
             OnCatchNodrikException(exception);
         } catch (const std::exception& exception) {
