@@ -1,0 +1,99 @@
+#include "Nodrik/ThisThread.h"
+
+#include <boost/thread/thread.hpp>
+#include <boost/thread/tss.hpp>
+
+#include <pthread.h>
+#include <unistd.h>
+
+namespace Nodrik {
+namespace ThisThread {
+
+namespace {
+
+// A thread's own status handle; the slot is empty on threads we did not start.
+boost::thread_specific_ptr<ThreadStatus>& StatusSlot()
+{
+    static boost::thread_specific_ptr<ThreadStatus> s_thisStatus;
+    return s_thisStatus;
+}
+
+} // namespace
+
+void Yield()
+{
+    boost::this_thread::yield();
+}
+
+Uint32 GetCurrentThreadId()
+{
+    return static_cast<Uint32>(reinterpret_cast<std::uintptr_t>(reinterpret_cast<void*>(pthread_self())));
+}
+
+Uint32 GetCurrentProcessId()
+{
+    return static_cast<Uint32>(getpid());
+}
+
+Uint32 GetHardwareConcurrency()
+{
+    unsigned int count = boost::thread::hardware_concurrency();
+    return count == 0 ? 1 : count;
+}
+
+void Sleep(Uint32 ms)
+{
+    if (ms == 0) {
+        boost::this_thread::interruption_point();
+        boost::this_thread::yield();
+        return;
+    }
+    boost::this_thread::sleep_for(boost::chrono::milliseconds(ms));
+}
+
+std::string GetStatusText()
+{
+    ThreadStatus* status = StatusSlot().get();
+    return status ? status->Text() : std::string();
+}
+
+void SetStatusText(const std::string& text)
+{
+    if (ThreadStatus* status = StatusSlot().get()) {
+        status->Get()->SetText(text);
+    }
+}
+
+void BeginBusyRegion(const std::string& name)
+{
+    if (ThreadStatus* status = StatusSlot().get()) {
+        status->Get()->BeginBusyRegion(name);
+    }
+}
+
+void EndBusyRegion(const std::string& name)
+{
+    if (ThreadStatus* status = StatusSlot().get()) {
+        status->Get()->EndBusyRegion(name);
+    }
+}
+
+bool GetStatus(ThreadStatus& status)
+{
+    ThreadStatus* own = StatusSlot().get();
+    if (!own) {
+        return false;
+    }
+    status = *own;
+    return true;
+}
+
+namespace Detail {
+void SetStatus(const ThreadStatus* status)
+{
+    StatusSlot().reset(status ? new ThreadStatus(*status) : nullptr);
+}
+} // namespace Detail
+
+} // namespace ThisThread
+} // namespace Nodrik
