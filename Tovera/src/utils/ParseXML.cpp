@@ -56,10 +56,8 @@ int LuaParseXML(lua_State* L)
 {
     size_t length = 0;
     const char* text = luaL_checklstring(L, 1, &length);
-    // The document lives on the C++ heap; a Lua error thrown while the table
-    // is built (out of stack) unwinds past it, so it must not be a local
-    // with a destructor when LuaJIT uses longjmp. LuaJIT on x86-64 unwinds
-    // with C++ exceptions, which runs the destructor.
+    // LuaJIT on x86-64 raises Lua errors by C++-compatible unwinding, so the
+    // document is freed also when the table cannot be built.
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
     lua_newtable(L);
     if (length == 0 || document.Parse(text, length) != tinyxml2::XML_SUCCESS) {

@@ -1,0 +1,120 @@
+#include "support/FrameworkRun.h"
+
+#include "Tovera/core/Baal.h"
+
+#include "Engine/Director.h"
+#include "Engine/EngineCaches.h"
+#include "Engine/FileUtils.h"
+#include "Engine/LuaEngine.h"
+#include "Engine/UserDefault.h"
+#include "LuaBind/LuaBind.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+namespace TestSupport {
+
+namespace {
+
+std::string NewTempFolder()
+{
+    static std::atomic<int> counter{0};
+    std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                 ("tovera-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    std::filesystem::remove_all(path);
+    std::filesystem::create_directories(path);
+    return path.string() + "/";
+}
+
+} // namespace
+
+std::string FixturePath(const std::string& fixture)
+{
+    return std::string(TOVERA_TEST_FIXTURES) + "/" + fixture + "/";
+}
+
+FrameworkRun::FrameworkRun(const std::string& fixture)
+    : writable(NewTempFolder()), m_traceBuffer(new Nodrik::Trace::BufferQueueListener())
+{
+    m_trace.reset(new Nodrik::Trace::ListenerHolder(m_traceBuffer, Nodrik::Trace::LEVEL_VERBOSE));
+    Engine::Director::GetInstance().Reset();
+    Engine::FileUtils& files = Engine::FileUtils::GetInstance();
+    files.Reset();
+    files.SetResourceRoot(FixturePath(fixture));
+    files.SetWritablePath(writable);
+    Engine::UserDefault::GetInstance().Purge();
+    Engine::EngineCaches::ResetPurgeCounts();
+}
+
+FrameworkRun::~FrameworkRun()
+{
+    Finalize();
+    Engine::Director::GetInstance().Reset();
+    Engine::FileUtils::GetInstance().Reset();
+    Engine::UserDefault::GetInstance().Purge();
+    std::error_code ignored;
+    std::filesystem::remove_all(writable, ignored);
+}
+
+void FrameworkRun::Start()
+{
+    Tovera::Baal::GetInstance()->Initailize(factory);
+    auto log = this->log;
+    LuaBind::GetGlobalNamespace(Engine::LuaEngine::GetInstance()->GetLuaState())
+        .AddFunction("TestLog", [log](const std::string& text) { log->Add("lua " + text); });
+}
+
+void FrameworkRun::Frame()
+{
+    Engine::Director::GetInstance().StepFrame(1.0f / 60);
+}
+
+void FrameworkRun::Frames(int count)
+{
+    for (int i = 0; i < count; ++i) {
+        Frame();
+    }
+}
+
+bool FrameworkRun::FramesUntil(const std::string& line, int limit, bool paced)
+{
+    for (int i = 0; i < limit; ++i) {
+        if (std::find(log->lines.begin(), log->lines.end(), line) != log->lines.end()) {
+            return true;
+        }
+        if (paced) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        Frame();
+    }
+    return std::find(log->lines.begin(), log->lines.end(), line) != log->lines.end();
+}
+
+void FrameworkRun::Finalize()
+{
+    if (Tovera::Baal* root = Tovera::Baal::GetInstance()) {
+        root->Finalize();
+    }
+}
+
+bool FrameworkRun::Lua(const std::string& code)
+{
+    return Engine::LuaEngine::GetInstance()->ExecuteString(code) == 0;
+}
+
+std::vector<std::string> FrameworkRun::TakeTrace()
+{
+    std::vector<std::string> lines;
+    auto messages = m_traceBuffer->ReadMessages();
+    while (messages.MoveNext()) {
+        lines.push_back(messages.Current());
+    }
+    return lines;
+}
+
+} // namespace TestSupport
