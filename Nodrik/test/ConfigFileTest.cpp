@@ -1,0 +1,292 @@
+#include "Nodrik/ConfigFile.h"
+
+#include "Nodrik/AnsiString.h"
+#include "Nodrik/Exception.h"
+#include "support/TraceCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/filesystem.hpp>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using NodrikTest::TraceCapture;
+typedef TraceCapture::Message Message;
+namespace fs = boost::filesystem;
+
+class ConfigFileTest : public ::testing::Test {
+protected:
+    ConfigFileTest() : m_dir(fs::temp_directory_path() / fs::unique_path("ini-%%%%%%%%")) { fs::create_directories(m_dir); }
+    ~ConfigFileTest() override { fs::remove_all(m_dir); }
+
+    std::string Path(const std::string& name) const { return (m_dir / name).string(); }
+    std::string Put(const std::string& name, const std::string& content) const
+    {
+        std::ofstream(Path(name), std::ios::binary) << content;
+        return Path(name);
+    }
+    std::string Get(const std::string& name) const
+    {
+        std::ifstream in(Path(name), std::ios::binary);
+        std::stringstream content;
+        content << in.rdbuf();
+        return content.str();
+    }
+
+    fs::path m_dir;
+};
+
+template <class F>
+std::string ThrownText(F f)
+{
+    try {
+        f();
+    } catch (const Nodrik::Exception& exception) {
+        return exception.GetFunction() + ": " + exception.GetText();
+    }
+    return "nothing thrown";
+}
+
+TEST(AnsiStringTest, TrimAndUnquote)
+{
+    const std::pair<const char*, const char*> trims[] = {
+        {"  a b \t\r", "a b"}, {"", ""}, {" \n ", ""}, {"\xA0x\xA0", "\xA0x\xA0"},
+    };
+    for (const auto& c : trims) {
+        EXPECT_EQ(c.second, Nodrik::AnsiString(c.first).Trim()) << c.first;
+    }
+    const std::pair<const char*, const char*> unquotes[] = {
+        {"\"a\"", "a"}, {"a\"b", "a\"b"}, {"x\"a\"b\"y", "xa\"by"}, {"none", "none"}, {"\"\"", ""},
+    };
+    for (const auto& c : unquotes) {
+        EXPECT_EQ(c.second, Nodrik::AnsiString(c.first).Unquote('"')) << c.first;
+    }
+}
+
+TEST_F(ConfigFileTest, ReadsSectionsValuesCommentsAndQuotes)
+{
+    Put("game.ini",
+        "top = first\n"
+        "; a comment\n"
+        "# another\n"
+        "\n"
+        "[Server]\r\n"
+        "host = example.org ; trailing comment\n"
+        "quoted = \"a # b\"\n"
+        "cut = a # b\n"
+        "one = say\"hi\n"
+        "two = x\"a\"b\"y\n"
+        "[ server ]\n"
+        "Port=0x1F\n");
+    Nodrik::ConfigFile config(Path("game"));  // ".ini" is appended
+    EXPECT_EQ(Path("game.ini"), config.GetFileName());
+    EXPECT_EQ("first", config.GetStringValue("", "TOP"));
+    EXPECT_EQ("example.org", config.GetStringValue("SERVER", "host"));
+    EXPECT_EQ("a # b", config.GetStringValue("server", "quoted"));
+    EXPECT_EQ("a", config.GetStringValue("server", "cut"));
+    EXPECT_EQ("say\"hi", config.GetStringValue("server", "one"));
+    EXPECT_EQ("xa\"by", config.GetStringValue("server", "two"));
+    EXPECT_EQ(31u, config.GetUintValue("server", "port"));
+
+    std::vector<std::string> sections;
+    config.GetAllSectionNames(sections);
+    EXPECT_EQ((std::vector<std::string>{"", "Server"}), sections);
+    std::vector<std::string> names;
+    config.GetSection("server").GetAllValueNames(names);
+    EXPECT_EQ((std::vector<std::string>{"host", "quoted", "cut", "one", "two", "Port"}), names);
+}
+
+TEST_F(ConfigFileTest, TypedGettersConvertOrFailWithTheirReport)
+{
+    Nodrik::ConfigFile config;
+    config.InsertSection("s");
+    const std::pair<const char*, const char*> values[] = {
+        {"hex", "0x1F"}, {"ok", "OK"}, {"one", "1"}, {"f", "F"}, {"zero", "0"}, {"yes", "yes"},
+        {"neg", "-12"},  {"pi", "3.5"}, {"text", "abc"}, {"True", "TRUE"},
+    };
+    for (const auto& v : values) {
+        config.SetStringValue("s", v.first, v.second);
+    }
+    EXPECT_EQ(31u, config.GetUintValue("s", "hex"));
+    EXPECT_EQ(-12, config.GetSintValue("s", "neg"));
+    EXPECT_FLOAT_EQ(3.5f, config.GetFloatValue("s", "pi"));
+    EXPECT_TRUE(config.GetBoolValue("s", "ok"));
+    EXPECT_TRUE(config.GetBoolValue("s", "one"));
+    EXPECT_TRUE(config.GetBoolValue("s", "true"));
+    EXPECT_FALSE(config.GetBoolValue("s", "f"));
+    EXPECT_FALSE(config.GetBoolValue("s", "zero"));
+
+    struct Failure {
+        std::string (*call)(const Nodrik::ConfigFile&);
+        std::vector<Message> report;
+        const char* thrown;
+    };
+    const Failure failures[] = {
+        {[](const Nodrik::ConfigFile& c) { return std::to_string(c.GetSintValue("s", "hex")); },
+         {{3, "FAIL: GetSintValue - Value can't be converted into a Sint"},
+          {1, "  sectionName: s, valueName: hex, value: 0x1F"}},
+         "GetSintValue: Invalid operation"},
+        {[](const Nodrik::ConfigFile& c) { return std::to_string(c.GetBoolValue("s", "yes")); },
+         {{3, "FAIL: GetBoolValue - Value can't be converted into a Bool"},
+          {1, "  sectionName: s, valueName: yes, value: yes"}},
+         "GetBoolValue: Invalid operation"},
+        {[](const Nodrik::ConfigFile& c) { return std::to_string(c.GetUintValue("s", "text")); },
+         {{3, "FAIL: GetUintValue - Value can't be converted into a Uint"},
+          {1, "  sectionName: s, valueName: text, value: abc"}},
+         "GetUintValue: Invalid operation"},
+        {[](const Nodrik::ConfigFile& c) { return std::to_string(c.GetFloatValue("s", "text")); },
+         {{3, "FAIL: GetFloatValue - Value can't be converted into a Float"},
+          {1, "  sectionName: s, valueName: text, value: abc"}},
+         "GetFloatValue: Invalid operation"},
+        {[](const Nodrik::ConfigFile& c) { return std::to_string(c.GetUintValue("s", "missing")); },
+         {{3, "FAIL: GetStringValue - Value not found"}, {1, "  sectionName: s, valueName: missing"}},
+         "GetStringValue: Invalid operation"},
+        {[](const Nodrik::ConfigFile& c) { return c.GetStringValue("nowhere", "x"); },
+         {{3, "FAIL: GetSection - Section not found"}, {1, "  sectionName: nowhere"}},
+         "GetSection: Invalid operation"},
+    };
+    for (const Failure& f : failures) {
+        TraceCapture capture;
+        EXPECT_EQ(f.thrown, ThrownText([&] { f.call(config); }));
+        EXPECT_EQ(f.report, capture.Messages());
+    }
+}
+
+TEST_F(ConfigFileTest, SettersNeedAnExistingSectionAndKeepTheOrder)
+{
+    Nodrik::ConfigFile config;
+    TraceCapture capture;
+    EXPECT_EQ("GetSection: Invalid operation", ThrownText([&] { config.SetUintValue("new", "a", 1); }));
+    capture.Clear();
+    config.InsertSection("new");
+    config.SetUintValue("new", "a", 4000000000u);
+    config.SetSintValue("new", "b", -5);
+    config.SetBoolValue("new", "c", true);
+    config.SetFloatValue("new", "d", 0.5f);
+    config.SetWstringValue("new", "e", L"\u4E2D");
+    config.SetStringValue("new", "A", "replaced");  // same name in another case
+    EXPECT_EQ("replaced", config.GetStringValue("new", "a"));
+    EXPECT_EQ("-5", config.GetStringValue("new", "b"));
+    EXPECT_EQ("true", config.GetStringValue("new", "c"));
+    EXPECT_EQ("0.5", config.GetStringValue("new", "d"));
+    EXPECT_EQ("\xE4\xB8\xAD", config.GetStringValue("new", "e"));
+    EXPECT_EQ(L"\u4E2D", config.GetWstringValue("new", "e"));
+    std::vector<std::string> names;
+    config.GetSection("new").GetAllValueNames(names);
+    EXPECT_EQ((std::vector<std::string>{"a", "b", "c", "d", "e"}), names);
+    EXPECT_TRUE(capture.Messages().empty());
+}
+
+TEST_F(ConfigFileTest, SavesTheUnnamedSectionFirstAndQuotesWhatWouldNotReadBack)
+{
+    Nodrik::ConfigFile config;
+    config.SetStringValue("", "loose", "value");
+    config.InsertSection("Main");
+    config.SetStringValue("Main", "plain", "text");
+    config.SetStringValue("Main", "spaced", "two words");
+    config.InsertSection("Other");
+    config.SetStringValue("Other", "empty", "");
+    config.SaveToFile(Path("saved.cfg"));
+    EXPECT_EQ(Path("saved.cfg"), config.GetFileName());
+    EXPECT_EQ("loose = value\n"
+              "\n"
+              "[Main]\n"
+              "plain = text\n"
+              "spaced = \"two words\"\n"
+              "\n"
+              "[Other]\n"
+              "empty = \n"
+              "\n",
+              Get("saved.cfg"));
+}
+
+TEST_F(ConfigFileTest, EveryValueThatIsSavedLoadsBackUnchanged)
+{
+    const std::vector<std::string> values = {
+        "two words",     "semi;colon",   "hash#tag",       "say \"hi\"",   "\"",          "\"quoted\"",
+        "tab\there",     "line\nbreak",  "cr\r",           "back\\slash",  "C:\\Games\\", " padded ",
+        "",              "bell\x07",     "a\"b;c",         "x = y",        "[not a section]", "\xE4\xB8\xAD text",
+    };
+    Nodrik::ConfigFile config;
+    config.InsertSection("s");
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        config.SetStringValue("s", "v" + std::to_string(i), values[i]);
+    }
+    config.SaveToFile(Path("round.ini"));
+    Nodrik::ConfigFile loaded(Path("round.ini"));
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        EXPECT_EQ(values[i], loaded.GetStringValue("s", "v" + std::to_string(i))) << i;
+    }
+}
+
+TEST_F(ConfigFileTest, HandWrittenBackslashesStayAsTheyAre)
+{
+    Put("paths.ini", "[p]\nwin = \"C:\\Program Files\\x\"\nraw = C:\\dir\\n\n");
+    Nodrik::ConfigFile config(Path("paths.ini"));
+    EXPECT_EQ("C:\\Program Files\\x", config.GetStringValue("p", "win"));
+    EXPECT_EQ("C:\\dir\\n", config.GetStringValue("p", "raw"));
+}
+
+TEST_F(ConfigFileTest, ADuplicatedNameStopsTheLoadWithTheLineReport)
+{
+    Put("dup.ini", "[A]\nx = 1\n[a]\nX = 2\n");
+    Nodrik::ConfigFile config;
+    TraceCapture capture;
+    EXPECT_EQ("AddValue: Invalid operation", ThrownText([&] { config.LoadFromFile(Path("dup.ini")); }));
+    EXPECT_EQ((std::vector<Message>{{3, "FAIL: AddValue - Duplicated value name"},
+                                    {1, "  sectionName: A, valueName: X"},
+                                    {3, "FAIL: LoadFromIniFile"},
+                                    {1, "  line: 4 : X = 2"}}),
+              capture.Messages());
+}
+
+TEST_F(ConfigFileTest, ASyntaxErrorStopsTheLoadWithTheLineReport)
+{
+    Put("bad.ini", "[A]\n\njust words\n");
+    Nodrik::ConfigFile config;
+    TraceCapture capture;
+    EXPECT_EQ("LoadFromIniFile: Invalid operation", ThrownText([&] { config.LoadFromFile(Path("bad.ini")); }));
+    EXPECT_EQ((std::vector<Message>{{3, "FAIL: LoadFromIniFile - Syntax error"},
+                                    {3, "FAIL: LoadFromIniFile"},
+                                    {1, "  line: 3 : just words"}}),
+              capture.Messages());
+}
+
+TEST_F(ConfigFileTest, AFailedLoadKeepsTheSettingsHeldBefore)
+{
+    Put("good.ini", "[keep]\nvalue = 1\n");
+    Put("bad.ini", "[other]\nbroken line\n");
+    Nodrik::ConfigFile config(Path("good.ini"));
+    Nodrik::ConfigFile shared = config;  // copies share content
+    EXPECT_THROW(config.LoadFromFile(Path("bad.ini")), Nodrik::Exception);
+    EXPECT_THROW(config.LoadFromFile(Path("missing.ini")), Nodrik::Exception);
+    EXPECT_EQ(1u, shared.GetUintValue("keep", "value"));
+    EXPECT_FALSE(shared.ContainsSection("other"));
+    EXPECT_EQ(Path("good.ini"), config.GetFileName());
+
+    Put("new.ini", "[fresh]\nv = 2\n");
+    config.LoadFromFile(Path("new.ini"));
+    EXPECT_FALSE(shared.ContainsSection("keep"));
+    EXPECT_EQ(2u, shared.GetUintValue("fresh", "v"));
+    EXPECT_TRUE(shared.ContainsSection(""));
+}
+
+TEST_F(ConfigFileTest, SectionHandlesReadAndWrite)
+{
+    Nodrik::ConfigFile config;
+    Nodrik::ConfigFileSection section = config.InsertSection("h");
+    section.SetStringValue("k", "v");
+    const Nodrik::ConfigFile& constConfig = config;
+    Nodrik::ConstConfigFileSection reader = constConfig.GetSection("H");
+    EXPECT_TRUE(reader.ContainsValue("K"));
+    EXPECT_FALSE(reader.ContainsValue("other"));
+    EXPECT_EQ("v", reader.GetStringValue("k"));
+    EXPECT_EQ("h", reader.GetName());
+}
+
+} // namespace
