@@ -212,7 +212,15 @@ std::string DateTime::ToStringWithoutSecond() const
 
 std::string DateTime::Format(const std::string& pattern) const
 {
-    return Lexical::DateTimeFormatter::GetInstance()->Format(m_time, pattern);
+    Lexical::DateTimeFormatter* formatter = Lexical::DateTimeFormatter::GetInstance();
+    if (!formatter) {
+        // Late in exit, after the shared formatter is gone.
+        std::ostringstream stream;
+        stream.imbue(std::locale(std::locale(), new boost::posix_time::time_facet(pattern.c_str())));
+        stream << m_time;
+        return stream.str();
+    }
+    return formatter->Format(m_time, pattern);
 }
 
 std::ostream& operator<<(std::ostream& out, const DateTime& value)

@@ -43,7 +43,7 @@ IpAddress::IpAddress(Uint32 value) { InitFromUint32(value); }
 
 IpAddress::IpAddress(const std::string& text) : m_value(0) { InitFromString(text); }
 
-IpAddress::IpAddress(const char* text) : m_value(0) { InitFromString(text); }
+IpAddress::IpAddress(const char* text) : m_value(0) { InitFromString(text ? text : ""); }
 
 // These belong with the shared network service: it is brought up here, once
 // it exists, before the first well-known address is handed out.

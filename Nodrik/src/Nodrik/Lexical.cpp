@@ -67,31 +67,48 @@ namespace Detail {
 
 namespace {
 
-template <class T>
-std::string FormatThroughStream(T value, IntegerFormat format, unsigned int width)
+// Runs one conversion on the shared stream, reset first. Late in exit, after
+// the shared stream is gone, a local stream does the same work.
+template <class Write>
+std::string ConvertOnStream(Write write)
 {
     StringStream* shared = StringStream::GetInstance();
+    if (!shared) {
+        std::ostringstream local;
+        local.fill('0');
+        write(local);
+        return local.str();
+    }
     RecursiveLock lock(shared->GetMutex());
     std::ostringstream& stream = shared->GetStream();
     stream.str(std::string());
     stream.clear();
     stream.flags(std::ios_base::fmtflags());
+    stream.precision(6);
     stream.width(0);
-    switch (format) {
-    case IntegerFormat::Dec:
-        stream << std::dec << value;
-        break;
-    case IntegerFormat::Hex:
-        stream << std::hex << value;
-        break;
-    case IntegerFormat::HexPadding:
-        stream << std::hex << std::setw(static_cast<int>(width)) << value;
-        break;
-    case IntegerFormat::Alphabet:
-        stream << std::boolalpha << (value != 0);
-        break;
-    }
+    write(stream);
     return stream.str();
+}
+
+template <class T>
+std::string FormatThroughStream(T value, IntegerFormat format, unsigned int width)
+{
+    return ConvertOnStream([value, format, width](std::ostream& stream) {
+        switch (format) {
+        case IntegerFormat::Dec:
+            stream << std::dec << value;
+            break;
+        case IntegerFormat::Hex:
+            stream << std::hex << value;
+            break;
+        case IntegerFormat::HexPadding:
+            stream << std::hex << std::setw(static_cast<int>(width)) << value;
+            break;
+        case IntegerFormat::Alphabet:
+            stream << std::boolalpha << (value != 0);
+            break;
+        }
+    });
 }
 
 } // namespace
@@ -108,16 +125,7 @@ std::string FormatInteger(unsigned long long value, IntegerFormat format, unsign
 
 std::string FormatFloating(double value)
 {
-    StringStream* shared = StringStream::GetInstance();
-    RecursiveLock lock(shared->GetMutex());
-    std::ostringstream& stream = shared->GetStream();
-    stream.str(std::string());
-    stream.clear();
-    stream.flags(std::ios_base::fmtflags());
-    stream.precision(6);
-    stream.width(0);
-    stream << value;
-    return stream.str();
+    return ConvertOnStream([value](std::ostream& stream) { stream << value; });
 }
 
 std::wstring Widen(const std::string& text) { return std::wstring(text.begin(), text.end()); }

@@ -9,10 +9,17 @@ namespace {
 
 const char* const kSourceFile = "Nodrik/src/Nodrik/Lexical";
 
+bool Find(const std::string& name, WeekdayValue& value)
+{
+    const Lexical::WeekdayTable* table = Lexical::WeekdayTable::GetInstance();
+    // Late in exit, after the shared table is gone, a weekday is no name.
+    return table && table->Find(name, value);
+}
+
 WeekdayValue Lookup(const std::string& name)
 {
     WeekdayValue value = 0;
-    if (Lexical::WeekdayTable::GetInstance()->Find(name, value)) {
+    if (Find(name, value)) {
         return value;
     }
     Mutex::scoped_lock lock(*Trace::GetMutex());
@@ -28,7 +35,7 @@ Weekday::Weekday(const std::string& name) : boost::gregorian::greg_weekday(Looku
 bool Weekday::IsValidName(const std::string& name)
 {
     WeekdayValue value = 0;
-    return Lexical::WeekdayTable::GetInstance()->Find(name, value);
+    return Find(name, value);
 }
 
 namespace Lexical {
