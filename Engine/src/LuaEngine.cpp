@@ -14,6 +14,8 @@ extern "C" {
 namespace Engine {
 namespace {
 
+const char* const kClosed = "the Lua state is closed";
+
 std::unique_ptr<LuaEngine>& Instance()
 {
     static std::unique_ptr<LuaEngine> instance;
@@ -112,6 +114,7 @@ std::string LuaEngine::FindScriptFile(const std::string& path) const
 
 std::optional<std::string> LuaEngine::LoadScriptFile(const std::string& path)
 {
+    if (!m_state) return std::string(kClosed);
     std::string full = FindScriptFile(path);
     if (full.empty()) return "cannot find script file " + path;
     std::optional<std::string> content = FileUtils::GetInstance().ReadText(full);
@@ -138,6 +141,10 @@ int LuaEngine::ExecuteScriptFile(const std::string& path)
 
 int LuaEngine::ExecuteString(const std::string& code, const std::string& chunkName)
 {
+    if (!m_state) {
+        Fail("ExecuteString", kClosed);
+        return 1;
+    }
     if (luaL_loadbufferx(m_state, code.data(), code.size(), chunkName.c_str(), "t") != 0) {
         Fail("ExecuteString", PopMessage(m_state));
         return 1;
@@ -162,11 +169,12 @@ void LuaEngine::Fail(const std::string& what, const std::string& message)
 
 void LuaEngine::CleanStack()
 {
-    lua_settop(m_state, 0);
+    if (m_state) lua_settop(m_state, 0);
 }
 
 void LuaEngine::AddPreload(const std::string& name, lua_CFunction opener)
 {
+    if (!m_state) return;
     lua_getglobal(m_state, "package");
     lua_getfield(m_state, -1, "preload");
     lua_pushcfunction(m_state, opener);

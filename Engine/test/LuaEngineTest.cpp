@@ -257,6 +257,13 @@ TEST_F(LuaEngineTest, StackIsCleanedAndTheProcessWideEngineComesAndGoes)
     EXPECT_TRUE(Engine::LuaEngine::HasInstance());
     Engine::LuaEngine::DestroyInstance();
     EXPECT_FALSE(Engine::LuaEngine::HasInstance());
+
+    WriteFile("first/s.lua", "x = 1");
+    m_lua.Close();
+    EXPECT_EQ(nullptr, m_lua.GetLuaState());
+    EXPECT_NE(0, m_lua.ExecuteScriptFile("s.lua"));
+    EXPECT_NE(0, m_lua.ExecuteString("x = 1"));
+    m_lua.CleanStack();
 }
 
 } // namespace

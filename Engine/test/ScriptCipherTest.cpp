@@ -1,7 +1,14 @@
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -182,5 +189,51 @@ TEST(ScriptCipherTest, BuildSettingsHaveTheirShape)
     EXPECT_TRUE(keyHas19Characters);
     EXPECT_EQ(23u, Engine::GetBuildScriptSign().size());
 }
+
+#ifdef SCRIPT_ENCRYPT_TOOL
+std::string ReadAll(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+int RunTool(const std::string& arguments)
+{
+    std::string command = std::string("\"") + SCRIPT_ENCRYPT_TOOL + "\" " + arguments + " 2>/dev/null";
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(ScriptCipherTest, EncryptToolWritesWhatTheCipherReads)
+{
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("ScriptEncryptTool-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string script = "print('tool')\n";
+    std::ofstream(dir / "in.lua", std::ios::binary) << script;
+    std::ofstream(dir / "in.luac", std::ios::binary) << std::string("\x1bLJ\x02", 4);
+    ::setenv("SCRIPT_ENCRYPT_TEST_KEY", kTestKey.c_str(), 1);
+    ::unsetenv("SCRIPT_ENCRYPT_NO_KEY");
+    const std::string in = (dir / "in.lua").string();
+    const std::string out = (dir / "out.lua").string();
+
+    ASSERT_EQ(0, RunTool("--key-env SCRIPT_ENCRYPT_TEST_KEY " + in + " " + out));
+    EXPECT_EQ(script, Engine::ScriptCipher(kTestKey, kSign).Decrypt(ReadAll(out)).value_or("failed"));
+
+    ASSERT_EQ(0, RunTool("--key-env SCRIPT_ENCRYPT_TEST_KEY --sign OTHER " + in + " " + out));
+    EXPECT_EQ(script, Engine::ScriptCipher(kTestKey, "OTHER").Decrypt(ReadAll(out)).value_or("failed"));
+
+    // Without --key-env the build's key is used.
+    ASSERT_EQ(0, RunTool(in + " " + out));
+    EXPECT_EQ(script,
+              Engine::ScriptCipher(Engine::GetBuildScriptKey(), kSign).Decrypt(ReadAll(out)).value_or("failed"));
+
+    EXPECT_EQ(1, RunTool((dir / "in.luac").string() + " " + out));  // bytecode is refused
+    EXPECT_EQ(2, RunTool("--key-env SCRIPT_ENCRYPT_NO_KEY " + in + " " + out));
+    EXPECT_EQ(1, RunTool((dir / "missing.lua").string() + " " + out));
+    EXPECT_EQ(2, RunTool(in));
+    fs::remove_all(dir);
+}
+#endif
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "LuaBind/LuaRef.h"
 
+#include <cassert>
+
 #include <lua.hpp>
 
 namespace LuaBind {
@@ -68,6 +70,7 @@ LuaRef& LuaRef::operator=(LuaRef&& other) noexcept {
 }
 
 LuaRef::~LuaRef() {
+  assert((!life_ || life_->OnOwnerThread()) && "LuaRef released off the Lua thread");
   if (IsStateOpen() && ref_ != LUA_REFNIL) luaL_unref(life_->MainThread(), LUA_REGISTRYINDEX, ref_);
 }
 
@@ -120,6 +123,7 @@ size_t LuaRef::Length() const {
 
 lua_State* LuaRef::Require() const {
   if (!life_) throw LuaException("LuaRef is not bound to a Lua state");
+  assert(life_->OnOwnerThread() && "LuaRef used off the Lua thread");
   if (!life_->IsOpen()) throw LuaException("Lua state is closed");
   return life_->MainThread();
 }

@@ -129,7 +129,7 @@ class LuaRef {
   template <class... Args>
   LuaRef operator()(const Args&... args) const {
     lua_State* L = Require();
-    StackGuard guard(L);
+    StackGuard guard(L, StackGuard::kRoom + static_cast<int>(sizeof...(Args)));
     Push(L);
     (LuaBind::Push(L, args), ...);
     return ProtectedCall(L, static_cast<int>(sizeof...(Args)));
@@ -141,7 +141,7 @@ class LuaRef {
   template <class... Args>
   LuaRef CallMethod(const char* name, const Args&... args) const {
     lua_State* L = Require();
-    StackGuard guard(L);
+    StackGuard guard(L, StackGuard::kRoom + static_cast<int>(sizeof...(Args)));
     LuaBind::Push(L, name);
     LuaRef method = ProtectedGet(L);
     method.Push(L);
@@ -154,7 +154,11 @@ class LuaRef {
   // Puts the stack back where it was when C++ leaves early (a throwing Push).
   class StackGuard {
    public:
-    explicit StackGuard(lua_State* L) : L_(L), top_(lua_gettop(L)) {}
+    // Also makes room for the values a call pushes (C++ may call from any depth).
+    StackGuard(lua_State* L, int room = kRoom) : L_(L), top_(lua_gettop(L)) {
+      if (!lua_checkstack(L, room)) throw LuaException("Lua stack overflow");
+    }
+    static constexpr int kRoom = 8;
     ~StackGuard() { lua_settop(L_, top_); }
     StackGuard(const StackGuard&) = delete;
     StackGuard& operator=(const StackGuard&) = delete;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <thread>
 
 struct lua_State;
 
@@ -19,6 +20,9 @@ class StateLife {
 
   bool IsOpen() const { return open_; }
   lua_State* MainThread() const { return main_; }
+  // Lua is not thread-safe: references are used on the thread that made the state's
+  // first LuaBind use. Checked in debug builds.
+  bool OnOwnerThread() const { return std::this_thread::get_id() == owner_; }
 
   StateLife(const StateLife&) = delete;
   StateLife& operator=(const StateLife&) = delete;
@@ -29,6 +33,7 @@ class StateLife {
   static int OnClose(lua_State* L);
 
   lua_State* main_;
+  std::thread::id owner_ = std::this_thread::get_id();
   bool open_ = true;
 };
 
