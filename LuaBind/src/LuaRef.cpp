@@ -44,6 +44,7 @@ LuaRef LuaRef::NewTable(lua_State* L) {
 
 LuaRef::LuaRef(const LuaRef& other) : life_(other.life_) {
   if (IsStateOpen() && other.ref_ != LUA_REFNIL) {
+    assert(life_->OnOwnerThread() && "LuaRef copied off the Lua thread");
     lua_State* L = life_->MainThread();
     lua_rawgeti(L, LUA_REGISTRYINDEX, other.ref_);
     ref_ = luaL_ref(L, LUA_REGISTRYINDEX);
@@ -61,7 +62,7 @@ LuaRef& LuaRef::operator=(const LuaRef& other) {
 
 LuaRef& LuaRef::operator=(LuaRef&& other) noexcept {
   if (this != &other) {
-    if (IsStateOpen() && ref_ != LUA_REFNIL) luaL_unref(life_->MainThread(), LUA_REGISTRYINDEX, ref_);
+    LuaRef released(std::move(*this));  // releases the old value the way ~LuaRef does
     life_ = std::move(other.life_);
     ref_ = other.ref_;
     other.ref_ = LUA_REFNIL;
@@ -70,8 +71,12 @@ LuaRef& LuaRef::operator=(LuaRef&& other) noexcept {
 }
 
 LuaRef::~LuaRef() {
-  assert((!life_ || life_->OnOwnerThread()) && "LuaRef released off the Lua thread");
-  if (IsStateOpen() && ref_ != LUA_REFNIL) luaL_unref(life_->MainThread(), LUA_REGISTRYINDEX, ref_);
+  if (!IsStateOpen() || ref_ == LUA_REFNIL) return;
+  if (life_->OnOwnerThread()) {
+    luaL_unref(life_->MainThread(), LUA_REGISTRYINDEX, ref_);
+  } else {
+    life_->DeferRelease(ref_);
+  }
 }
 
 lua_State* LuaRef::State() const { return IsStateOpen() ? life_->MainThread() : nullptr; }

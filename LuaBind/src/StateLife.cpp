@@ -18,10 +18,25 @@ struct Sentinel {
 int StateLife::OnClose(lua_State* L) {
   auto* sentinel = static_cast<Sentinel*>(lua_touserdata(L, 1));
   if (sentinel->life) {
-    sentinel->life->open_ = false;
+    sentinel->life->open_.store(false, std::memory_order_release);
     sentinel->life.reset();  // an empty shared_ptr owns nothing, so no destructor is due
   }
   return 0;
+}
+
+void StateLife::DeferRelease(int ref) {
+  std::lock_guard<std::mutex> lock(deferredMutex_);
+  deferred_.push_back(ref);
+}
+
+void StateLife::ReleaseDeferred() {
+  std::vector<int> refs;
+  {
+    std::lock_guard<std::mutex> lock(deferredMutex_);
+    refs.swap(deferred_);
+  }
+  if (!IsOpen()) return;
+  for (int ref : refs) luaL_unref(main_, LUA_REGISTRYINDEX, ref);
 }
 
 std::shared_ptr<StateLife> StateLife::Of(lua_State* L) {
@@ -29,6 +44,7 @@ std::shared_ptr<StateLife> StateLife::Of(lua_State* L) {
   if (auto* sentinel = static_cast<Sentinel*>(lua_touserdata(L, -1))) {
     std::shared_ptr<StateLife> life = sentinel->life;
     lua_pop(L, 1);
+    if (life) life->ReleaseDeferred();
     return life;
   }
   lua_pop(L, 1);

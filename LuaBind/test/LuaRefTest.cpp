@@ -1,4 +1,5 @@
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -42,6 +43,19 @@ TEST_F(LuaRefTest, ReferenceKeepsItsValueUntilTheLastCopyGoes) {
   }
   EXPECT_TRUE(Collected("t"));
   EXPECT_EQ(0, lua_gettop(L));
+}
+
+TEST_F(LuaRefTest, LastCopyDroppedOnAnotherThreadIsReleasedOnTheLuaThread) {
+  ASSERT_EQ("", Run("weak = setmetatable({}, {__mode = 'v'})\n"
+                    "holder = {}\n"
+                    "weak.t = holder"));
+  LuaRef ref = LuaRef::Global(L, "holder");
+  Run("holder = nil");
+  std::thread worker([kept = std::move(ref)]() mutable { kept = LuaRef(); });
+  worker.join();
+  EXPECT_FALSE(Collected("t"));  // only recorded so far
+  LuaRef::Global(L, "weak");     // the next use on this thread releases it
+  EXPECT_TRUE(Collected("t"));
 }
 
 TEST_F(LuaRefTest, ReferencesOutliveAClosedState) {

@@ -21,7 +21,9 @@ namespace LuaBind {
 //
 // Copies refer to the same value; the value is released when the last copy goes. A
 // reference that outlives its state releases nothing and reads as nil; calls through
-// it throw LuaException. Use it on the main thread only (the one Lua runs on).
+// it throw LuaException. Use and copy it on the main thread only (the one Lua runs
+// on); the last copy may go on another thread, and the value is then released by the
+// next LuaBind use on the main thread.
 //
 // Calls and Get/Set are protected: a Lua error, a missing function included, throws
 // LuaException with the Lua message. Raw access never runs metamethods.

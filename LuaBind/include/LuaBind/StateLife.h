@@ -1,7 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 struct lua_State;
 
@@ -18,11 +21,16 @@ class StateLife {
   // The life of L's state, created on first use.
   static std::shared_ptr<StateLife> Of(lua_State* L);
 
-  bool IsOpen() const { return open_; }
+  bool IsOpen() const { return open_.load(std::memory_order_acquire); }
   lua_State* MainThread() const { return main_; }
   // Lua is not thread-safe: references are used on the thread that made the state's
   // first LuaBind use. Checked in debug builds.
   bool OnOwnerThread() const { return std::this_thread::get_id() == owner_; }
+
+  // A reference whose last copy goes on another thread (a callback that a worker
+  // drops) is released later on the owner thread, by the next LuaBind use there.
+  void DeferRelease(int ref);
+  void ReleaseDeferred();  // owner thread only
 
   StateLife(const StateLife&) = delete;
   StateLife& operator=(const StateLife&) = delete;
@@ -34,7 +42,9 @@ class StateLife {
 
   lua_State* main_;
   std::thread::id owner_ = std::this_thread::get_id();
-  bool open_ = true;
+  std::atomic<bool> open_{true};
+  std::mutex deferredMutex_;
+  std::vector<int> deferred_;
 };
 
 }  // namespace LuaBind
