@@ -34,7 +34,8 @@ bool CheckFourOk(const unsigned char* counts)
 
 namespace {
 
-bool CheckPairAndGroups(const unsigned char* counts, bool stopAtFive)
+// The pair-first scan as written: pairs tried in kind order.
+bool ScanPairAndGroups(const unsigned char* counts, bool stopAtFive)
 {
     unsigned char work[kKindCount];
     std::memcpy(work, counts, sizeof(work));
@@ -48,6 +49,78 @@ bool CheckPairAndGroups(const unsigned char* counts, bool stopAtFive)
         if (ok) return true;
     }
     return false;
+}
+
+} // namespace
+
+bool SuitGroupsOk(const unsigned char* counts, int suit)
+{
+    const int base = suit * 9;
+    if (suit == 3)
+    {
+        for (int k = base; k < kKindCount; ++k)
+            if (counts[k] % 3 != 0) return false;
+        return true;
+    }
+    int next1 = 0; // runs already started that use the next kinds
+    int next2 = 0;
+    for (int r = 0; r < 9; ++r)
+    {
+        const int left = counts[base + r] - next1;
+        if (left < 0) return false;
+        const int need = left % 3;
+        if (need != 0 && r > 6) return false;
+        next1 = next2 + need;
+        next2 = need;
+    }
+    return next1 == 0 && next2 == 0;
+}
+
+bool SuitPairGroupsOk(const unsigned char* counts, int suit)
+{
+    unsigned char work[kKindCount];
+    std::memcpy(work, counts, sizeof(work));
+    const int first = suit * 9;
+    const int last = suit == 3 ? kLastKind : first + 8;
+    for (int k = first; k <= last; ++k)
+    {
+        if (work[k] < 2) continue;
+        work[k] -= 2;
+        const bool ok = SuitGroupsOk(work, suit);
+        work[k] += 2;
+        if (ok) return true;
+    }
+    return false;
+}
+
+namespace {
+
+// Same answer as the scan, found faster: a complete hand has its pair in
+// the one suit whose total leaves 2 over threes, and every other suit
+// complete. Counts of five or more keep the scan, whose early stop matters.
+bool CheckPairAndGroups(const unsigned char* counts, bool stopAtFive)
+{
+    int totals[4] = {0, 0, 0, 0};
+    for (int k = 0; k < kKindCount; ++k)
+    {
+        if (counts[k] >= 5) return ScanPairAndGroups(counts, stopAtFive);
+        totals[k / 9] += counts[k];
+    }
+    int pairSuit = -1;
+    for (int suit = 0; suit < 4; ++suit)
+    {
+        const int rest = totals[suit] % 3;
+        if (rest == 1) return false;
+        if (rest == 2)
+        {
+            if (pairSuit >= 0) return false;
+            pairSuit = suit;
+        }
+    }
+    if (pairSuit < 0) return false;
+    for (int suit = 0; suit < 4; ++suit)
+        if (suit != pairSuit && !SuitGroupsOk(counts, suit)) return false;
+    return SuitPairGroupsOk(counts, pairSuit);
 }
 
 void MergeStatus(unsigned char& result, unsigned char sub)

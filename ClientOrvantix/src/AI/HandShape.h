@@ -19,6 +19,12 @@ inline bool CheckHaveFourGroup(const unsigned char* counts) { return CheckFourOk
 bool CheckWho34(const unsigned char* counts);
 bool CheckWhoForType(const unsigned char* counts);
 
+// The same tests on one suit (kinds suit*9.., honours 27-33): complete
+// groups, and a pair plus complete groups. Runs never cross a suit, so a
+// whole-hand test is the conjunction of its suits' tests.
+bool SuitGroupsOk(const unsigned char* counts, int suit);
+bool SuitPairGroupsOk(const unsigned char* counts, int suit);
+
 // Ready classification of one suit (kinds base..base+8, honours base..base+6).
 // The honour branch changes the counts it is given.
 unsigned char CheckStatus(unsigned char* counts, int suit, int base);

@@ -92,47 +92,135 @@ bool RobotCore::CanOnGun(const unsigned char* hand, unsigned char tile) const
     return SeatHasFourOfAKind();
 }
 
-bool RobotCore::CanWin(unsigned char tile, bool skipScore, bool addOne)
+// Seat 0's slots 0-12 by kind, with what the win test needs of them worked
+// out once, so that testing one more tile touches only that tile's suit.
+struct HandProfile
 {
-    if (tile == kNoTile || KindOf(tile) > kLastKind) return false;
-    const unsigned char* hand = m_aUserCard[PLAYER].m_aucHandCard;
-    unsigned char counts[kKindCount] = {};
+    unsigned char counts[kKindCount];
+    int suitTotals[4];
+    bool suitComplete[4];   // for a suit whose total is a multiple of three
+    bool suitPairOk[4];     // for a suit whose total leaves two over threes
+    bool fullKind;          // a kind is held four times: one more needs the plain scan
+    int pairs;              // kinds held exactly twice
+    int orphansPresent;     // thirteen-orphans kinds held
+    int orphansDoubled;     // thirteen-orphans kinds held exactly twice
+    bool badTile;           // a slot holds a code of no kind
+};
+
+namespace {
+
+const bool kIsOrphanKind[kKindCount] = {
+    true, false, false, false, false, false, false, false, true,
+    true, false, false, false, false, false, false, false, true,
+    true, false, false, false, false, false, false, false, true,
+    true, true,  true,  true,  true,  true,  true,
+};
+
+void BuildProfile(const unsigned char* hand, HandProfile& p)
+{
+    std::memset(&p, 0, sizeof(p));
     for (int i = 0; i < 13; ++i)
     {
         if (hand[i] == kNoTile) continue;
         const int k = KindOf(hand[i]);
-        if (k > kLastKind) return false;
-        ++counts[k];
+        if (k > kLastKind)
+        {
+            p.badTile = true;
+            return;
+        }
+        ++p.counts[k];
+        ++p.suitTotals[k / 9];
     }
-    ++counts[KindOf(tile)];
-
-    bool standard = false;
-    if (CheckWho34(counts)) standard = skipScore ? true : CheckTaiAmount(tile, addOne);
-
-    int pairs = 0;
     for (int k = 0; k < kKindCount; ++k)
-        if (counts[k] == 2) ++pairs;
-    if (pairs == 7) return true;
-
-    int present = 0;
-    int doubled = 0;
+    {
+        if (p.counts[k] == 2) ++p.pairs;
+        if (p.counts[k] >= 4) p.fullKind = true;
+    }
     for (unsigned char k : kOrphanKinds)
     {
-        if (counts[k] != 0) ++present;
-        if (counts[k] == 2) ++doubled;
+        if (p.counts[k] != 0) ++p.orphansPresent;
+        if (p.counts[k] == 2) ++p.orphansDoubled;
     }
+    for (int suit = 0; suit < 4; ++suit)
+    {
+        const int rest = p.suitTotals[suit] % 3;
+        if (rest == 0) p.suitComplete[suit] = SuitGroupsOk(p.counts, suit);
+        if (rest == 2) p.suitPairOk[suit] = SuitPairGroupsOk(p.counts, suit);
+    }
+}
+
+// The suits other than `suit` are as they were, so their answers are known;
+// only the suit that gets the tile is tested again.
+bool StandardWith(const HandProfile& p, int kind)
+{
+    const int suit = kind / 9;
+    if (p.fullKind)
+    {
+        unsigned char counts[kKindCount];
+        std::memcpy(counts, p.counts, sizeof(counts));
+        ++counts[kind];
+        return CheckWho34(counts);
+    }
+    int pairSuits = 0;
+    for (int s = 0; s < 4; ++s)
+    {
+        const int rest = (p.suitTotals[s] + (s == suit ? 1 : 0)) % 3;
+        if (rest == 1) return false;
+        if (rest == 2) ++pairSuits;
+        if (s == suit) continue;
+        if (rest == 0 && !p.suitComplete[s]) return false;
+        if (rest == 2 && !p.suitPairOk[s]) return false;
+    }
+    if (pairSuits != 1) return false;
+    unsigned char counts[kKindCount];
+    std::memcpy(counts, p.counts, sizeof(counts));
+    ++counts[kind];
+    return (p.suitTotals[suit] + 1) % 3 == 0 ? SuitGroupsOk(counts, suit) : SuitPairGroupsOk(counts, suit);
+}
+
+} // namespace
+
+bool RobotCore::CanWin(unsigned char tile, bool skipScore, bool addOne)
+{
+    HandProfile profile;
+    BuildProfile(m_aUserCard[PLAYER].m_aucHandCard, profile);
+    return WinsWith(profile, tile, skipScore, addOne);
+}
+
+bool RobotCore::WinsWith(const HandProfile& p, unsigned char tile, bool skipScore, bool addOne)
+{
+    if (tile == kNoTile || KindOf(tile) > kLastKind || p.badTile) return false;
+    const int kind = KindOf(tile);
+    const int held = p.counts[kind];
+
+    bool standard = false;
+    if (StandardWith(p, kind)) standard = skipScore ? true : CheckTaiAmount(tile, addOne);
+
+    const int pairs = p.pairs + (held == 1 ? 1 : 0) - (held == 2 ? 1 : 0);
+    if (pairs == 7) return true;
+
+    const int present = p.orphansPresent + (kIsOrphanKind[kind] && held == 0 ? 1 : 0);
+    const int doubled = p.orphansDoubled + (kIsOrphanKind[kind] ? (held == 1 ? 1 : 0) - (held == 2 ? 1 : 0) : 0);
     if (present == kOrphanCount && doubled == 1) return true;
     return standard;
 }
 
-int RobotCore::CanTin(bool skipScore, bool addOne)
+int RobotCore::CanTin(bool skipScore, bool addOne) { return CountWins(skipScore, addOne, false); }
+
+int RobotCore::CountWins(bool skipScore, bool addOne, bool firstOnly)
 {
+    HandProfile profile;
+    BuildProfile(m_aUserCard[PLAYER].m_aucHandCard, profile);
     int n = 0;
     for (int suit = 0; suit < 4; ++suit)
     {
         const int ranks = suit == 3 ? 7 : 9;
         for (int r = 0; r < ranks; ++r)
-            if (CanWin(static_cast<unsigned char>(suit * 16 + r), skipScore, addOne)) ++n;
+        {
+            if (!WinsWith(profile, static_cast<unsigned char>(suit * 16 + r), skipScore, addOne)) continue;
+            ++n;
+            if (firstOnly) return n;
+        }
     }
     return n;
 }
@@ -142,7 +230,8 @@ bool RobotCore::CanListen()
     UserCard& player = Seat(PLAYER);
     for (unsigned char meld : player.m_aucOpenCard)
         if (meld != kNoTile && (meld & 0xC0) != 0xC0) return false;
-    if (CanTin(false, true) > 0) return true;
+    // Only whether some tile wins matters here, so the count stops at the first.
+    if (CountWins(false, true, true) > 0) return true;
 
     unsigned char* hand = player.m_aucHandCard;
     for (int i = 0; i < 13; ++i)
@@ -150,7 +239,7 @@ bool RobotCore::CanListen()
         if (hand[i] == kNoTile) continue;
         const unsigned char kept = hand[i];
         hand[i] = hand[kDrawnSlot];
-        const bool ready = CanTin(false, false) > 0;
+        const bool ready = CountWins(false, false, true) > 0;
         hand[i] = kept;
         if (ready) return true;
     }

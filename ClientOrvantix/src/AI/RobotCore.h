@@ -18,6 +18,8 @@
 
 namespace Pelanbo {
 
+struct HandProfile;
+
 class RobotCore
 {
 public:
@@ -169,6 +171,9 @@ protected:
         TileValue tileValues[14];
         std::int16_t importance[kKindCount][4];
         unsigned char held[kKindCount]; // seat 0's slots 0-13 by kind
+        // Largest group id among stack entries 0..i of the current path; lets
+        // the repetition walk stop where no entry below can be close enough.
+        std::uint16_t pathMaxId[14];
     };
 
     // Scoring steps
@@ -210,6 +215,8 @@ protected:
 
     // Claims helpers
     int CheckTypeHaveGroup(unsigned char* counts, int suit) const;
+    int CountWins(bool skipScore, bool addOne, bool firstOnly);
+    bool WinsWith(const HandProfile& profile, unsigned char tile, bool skipScore, bool addOne);
     bool SeatHasFourOfAKind() const;
     bool IsComputerWait(unsigned char tile) const;
 
@@ -218,7 +225,7 @@ protected:
     void CountCardPileHave(signed char* out) const;
     void SearchBestAssembly(int suit);
     void InitRuleStc1(RULE_STC1& rule, const unsigned char* counts) const;
-    void SetupPossibleAssembly(RULE_STC1& rule, int suit) const;
+    void SetupPossibleAssembly(RULE_STC1& rule, int suit, int lastRank = 8) const;
     int CheckPossibleAssembly(const RULE_STC1& rule) const;
     void SearchPossibleAssembly(RULE_STC1& rule, int rank, int code) const;
     int CheckStopPossibleAssembly(const RULE_STC1& rule, int code, int id) const;

@@ -48,15 +48,34 @@ const Repetition kRepetitions[] = {
     {3, kGap, {kTwo, 0, 0, 0, 0}},
 };
 
-bool Repeats(int distance, std::uint16_t earlier, std::uint16_t candidate)
+// The repetition rules above as a lookup by (distance, earlier, candidate),
+// since the search asks them for every group on the path at every step.
+struct RepetitionTable
 {
-    for (const Repetition& rule : kRepetitions)
+    signed char shape[256];     // index of a group code, -1 for none
+    bool repeats[4][6][6] = {};
+    RepetitionTable()
     {
-        if (rule.distance != distance || rule.earlier != earlier) continue;
-        for (std::uint16_t c : rule.candidates)
-            if (c != 0 && c == candidate) return true;
+        for (signed char& index : shape) index = -1;
+        const std::uint16_t codes[6] = {kSingle, kPair, kGap, kTwo, kRun, kTriplet};
+        for (int i = 0; i < 6; ++i) shape[codes[i]] = static_cast<signed char>(i);
+        for (const Repetition& rule : kRepetitions)
+            for (std::uint16_t c : rule.candidates)
+                if (c != 0) repeats[rule.distance][shape[rule.earlier]][shape[c]] = true;
     }
-    return false;
+    int Shape(std::uint16_t code) const { return code < 256 ? shape[code] : -1; }
+};
+const RepetitionTable kRepetitionTable;
+
+int TilesOfGroup(int code)
+{
+    switch (code)
+    {
+    case kSingle: return 1;
+    case kRun:
+    case kTriplet: return 3;
+    default: return 2;
+    }
 }
 
 int Clamp(int value, int last)
@@ -173,12 +192,13 @@ void RobotCore::InitRuleStc1(RULE_STC1& rule, const unsigned char* counts) const
     std::memset(rule.candidates, 0, sizeof(rule.candidates));
 }
 
-void RobotCore::SetupPossibleAssembly(RULE_STC1& rule, int suit) const
+void RobotCore::SetupPossibleAssembly(RULE_STC1& rule, int suit, int lastRank) const
 {
     const unsigned char* c = rule.counts;
     const int ranks = suit == 3 ? 7 : 9;
-    std::memset(rule.candidates, 0, sizeof(rule.candidates));
-    for (int r = 0; r < ranks; ++r)
+    const int end = lastRank + 1 < ranks ? lastRank + 1 : ranks;
+    std::memset(rule.candidates, 0, static_cast<std::size_t>(end) * sizeof(rule.candidates[0]));
+    for (int r = 0; r < end; ++r)
     {
         if (c[r] == 0) continue;
         unsigned char* list = rule.candidates[r];
@@ -263,11 +283,16 @@ int RobotCore::CheckStopPossibleAssembly(const RULE_STC1& rule, int code, int id
 {
     const int n = rule.count;
     if (n < 1) return 0;
+    const int candidate = kRepetitionTable.Shape(static_cast<std::uint16_t>(code));
     for (int j = n - 1; j >= 0; --j)
     {
+        if (m_search.pathMaxId[j] + 3 < id) return 0;
         const GroupEntry& earlier = rule.entries[j];
         if (earlier.id == id && earlier.code < code) return 2;
-        if (Repeats(id - earlier.id, earlier.code, static_cast<std::uint16_t>(code))) return 1;
+        const int distance = id - earlier.id;
+        if (distance < 0 || distance > 3 || candidate < 0) continue;
+        const int shape = kRepetitionTable.Shape(earlier.code);
+        if (shape >= 0 && kRepetitionTable.repeats[distance][shape][candidate]) return 1;
     }
     return 0;
 }
@@ -316,6 +341,8 @@ void RobotCore::SearchBestAssembly(int suit)
     {
         bool abandon = false;
         bool leaf = true;
+        int left = 0;
+        for (unsigned char c : rule.counts) left += c;
         for (;;)
         {
             if (!m_bPruneBeforeSave) choice = rule;
@@ -348,29 +375,43 @@ void RobotCore::SearchBestAssembly(int suit)
                 leaf = false;
                 break;
             }
-            // Saving the choice point after the drops reaches the same
-            // groupings as saving it before them, without walking each twice.
-            if (m_bPruneBeforeSave) choice = rule;
             rank = CheckPossibleAssembly(rule);
             if (rank == 255) break;
             const int code = rule.candidates[rank][0];
+            const int taken = TilesOfGroup(code);
+            // A choice point is kept when the rank has another candidate and
+            // tiles will remain to group after this one.
+            const bool keep = rule.candidates[rank][1] != 0 && left > taken && savedCount < 15;
+            if (keep && m_bPruneBeforeSave)
+            {
+                // Saved after the drops: the same groupings as saving before
+                // them, without walking the dropped ones' subtrees twice.
+                saved[savedCount] = rule;
+                DropFirstCandidate(saved[savedCount].candidates[rank]);
+                ++savedCount;
+            }
             if (rule.count < 14)
             {
+                const std::uint16_t id = static_cast<std::uint16_t>(suit * 9 + rank);
+                const std::uint16_t below = rule.count == 0 ? 0 : m.pathMaxId[rule.count - 1];
+                m.pathMaxId[rule.count] = id > below ? id : below;
                 GroupEntry& entry = rule.entries[rule.count++];
-                entry.id = static_cast<std::uint16_t>(suit * 9 + rank);
+                entry.id = id;
                 entry.code = static_cast<std::uint16_t>(code);
                 entry.value = static_cast<std::uint16_t>(code);
             }
             SearchPossibleAssembly(rule, rank, code);
-            int left = 0;
-            for (unsigned char c : rule.counts) left += c;
-            if (left == 0) break;
-            if (rule.candidates[rank][1] != 0 && savedCount < 15)
+            left -= taken;
+            if (left <= 0) break;
+            if (keep && !m_bPruneBeforeSave)
             {
                 DropFirstCandidate(choice.candidates[rank]);
                 saved[savedCount++] = choice;
             }
-            SetupPossibleAssembly(rule, suit);
+            // Ranks above rank + 2 kept their counts and were never dropped
+            // from (drops happen at or below the applied rank), so their lists
+            // are already what a refill would give.
+            SetupPossibleAssembly(rule, suit, rank + 2);
         }
         if (leaf && !abandon)
         {
