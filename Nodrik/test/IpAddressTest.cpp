@@ -1,3 +1,4 @@
+#include "Nodrik/Asio.h"
 #include "Nodrik/Exception.h"
 #include "Nodrik/IpAddress.h"
 #include "Nodrik/Sprintf.h"
@@ -70,6 +71,8 @@ TEST(IpAddressTest, WellKnownAddressesAndPrinting)
 {
     EXPECT_EQ("0.0.0.0", IpAddress::Any().ToString());
     EXPECT_EQ("127.0.0.1", IpAddress::Loopback().ToString());
+    // The well-known addresses bring up the shared network service.
+    EXPECT_NE(nullptr, Nodrik::Asio::IoServiceManager::GetExistingInstance());
     EXPECT_EQ("0.0.0.0", IpAddress().ToString());
     EXPECT_EQ("192.168.1.20", IpAddress(0xC0A80114u).ToString());
     EXPECT_EQ("at 10.0.0.1", Nodrik::Sprintf("at %s", IpAddress("10.0.0.1")));

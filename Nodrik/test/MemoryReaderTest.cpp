@@ -74,7 +74,7 @@ struct ShortReadCase {
 TEST(MemoryReaderTest, ShortReadThrowsItsCheck)
 {
     const std::vector<ShortReadCase> cases = {
-        {"Uint8", {}, [](MemoryReader& r) { r.ReadUint8(); }, "PeekUint8",
+        {"Uint8", {}, [](MemoryReader& r) { r.ReadUint8(); }, "ReadUint8",
          "Check failed \"m_end >= m_current + sizeof( Uint8 )\"", 0},
         {"Peek", {}, [](MemoryReader& r) { r.PeekUint8(); }, "PeekUint8",
          "Check failed \"m_end >= m_current + sizeof( Uint8 )\"", 0},

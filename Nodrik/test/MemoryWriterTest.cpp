@@ -107,6 +107,8 @@ TEST(MemoryWriterTest, OverrunThrowsAndWritesNothing)
          "Check failed \"s.length() <= 0xFFFF\""},
         {"Wstring count", 1, [](MemoryWriter& w) { w.WriteWstring(L"a"); }, "WriteUint16",
          "Check failed \"m_end >= m_current + sizeof( Uint16 )\""},
+        {"Wstring over 16 bits", 0x30000, [](MemoryWriter& w) { w.WriteWstring(std::wstring(0x10000, L'z')); },
+         "WriteWstring", "Check failed \"units <= 0xFFFF\""},
         {"Wstring text", 5, [](MemoryWriter& w) { w.WriteWstring(L"ab"); }, "Write",
          "Check failed \"m_end >= m_current + size\""},
     };

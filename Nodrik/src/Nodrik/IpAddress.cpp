@@ -1,5 +1,6 @@
 #include "Nodrik/IpAddress.h"
 
+#include "Nodrik/Asio.h"
 #include "Nodrik/Exception.h"
 #include "Nodrik/Lexical.h"
 #include "Nodrik/Trace.h"
@@ -45,11 +46,19 @@ IpAddress::IpAddress(const std::string& text) : m_value(0) { InitFromString(text
 
 IpAddress::IpAddress(const char* text) : m_value(0) { InitFromString(text ? text : ""); }
 
-// These belong with the shared network service: it is brought up here, once
-// it exists, before the first well-known address is handed out.
-IpAddress IpAddress::Any() { return IpAddress(std::string("0.0.0.0")); }
+// These belong with the shared network service: it is brought up before the
+// first well-known address is handed out.
+IpAddress IpAddress::Any()
+{
+    Asio::IoServiceManager::GetInstance();
+    return IpAddress(std::string("0.0.0.0"));
+}
 
-IpAddress IpAddress::Loopback() { return IpAddress(std::string("127.0.0.1")); }
+IpAddress IpAddress::Loopback()
+{
+    Asio::IoServiceManager::GetInstance();
+    return IpAddress(std::string("127.0.0.1"));
+}
 
 bool IpAddress::Split(const std::string& text, Uint8 parts[4])
 {

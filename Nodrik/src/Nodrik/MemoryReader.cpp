@@ -41,9 +41,10 @@ MemoryReader::MemoryReader(const void* data, Uint32 length)
 
 Uint8 MemoryReader::ReadUint8()
 {
-    const Uint8 value = PeekUint8();
-    ++m_current;
-    return value;
+    if (!HasRoom(sizeof(Uint8))) {
+        ThrowException(__LINE__, kSourceFile, "ReadUint8", "Check failed \"m_end >= m_current + sizeof( Uint8 )\"");
+    }
+    return *m_current++;
 }
 
 Uint8 MemoryReader::PeekUint8() const
