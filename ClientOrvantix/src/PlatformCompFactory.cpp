@@ -1,5 +1,10 @@
 #include "Wistmoor/PlatformCompFactory.h"
 
+#include "AI/RobotAI.h"
+#include "Tovera/core/CompIds.h"
+
+#include <memory>
+
 namespace Wistmoor {
 
 Tovera::CompCreateInfo PlatformCompFactory::CreateCompById(int id)
@@ -9,6 +14,9 @@ Tovera::CompCreateInfo PlatformCompFactory::CreateCompById(int id)
     switch (id) {
     // The game's components, one case per id, for example:
     //   case Tovera::COMP_ID_ROBOT_AI: info.comp = std::make_shared<Pelanbo::RobotAI>(); break;
+    case Tovera::COMP_ID_ROBOT_AI:
+        info.comp = std::make_shared<Pelanbo::RobotAI>();
+        break;
     default:
         break;
     }
