@@ -3,6 +3,7 @@
 #include "Nodrik/Types.h"
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 
 namespace Nodrik {
@@ -65,7 +66,7 @@ private:
     ~LifetimeTrackerArray();
 
     struct Impl;
-    Impl* m_impl;
+    std::unique_ptr<Impl> m_impl;
 };
 
 void AtExit();

@@ -14,14 +14,13 @@ struct LifetimeTrackerArray::Impl {
     std::vector<LifetimeTracker*> trackers;  // largest longevity first
 };
 
-LifetimeTrackerArray::LifetimeTrackerArray() : m_impl(new Impl) {}
+LifetimeTrackerArray::LifetimeTrackerArray() : m_impl(std::make_unique<Impl>()) {}
 
 LifetimeTrackerArray::~LifetimeTrackerArray()
 {
     // Every AtExit has run by now (they were registered after this object's
     // own destructor); anything left was added during exit and is dropped
     // without destroying, as its exit handler may still be pending.
-    delete m_impl;
 }
 
 LifetimeTrackerArray* LifetimeTrackerArray::Instance()
