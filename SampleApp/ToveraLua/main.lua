@@ -11,7 +11,7 @@ local SCENE_LOBBY = 1
 local SCENE_TABLE = 2
 local Scenes = {
     [SCENE_LOBBY] = { name = "lobby", comps = { 11, 12 }, modules = { 1, 2 } },
-    [SCENE_TABLE] = { name = "table", comps = { 12, 13 }, modules = { 2, 3 } },
+    [SCENE_TABLE] = { name = "table", comps = { 12, 13, 200 }, modules = { 2, 3 } },
 }
 
 -- Lua modules by id: what each one does when it starts, enters and stops.
@@ -78,6 +78,8 @@ function Callbacks:CheckSceneDone()
     if core:GetCurrentSceneId() == SCENE_LOBBY then
         core:ChangeScene(SCENE_TABLE, { from = scene.name })
     else
+        -- The table scene: the robot (component 200) plays a few hands.
+        require("ToveraLua.RobotTable").PlayMatch(3)
         SampleLog("done")
         if HostQuit then HostQuit() end
     end
