@@ -95,6 +95,28 @@ TEST(DateTimeTest, YearTenThousandIsAcceptedFromParts)
     EXPECT_GT(value, DateTime::MaxValue());
     EXPECT_EQ(TimeSpan(24 * 60, 0, 0) + TimeSpan(0, 0, 0, 1),
               value - DateTime::MaxValue());  // 31 + 29 days (a leap year) and 1 µs
+    EXPECT_EQ("10000-03-01 00:00:00", value.ToString());
+    Bytes bytes(7);
+    Nodrik::MemoryWriter writer(bytes.data(), 7);
+    (value + TimeSpan(23, 59, 59)).WriteToStream(writer);
+    EXPECT_EQ((Bytes{0x10, 0x27, 0x03, 0x01, 0x17, 0x3B, 0x3B}), bytes);
+}
+
+// Arithmetic can leave the range a date is built in; the texts then throw
+// the same year-range error as a special value.
+TEST(DateTimeTest, DatesOutsideTheYearRangeHaveNoText)
+{
+    const DateTime outside[] = {DateTime::MinValue() - TimeSpan(24, 0, 0),
+                                DateTime::FromDate(10000, 12, 31) + TimeSpan(24, 0, 0)};
+    for (const DateTime& value : outside) {
+        try {
+            value.ToDateString();
+            ADD_FAILURE() << "no exception";
+        } catch (const std::out_of_range& e) {
+            EXPECT_STREQ("Year is out of valid range: 1400..10000", e.what());
+        }
+    }
+    EXPECT_EQ("10000-12-31", DateTime::FromDate(10000, 12, 31).ToDateString());
 }
 
 TEST(DateTimeTest, WritesTheWireFormBack)

@@ -72,11 +72,14 @@ public:
     template <class Writer>
     void WriteToStream(Writer& writer) const
     {
-        const boost::gregorian::date date = GetCheckedDate();
+        Uint32 year = 0;
+        Uint32 month = 0;
+        Uint32 day = 0;
+        GetDateParts(year, month, day);
         const boost::posix_time::time_duration time = m_time.time_of_day();
-        writer.WriteUint16(static_cast<Uint16>(date.year()));
-        writer.WriteUint8(static_cast<Uint8>(date.month()));
-        writer.WriteUint8(static_cast<Uint8>(date.day()));
+        writer.WriteUint16(static_cast<Uint16>(year));
+        writer.WriteUint8(static_cast<Uint8>(month));
+        writer.WriteUint8(static_cast<Uint8>(day));
         writer.WriteUint8(static_cast<Uint8>(time.hours()));
         writer.WriteUint8(static_cast<Uint8>(time.minutes()));
         writer.WriteUint8(static_cast<Uint8>(time.seconds()));
@@ -105,7 +108,9 @@ public:
     bool operator>=(const DateTime& other) const { return m_time >= other.m_time; }
 
 private:
-    boost::gregorian::date GetCheckedDate() const;
+    // Year 10000 included; a special value or a year out of 1400..10000
+    // throws the year-range error.
+    void GetDateParts(Uint32& year, Uint32& month, Uint32& day) const;
 
     boost::posix_time::ptime m_time;
 };

@@ -181,20 +181,49 @@ bool DateTime::TryParse(const std::string& text)
     }
 }
 
-boost::gregorian::date DateTime::GetCheckedDate() const
+// Boost's own year type stops at 9999, so the days of year 10000 (reached
+// from parts) are counted here, and Boost's narrower range text never shows.
+void DateTime::GetDateParts(Uint32& year, Uint32& month, Uint32& day) const
 {
     if (m_time.is_special()) {
         ThrowYearOutOfRange();
     }
-    return m_time.date();
+    // Compared as times: ptime::date() itself throws past 9999.
+    const boost::posix_time::ptime first(boost::gregorian::date(static_cast<unsigned short>(kMinYear), 1, 1));
+    const boost::posix_time::ptime last(boost::gregorian::date(static_cast<unsigned short>(kLastBoostYear), 12, 31));
+    if (m_time < first) {
+        ThrowYearOutOfRange();
+    }
+    const boost::posix_time::time_duration pastLast = m_time - last;
+    if (pastLast.hours() < 24) {
+        const boost::gregorian::date::ymd_type ymd = m_time.date().year_month_day();
+        year = ymd.year;
+        month = ymd.month;
+        day = ymd.day;
+        return;
+    }
+    long rest = static_cast<long>(pastLast.hours() / 24);  // 1 is 10000-01-01
+    Uint32 m = 1;
+    for (; m <= 12 && rest > static_cast<long>(DaysInMonth(kMaxYear, m)); ++m) {
+        rest -= static_cast<long>(DaysInMonth(kMaxYear, m));
+    }
+    if (m > 12) {
+        ThrowYearOutOfRange();
+    }
+    year = kMaxYear;
+    month = m;
+    day = static_cast<Uint32>(rest);
 }
 
 std::string DateTime::ToDateString() const
 {
-    const boost::gregorian::date::ymd_type ymd = GetCheckedDate().year_month_day();
+    Uint32 year = 0;
+    Uint32 month = 0;
+    Uint32 day = 0;
+    GetDateParts(year, month, day);
     char text[32];
-    std::snprintf(text, sizeof(text), "%4u-%02u-%02u", static_cast<unsigned int>(ymd.year),
-                  static_cast<unsigned int>(ymd.month), static_cast<unsigned int>(ymd.day));
+    std::snprintf(text, sizeof(text), "%4u-%02u-%02u", static_cast<unsigned int>(year),
+                  static_cast<unsigned int>(month), static_cast<unsigned int>(day));
     return text;
 }
 
