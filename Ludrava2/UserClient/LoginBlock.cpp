@@ -1,0 +1,92 @@
+#include "UserClient/LoginBlock.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Nodrik/Trace.h"
+
+namespace QvLegacy {
+
+LoginBlock::LoginBlock() { Clear(); }
+
+void LoginBlock::Assign(const void* bytes) { std::memcpy(m_bytes, bytes, kSize); }
+
+void LoginBlock::Clear() { std::memset(m_bytes, 0, kSize); }
+
+uint16_t LoginBlock::GetBlockSize() const
+{
+    return static_cast<uint16_t>(m_bytes[kBlockSizeOffset] | (m_bytes[kBlockSizeOffset + 1] << 8));
+}
+
+void LoginBlock::SetBlockSize(uint16_t size)
+{
+    m_bytes[kBlockSizeOffset] = static_cast<uint8_t>(size & 0xFF);
+    m_bytes[kBlockSizeOffset + 1] = static_cast<uint8_t>(size >> 8);
+}
+
+std::string LoginBlock::ReadText(std::size_t offset, std::size_t maxLength) const
+{
+    const uint8_t* begin = m_bytes + offset;
+    const uint8_t* end = std::find(begin, begin + maxLength + 1, 0);
+    return std::string(reinterpret_cast<const char*>(begin), static_cast<std::size_t>(end - begin));
+}
+
+void LoginBlock::WriteText(std::size_t offset, std::size_t maxLength, const std::string& text)
+{
+    const std::size_t n = std::min(text.size(), maxLength);
+    std::memset(m_bytes + offset, 0, maxLength + 1);
+    std::memcpy(m_bytes + offset, text.data(), n);
+}
+
+std::string LoginBlock::GetUserName() const { return ReadText(kUserNameOffset, kUserNameMax); }
+
+std::string LoginBlock::GetPassword() const { return ReadText(kPasswordOffset, kPasswordMax); }
+
+void LoginBlock::SetUserName(const std::string& name, const char* operation, bool secret)
+{
+    if (name.size() > kUserNameMax) {
+        Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
+        Nodrik::Trace::WriteWarning("WARNING: %s - %s", operation, "String length overrun the buffer size");
+        if (!secret) {
+            Nodrik::Trace::WriteVerbose("  inputString: %s", name);
+        }
+        Nodrik::Trace::WriteVerbose("  length: %u, maxLength: %u", static_cast<unsigned>(name.size()),
+                                    static_cast<unsigned>(kUserNameMax));
+    }
+    WriteText(kUserNameOffset, kUserNameMax, name);
+}
+
+void LoginBlock::SetPassword(const std::string& password)
+{
+    if (password.size() > kPasswordMax) {
+        Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
+        Nodrik::Trace::WriteWarning("WARNING: %s - %s", "Assign", "String length overrun the buffer size");
+        Nodrik::Trace::WriteVerbose("  length: %u, maxLength: %u", static_cast<unsigned>(password.size()),
+                                    static_cast<unsigned>(kPasswordMax));
+    }
+    WriteText(kPasswordOffset, kPasswordMax, password);
+}
+
+void LoginBlock::SetCredentialArea(const std::string& bytes)
+{
+    std::memset(m_bytes + kUserNameOffset, 0, kCredentialAreaSize);
+    std::memcpy(m_bytes + kUserNameOffset, bytes.data(), std::min(bytes.size(), kCredentialAreaSize));
+}
+
+uint32_t LoginBlock::GetCheckKey() const
+{
+    uint32_t key = 0;
+    for (int i = 3; i >= 0; --i) {
+        key = (key << 8) | m_bytes[kCheckKeyOffset + static_cast<std::size_t>(i)];
+    }
+    return key;
+}
+
+void LoginBlock::SetCheckKey(uint32_t key)
+{
+    for (std::size_t i = 0; i < 4; ++i) {
+        m_bytes[kCheckKeyOffset + i] = static_cast<uint8_t>((key >> (8 * i)) & 0xFF);
+    }
+}
+
+}  // namespace QvLegacy
