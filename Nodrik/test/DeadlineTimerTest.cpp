@@ -145,6 +145,32 @@ TEST(DeadlineTimerTest, DestroyingATimerWaitsForItsRunningHandler)
     EXPECT_TRUE(done.load());
 }
 
+TEST(DeadlineTimerTest, ATimerThatGivesUpWaitingLeavesItsHandlerRunningSafely)
+{
+    // Cancel waits at most 10 s; the timer may then go while its handler
+    // still runs on what the handler itself holds.
+    std::atomic<bool> entered{false};
+    std::atomic<bool> release{false};
+    auto result = std::make_shared<std::atomic<int>>(0);
+    {
+        TraceCapture capture;
+        DeadlineTimer timer;
+        timer.Start([result, &entered, &release] {
+            entered = true;
+            while (!release) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            *result = 42;
+        }, 1u);
+        ASSERT_TRUE(Eventually([&] { return entered.load(); }));
+        timer.Cancel();
+        EXPECT_TRUE(capture.Contains("WARNING: Cancel - Wait handling timeout"));
+    }  // destroyed while the handler runs
+    release = true;
+    EXPECT_TRUE(Eventually([&] { return result->load() == 42; }));
+    EXPECT_TRUE(Eventually([] { return IoServiceManager::GetInstance()->GetNumActiveTimers() == 0; }));
+}
+
 TEST(PeriodicTimerTest, FiresRepeatedlyUntilCanceled)
 {
     std::atomic<int> fired{0};

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <stdexcept>
 
 using namespace Nodrik;
@@ -89,10 +90,14 @@ TEST_F(ThreadPoolTimerTest, AHandlerMayReleaseItsOwnTimer)
 {
     std::atomic<int> fired{0};
     auto holder = std::make_shared<Timer>();
-    *holder = ThreadPool::CreateTimer([&fired, holder] {
+    auto holderMutex = std::make_shared<std::mutex>();
+    std::unique_lock<std::mutex> creating(*holderMutex);  // the first run waits for the assignment
+    *holder = ThreadPool::CreateTimer([&fired, holder, holderMutex] {
+        std::lock_guard<std::mutex> lock(*holderMutex);
         ++fired;
         *holder = Timer();
     }, 1, "Once");
+    creating.unlock();
     EXPECT_TRUE(Eventually([&] { return fired.load() == 1; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_EQ(fired.load(), 1);

@@ -30,22 +30,25 @@ std::vector<int> FiresPerCall(TimePoller& poller, int& fired, Uint64 now)
 
 TEST(TimePollerTest, ALateTimerCatchesUpOneIntervalPerProcess)
 {
-    // Created at c, due at c+100, c+200, ...; Process at c+350 (c read just
-    // before creation, so c+100 <= the true due time <= c+100+skew).
+    // Process runs at a chosen tick, so only the creation moment is real:
+    // the due time lies between created + interval and that plus the skew
+    // of the creation call. The times are ten times those of a 100 ms timer
+    // processed 350 ms late, which keeps the cases exact for a skew up to
+    // 500 ms on a loaded machine.
     struct Case {
         Uint32 interval;
         Uint64 lateBy;
         std::vector<int> expected;
     };
-    for (const Case& c : {Case{100, 50, {0}}, Case{100, 100, {1, 0}}, Case{100, 350, {1, 1, 1, 0}},
-                          Case{1000, 2950, {1, 1, 0}}}) {
+    for (const Case& c : {Case{1000, 500, {0}}, Case{1000, 1000, {1, 0}}, Case{1000, 3500, {1, 1, 1, 0}},
+                          Case{10000, 29500, {1, 1, 0}}}) {
         SCOPED_TRACE(c.lateBy);
         TimePoller poller;
         int fired = 0;
         Uint64 created = TickClock::Now();
         Timer timer = poller.CreateTimer([&] { ++fired; }, c.interval);
         Uint64 skew = TickClock::Now() - created;
-        ASSERT_LT(skew, 40u) << "creation took too long to pin the due time";
+        ASSERT_LT(skew, 400u) << "creation took too long to pin the due time";
         EXPECT_EQ(FiresPerCall(poller, fired, created + skew + c.lateBy), c.expected);
     }
 }
@@ -72,28 +75,28 @@ TEST(TimePollerTest, DisabledTimersWaitAndReleasedTimersLeave)
     int a = 0;
     int b = 0;
     Uint64 created = TickClock::Now();
-    Timer timerA = poller.CreateTimer([&] { ++a; }, 100);
-    Timer timerB = poller.CreateTimer([&] { ++b; }, TimeSpan::FromMilliseconds(100));
+    Timer timerA = poller.CreateTimer([&] { ++a; }, 1000);
+    Timer timerB = poller.CreateTimer([&] { ++b; }, TimeSpan::FromMilliseconds(1000));
     Uint64 base = TickClock::Now();
-    ASSERT_LT(base - created, 40u);
-    EXPECT_EQ(timerB.GetInterval(), 100u);
+    ASSERT_LT(base - created, 400u);  // the steps below are exact up to 500 ms of skew
+    EXPECT_EQ(timerB.GetInterval(), 1000u);
     EXPECT_EQ(poller.GetNumTimers(), 2u);
     timerA.Disable();
     EXPECT_FALSE(timerA.IsEnabled());
-    poller.Process(base + 150);
+    poller.Process(base + 1500);
     EXPECT_EQ(a, 0);
     EXPECT_EQ(b, 1);
     timerA.Enable();
-    poller.Process(base + 150);
+    poller.Process(base + 1500);
     EXPECT_EQ(a, 1);
     EXPECT_EQ(b, 1);
 
     Timer copy = timerB;
     timerB = Timer();
-    poller.Process(base + 250);
+    poller.Process(base + 2500);
     EXPECT_EQ(b, 2);  // a copy still holds it
     copy = Timer();
-    poller.Process(base + 350);
+    poller.Process(base + 3500);
     EXPECT_EQ(b, 2);
     EXPECT_EQ(poller.GetNumTimers(), 1u);
 }

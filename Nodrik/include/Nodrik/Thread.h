@@ -82,6 +82,7 @@ private:
     std::atomic<Uint32> m_state{STATE_NOT_STARTED};
     std::atomic<bool> m_abort{false};
     bool m_started = false;
+    bool m_handleAssigned = false;
     Mutex m_startMutex;
     boost::condition_variable_any m_startCondition;
     bool m_wake = false;

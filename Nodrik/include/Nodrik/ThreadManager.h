@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Nodrik/Mutex.h"
+#include "Nodrik/Concurrent/ConcurrentSequence.h"
 #include "Nodrik/Singleton.h"
 #include "Nodrik/ThreadStatus.h"
 
@@ -25,8 +25,7 @@ private:
     ThreadManager() = default;
     ~ThreadManager() = default;
 
-    std::deque<ThreadStatus> m_statuses;
-    mutable Mutex m_mutex;
+    Detail::ConcurrentSequence<std::deque<ThreadStatus>> m_statuses;
 };
 
 namespace ThreadManaging {

@@ -103,7 +103,7 @@ Uint64 GetNumCompleteWorks();
 std::vector<ThreadStatus> GetThreadsStatus();
 std::vector<WorkStatus> GetBlockedWorksSnapshot();
 void GetAllBlockedWorkNames(std::vector<std::string>& names);
-// Names of the waiting and running works with their counts.
+// Names of the blocked and running works with their counts.
 void GetAllWorkName(std::map<std::string, Uint32>& names);
 
 } // namespace ThreadPool

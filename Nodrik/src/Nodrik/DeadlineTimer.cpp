@@ -267,10 +267,11 @@ void DeadlineTimer::StartFor(std::function<void()> handler, boost::posix_time::t
 
 void DeadlineTimer::Cancel()
 {
+    // A canceled wait is forgotten: canceling again (the destructor) costs nothing.
     std::shared_ptr<DeadlineTimerImpl> impl;
     {
         SpinMutex::scoped_lock lock(m_lock);
-        impl = m_impl;
+        impl.swap(m_impl);
     }
     if (impl) {
         impl->Cancel();
@@ -315,10 +316,11 @@ void PeriodicTimer::StartEvery(std::function<void()> handler, boost::posix_time:
 
 void PeriodicTimer::Cancel()
 {
+    // A canceled wait is forgotten: canceling again (the destructor) costs nothing.
     std::shared_ptr<PeriodicTimerImpl> impl;
     {
         SpinMutex::scoped_lock lock(m_lock);
-        impl = m_impl;
+        impl.swap(m_impl);
     }
     if (impl) {
         impl->Cancel();

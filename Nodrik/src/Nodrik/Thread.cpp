@@ -53,9 +53,21 @@ void ThreadImpl::Start(const std::string& name, RunParameters parameters)
     m_exitOnException = parameters.exitOnException;
     m_stopHandler = std::move(parameters.stopHandler);
 
-    m_thread = boost::thread(&ThreadImpl::Run, boost::intrusive_ptr<ThreadImpl>(this));
+    // The new thread adopts this reference. It is passed as a plain pointer:
+    // a counted argument would be kept by the thread object itself and tie
+    // the two together for as long as nobody joins.
+    AddRef();
+    ThreadImpl* self = this;
+    try {
+        m_thread = boost::thread([self] { Run(boost::intrusive_ptr<ThreadImpl>(self, false)); });
+    } catch (...) {
+        Release();
+        throw;
+    }
 
     Mutex::scoped_lock lock(m_startMutex);
+    m_handleAssigned = true;  // from now on the thread may join, interrupt or wake itself
+    m_startCondition.notify_all();
     while (!m_started) {
         m_startCondition.wait(lock);
     }
@@ -72,9 +84,13 @@ void ThreadImpl::Run(boost::intrusive_ptr<ThreadImpl> self)
         manager->Register(self->m_status);
     }
     {
+        boost::this_thread::disable_interruption noInterruption;
         Mutex::scoped_lock lock(self->m_startMutex);
         self->m_started = true;
         self->m_startCondition.notify_all();
+        while (!self->m_handleAssigned) {
+            self->m_startCondition.wait(lock);
+        }
     }
 
     self->RunLoop();

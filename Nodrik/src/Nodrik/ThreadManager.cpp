@@ -1,34 +1,27 @@
 #include "Nodrik/ThreadManager.h"
 
-#include <algorithm>
 
 namespace Nodrik {
 
 void ThreadManager::Register(const ThreadStatus& status)
 {
-    Mutex::scoped_lock lock(m_mutex);
-    m_statuses.push_back(status);
+    m_statuses.PushBack(status);
 }
 
 void ThreadManager::Unregister(const ThreadStatus& status)
 {
-    Mutex::scoped_lock lock(m_mutex);
-    auto found = std::find(m_statuses.begin(), m_statuses.end(), status);
-    if (found != m_statuses.end()) {
-        m_statuses.erase(found);
-    }
+    m_statuses.EraseFirst(status);
 }
 
 std::vector<ThreadStatus> ThreadManager::GetThreadsStatus() const
 {
-    Mutex::scoped_lock lock(m_mutex);
-    return std::vector<ThreadStatus>(m_statuses.begin(), m_statuses.end());
+    ConstSharedArray<ThreadStatus> snapshot = m_statuses.GetSnapshot();
+    return std::vector<ThreadStatus>(snapshot.begin(), snapshot.end());
 }
 
 Uint32 ThreadManager::GetNumThreads() const
 {
-    Mutex::scoped_lock lock(m_mutex);
-    return static_cast<Uint32>(m_statuses.size());
+    return m_statuses.Size();
 }
 
 namespace ThreadManaging {

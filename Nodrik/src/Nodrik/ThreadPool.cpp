@@ -1,6 +1,7 @@
 #include "Nodrik/ThreadPool.h"
 
 #include "Nodrik/Barrier.h"
+#include "Nodrik/Concurrent/ConcurrentDualQueue.h"
 #include "Nodrik/Exception.h"
 #include "Nodrik/ExceptionCatcher.h"
 #include "Nodrik/Schedulable.h"
@@ -27,55 +28,30 @@ const char* const POOL_SOURCE = "Nodrik/src/Nodrik/ThreadPool";
 
 enum Action : Uint32 { ACTION_WORK = 1, ACTION_NOTHING = 2, ACTION_SHUTDOWN = 3 };
 
-// The ready works: submitters push to the writer deque, pooled threads pop
-// from the reader deque, and the two only meet when the reader runs dry and
-// the deques are swapped. The count makes the lock-free emptiness test exact.
+// The ready works. The count beside the queue is sequentially consistent,
+// which the idle wait relies on: a submitter that sees no idle thread has
+// made its work visible to any thread about to sleep.
 class ReadyQueue {
 public:
     void Push(const WorkPtr& work)
     {
-        Mutex::scoped_lock lock(m_writerLock);
-        m_writer->push_back(work);
+        m_queue.Push(work);
         m_count.fetch_add(1, std::memory_order_seq_cst);
     }
 
     bool TryPop(WorkPtr& work)
     {
-        if (m_count.load(std::memory_order_seq_cst) == 0) {
+        if (m_count.load(std::memory_order_seq_cst) == 0 || !m_queue.Pop(work)) {
             return false;
         }
-        Mutex::scoped_lock readerLock(m_readerLock);
-        if (m_reader->empty()) {
-            Mutex::scoped_lock writerLock(m_writerLock);
-            if (m_writer->empty()) {
-                return false;
-            }
-            std::swap(m_reader, m_writer);
-        }
-        work = m_reader->front();
-        m_reader->pop_front();
         m_count.fetch_sub(1, std::memory_order_seq_cst);
         return true;
     }
 
     Uint32 Size() const { return m_count.load(std::memory_order_seq_cst); }
 
-    std::vector<WorkPtr> Snapshot() const
-    {
-        Mutex::scoped_lock readerLock(m_readerLock);
-        Mutex::scoped_lock writerLock(m_writerLock);
-        std::vector<WorkPtr> works(m_reader->begin(), m_reader->end());
-        works.insert(works.end(), m_writer->begin(), m_writer->end());
-        return works;
-    }
-
 private:
-    std::deque<WorkPtr> m_first;
-    std::deque<WorkPtr> m_second;
-    std::deque<WorkPtr>* m_reader = &m_first;
-    std::deque<WorkPtr>* m_writer = &m_second;
-    mutable Mutex m_readerLock;
-    mutable Mutex m_writerLock;
+    ConcurrentDualQueue<WorkPtr> m_queue;
     std::atomic<Uint32> m_count{0};
 };
 
@@ -166,7 +142,6 @@ public:
     }
     std::vector<ThreadPool::ThreadStatus> GetThreadsStatus() const;
     std::vector<WorkPtr> GetBlockedWorks() const;
-    std::vector<WorkPtr> GetReadyWorks() const { return m_ready.Snapshot(); }
     std::vector<WorkPtr> GetRunningWorks() const;
 
 private:
@@ -198,6 +173,7 @@ private:
     mutable Mutex m_lifecycleMutex;
 };
 
+// Null once the pool is gone at process exit: late callers get nothing done.
 ThreadPoolManager* GetManager()
 {
     return ThreadPoolManager::GetInstance();
@@ -318,12 +294,17 @@ void WorkItem::Submit()
             throw;
         }
         if (!failed) {
+            ThreadPoolManager* manager = GetManager();
             if (CanInvoke()) {
                 m_state.store(STATE_READY, std::memory_order_release);
-                GetManager()->AddWorkItemToReady(self);
+                if (manager) {
+                    manager->AddWorkItemToReady(self);
+                }
             } else {
                 m_state.store(STATE_BLOCKED, std::memory_order_release);
-                GetManager()->AddWorkItemToBlocked(self);
+                if (manager) {
+                    manager->AddWorkItemToBlocked(self);
+                }
             }
             return;
         }
@@ -450,7 +431,8 @@ void WorkItem::Resume()
         if (CanInvoke()) {
             // Outside a shutdown the work moves to the ready queue; during one
             // it stays blocked and is canceled with the others.
-            if (GetManager()->MoveWorkItemFromBlockedToReady(WorkPtr(this))) {
+            ThreadPoolManager* manager = GetManager();
+            if (manager && manager->MoveWorkItemFromBlockedToReady(WorkPtr(this))) {
                 m_state.store(STATE_READY, std::memory_order_release);
             }
         }
@@ -469,9 +451,7 @@ bool WorkItem::WaitForComplete(Uint32 ms)
         if (m_waitCondition.wait_until(lock, deadline) == boost::cv_status::timeout && !IsComplete() &&
             !IsCanceled()) {
             lock.unlock();
-            Mutex::scoped_lock traceLock(*Trace::GetMutex());
             Trace::WriteWarning("WARNING: %s - %s", "WaitForComplete", "Timeout");
-            Trace::WriteInfo("  work: %s", m_name);
             return false;
         }
     }
@@ -824,23 +804,32 @@ std::vector<WorkPtr> ThreadPoolManager::GetRunningWorks() const
 
 void Startup(Uint32 numThreads)
 {
-    GetManager()->Startup(numThreads);
+    if (ThreadPoolManager* manager = GetManager()) {
+        manager->Startup(numThreads);
+    }
 }
 
 void AddThread(Uint32 count)
 {
-    GetManager()->AddThread(count);
+    if (ThreadPoolManager* manager = GetManager()) {
+        manager->AddThread(count);
+    }
 }
 
 void Shutdown()
 {
-    GetManager()->Shutdown();
+    ThreadPoolManager* manager = GetManager();
+    if (!manager) {
+        return;
+    }
+    manager->Shutdown();
     Trace::Write(Trace::LEVEL_INFO, Sprintf("WorkItem instance count: %u", WorkItem::GetInstanceCount()));
 }
 
 bool IsRunning()
 {
-    return GetManager()->IsRunning();
+    ThreadPoolManager* manager = GetManager();
+    return manager && manager->IsRunning();
 }
 
 WorkPtr SubmitWork(const std::string& name, const std::string& callerName, std::function<void()> function)
@@ -865,22 +854,26 @@ WorkPtr SubmitWork(const std::string& name, const std::string& callerName, std::
 
 Uint32 GetNumThreads()
 {
-    return GetManager()->GetNumThreads();
+    ThreadPoolManager* manager = GetManager();
+    return manager ? manager->GetNumThreads() : Uint32();
 }
 
 Uint32 GetNumIdleThreads()
 {
-    return GetManager()->GetNumIdleThreads();
+    ThreadPoolManager* manager = GetManager();
+    return manager ? manager->GetNumIdleThreads() : Uint32();
 }
 
 Uint32 GetNumReadyWorks()
 {
-    return GetManager()->GetNumReadyWorks();
+    ThreadPoolManager* manager = GetManager();
+    return manager ? manager->GetNumReadyWorks() : Uint32();
 }
 
 Uint32 GetNumBlockedWorks()
 {
-    return GetManager()->GetNumBlockedWorks();
+    ThreadPoolManager* manager = GetManager();
+    return manager ? manager->GetNumBlockedWorks() : Uint32();
 }
 
 Uint32 GetNumWaitingWorks()
@@ -890,18 +883,24 @@ Uint32 GetNumWaitingWorks()
 
 Uint64 GetNumCompleteWorks()
 {
-    return GetManager()->GetNumCompleteWorks();
+    ThreadPoolManager* manager = GetManager();
+    return manager ? manager->GetNumCompleteWorks() : Uint64();
 }
 
 std::vector<ThreadStatus> GetThreadsStatus()
 {
-    return GetManager()->GetThreadsStatus();
+    ThreadPoolManager* manager = GetManager();
+    return manager ? manager->GetThreadsStatus() : std::vector<ThreadStatus>();
 }
 
 std::vector<WorkStatus> GetBlockedWorksSnapshot()
 {
     std::vector<WorkStatus> statuses;
-    for (const WorkPtr& work : GetManager()->GetBlockedWorks()) {
+    ThreadPoolManager* manager = GetManager();
+    if (!manager) {
+        return statuses;
+    }
+    for (const WorkPtr& work : manager->GetBlockedWorks()) {
         const WorkItem* item = static_cast<const WorkItem*>(work.get());
         WorkStatus status;
         status.number = item->GetNumber();
@@ -914,7 +913,11 @@ std::vector<WorkStatus> GetBlockedWorksSnapshot()
 
 void GetAllBlockedWorkNames(std::vector<std::string>& names)
 {
-    for (const WorkPtr& work : GetManager()->GetBlockedWorks()) {
+    ThreadPoolManager* manager = GetManager();
+    if (!manager) {
+        return;
+    }
+    for (const WorkPtr& work : manager->GetBlockedWorks()) {
         names.push_back(work->Name());
     }
 }
@@ -922,10 +925,11 @@ void GetAllBlockedWorkNames(std::vector<std::string>& names)
 void GetAllWorkName(std::map<std::string, Uint32>& names)
 {
     ThreadPoolManager* manager = GetManager();
+    if (!manager) {
+        return;
+    }
     std::vector<WorkPtr> all = manager->GetBlockedWorks();
-    std::vector<WorkPtr> ready = manager->GetReadyWorks();
     std::vector<WorkPtr> running = manager->GetRunningWorks();
-    all.insert(all.end(), ready.begin(), ready.end());
     all.insert(all.end(), running.begin(), running.end());
     for (const WorkPtr& work : all) {
         ++names[work->Name()];
@@ -936,7 +940,9 @@ namespace Detail {
 
 void RegisterScheduling(const std::shared_ptr<ScheduleData>& data)
 {
-    GetManager()->RegisterScheduling(data);
+    if (ThreadPoolManager* manager = GetManager()) {
+        manager->RegisterScheduling(data);
+    }
 }
 
 void UnregisterScheduling(Schedulable& schedulable)
@@ -948,7 +954,8 @@ void UnregisterScheduling(Schedulable& schedulable)
 
 Uint32 GetNumRegisteredSchedules()
 {
-    return GetManager()->GetNumSchedules();
+    ThreadPoolManager* manager = GetManager();
+    return manager ? manager->GetNumSchedules() : 0;
 }
 
 } // namespace Detail
