@@ -1,5 +1,7 @@
 #include "Nodrik/Trace.h"
 
+#include "Nodrik/DateTime.h"
+
 #include "support/TraceCapture.h"
 
 #include <gtest/gtest.h>
@@ -286,6 +288,20 @@ TEST(TraceTest, TimestampedTraceFileStampsEachPieceAndKeepsLineBreaks)
     const boost::regex expected("={79}\n\n\\[\\d\\d:\\d\\d:\\d\\d\\] one\n\n\\[\\d\\d:\\d\\d:\\d\\d\\] two\n");
     const std::string content = ReadFile(path);
     EXPECT_TRUE(boost::regex_match(content, expected)) << content;
+}
+
+TEST(TraceTest, DateTimeStampsShowFractionsOnlyWhenNotZero)
+{
+    TempDir dir;
+    const std::string path = dir.File("fraction.txt");
+    {
+        Trace::TextFile file(path, Trace::TextFile::FLAG_TIMESTAMPS | Trace::TextFile::FLAG_OPEN_AT_ONCE, 3);
+        const boost::posix_time::ptime day(boost::gregorian::date(2026, 12, 21));
+        file.WriteWithTimestamp("whole", Nodrik::DateTime(day + boost::posix_time::time_duration(0, 11, 22)));
+        file.WriteWithTimestamp("part", Nodrik::DateTime(day + boost::posix_time::time_duration(9, 8, 7) +
+                                                        boost::posix_time::microseconds(250000)));
+    }
+    EXPECT_EQ(std::string(79, '=') + "\n\n[00:11:22] whole\n[09:08:07.250000] part\n", ReadFile(path));
 }
 
 TEST(TraceTest, TraceFileNameChangesOnlyWhileClosed)

@@ -14,6 +14,8 @@
 
 namespace Nodrik {
 
+class DateTime;
+
 // The process-wide diagnostics facade. Messages go to the listeners whose
 // minimum level is at or below the message's level; the built-in listener
 // starts at level 5 (off), so nothing prints until someone lowers it or adds
@@ -101,10 +103,14 @@ public:
         void AddToQueue(const std::string& text);
         void Open();
         void Write(const std::string& text);
-        // The time is local wall-clock time.
+        // Each piece between line breaks gets "[hh:mm:ss] " (fractional
+        // seconds only when not zero); the time is local wall-clock time.
+        void WriteWithTimestamp(const std::string& text, const DateTime& time);
         void WriteWithTimestamp(const std::string& text, const std::tm& localTime);
 
     private:
+        void WriteStampedPieces(const std::string& text, const std::string& stamp);
+
         struct QueuedRecord {
             std::string text;
             std::time_t time;

@@ -1,9 +1,11 @@
 #include "Nodrik/Trace.h"
 
+#include "Nodrik/DateTime.h"
 #include "Nodrik/Exception.h"
 #include "Nodrik/Singleton.h"
 #include "Nodrik/Unicode.h"
 
+#include <boost/date_time/posix_time/posix_time.hpp>
 #include <boost/filesystem.hpp>
 #include <boost/thread/locks.hpp>
 
@@ -352,10 +354,20 @@ void Trace::TextFile::Write(const std::string& text)
     }
 }
 
+void Trace::TextFile::WriteWithTimestamp(const std::string& text, const DateTime& time)
+{
+    // The simple form is hh:mm:ss, with ".ffffff" only for a fraction.
+    WriteStampedPieces(text, "[" + boost::posix_time::to_simple_string(time.GetPtime().time_of_day()) + "] ");
+}
+
 void Trace::TextFile::WriteWithTimestamp(const std::string& text, const std::tm& localTime)
 {
-    const std::string stamp =
-        "[" + Sprintf("%02d:%02d:%02d", localTime.tm_hour, localTime.tm_min, localTime.tm_sec) + "] ";
+    WriteStampedPieces(text, "[" + Sprintf("%02d:%02d:%02d", localTime.tm_hour, localTime.tm_min, localTime.tm_sec) +
+                                 "] ");
+}
+
+void Trace::TextFile::WriteStampedPieces(const std::string& text, const std::string& stamp)
+{
     // Every "\n" is a piece of its own and becomes a bare line end; the text
     // between them gets the time stamp.
     std::string::size_type start = 0;
