@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <vector>
 
 namespace Pelanbo {
@@ -100,6 +102,46 @@ TEST(RobotClaims, ReadyDeclaration)
     robot.Hand(PLAYER, {0x00, 0x01, 0x02, 0x13, 0x14, 0x15, 0x30, 0x30, 0x05, 0x06}, 0x33);
     robot.SetPlayerOpenCard(0x47);
     EXPECT_FALSE(robot.CanListen()) << "only concealed kans keep the hand closed";
+}
+
+// The choices read slot by slot: put the tile into the slot and ask whether
+// a declaration is possible (CanListen remembers nothing outside the call).
+TEST(RobotClaims, ReadyChoicesMatchTheSlotBySlotReading)
+{
+    std::mt19937 rng(4103);
+    Probe robot;
+    std::vector<unsigned char> wall;
+    for (int k = 0; k < kKindCount; ++k)
+        for (int i = 0; i < 4; ++i) wall.push_back(KindToCode(k));
+    for (int round = 0; round < 150; ++round)
+    {
+        std::vector<unsigned char> tiles;
+        const int suit = static_cast<int>(rng() % 3);
+        for (unsigned char t : wall)
+            if (round % 2 == 0 || (t >> 4) == suit) tiles.push_back(t);
+        for (std::size_t i = tiles.size(); i > 1; --i) std::swap(tiles[i - 1], tiles[rng() % i]);
+        tiles.resize(14);
+        const unsigned char drawn = tiles.back();
+        tiles.pop_back();
+        robot.Hand(PLAYER, tiles, drawn);
+        unsigned char expected[14];
+        std::memset(expected, kNoTile, sizeof(expected));
+        unsigned char* hand = robot.m_aUserCard[PLAYER].m_aucHandCard;
+        for (int i = 0; i < 13; ++i)
+        {
+            const unsigned char kept = hand[i];
+            if (kept == kNoTile) continue;
+            hand[i] = drawn;
+            if (robot.CanListen()) expected[i] = kept;
+            hand[i] = kept;
+            if (expected[i] == drawn) expected[13] = drawn;
+        }
+        if (robot.CanListen()) expected[13] = drawn;
+        unsigned char out[14];
+        robot.WhichOneCanListen(drawn, out);
+        ASSERT_EQ(std::vector<unsigned char>(out, out + 14), std::vector<unsigned char>(expected, expected + 14))
+            << round;
+    }
 }
 
 TEST(RobotClaims, WaitLists)

@@ -43,7 +43,7 @@ bool RobotCore::CanChea(const unsigned char* hand, unsigned char tile) const
     for (int i = 0; i < 13; ++i)
     {
         const unsigned char h = hand[i];
-        if (h == kNoTile || SuitOf(h) != SuitOf(tile) || (h >> 4) > 3) continue;
+        if (h == kNoTile || SuitOf(h) != SuitOf(tile)) continue;
         const int d = RankOf(h) - RankOf(tile);
         if (d == 1) up1 = true;
         if (d == 2) up2 = true;
@@ -225,13 +225,39 @@ int RobotCore::CountWins(bool skipScore, bool addOne, bool firstOnly)
     return n;
 }
 
+bool RobotCore::AnyWin(bool addOne)
+{
+    if (!m_winMemo.active) return CountWins(false, addOne, true) > 0;
+    unsigned char counts[kKindCount] = {};
+    CountTiles(m_aUserCard[PLAYER].m_aucHandCard, 13, counts);
+    std::uint64_t hash = addOne ? 1469598103934665603ull : 1099511628211ull;
+    for (unsigned char c : counts) hash = (hash ^ c) * 1099511628211ull;
+    // Open addressing; a full table just stops remembering.
+    for (int probe = 0; probe < WinMemo::kSlots; ++probe)
+    {
+        const int slot = static_cast<int>((hash + static_cast<std::uint64_t>(probe)) % WinMemo::kSlots);
+        if (!m_winMemo.used[slot])
+        {
+            const bool result = CountWins(false, addOne, true) > 0;
+            m_winMemo.used[slot] = true;
+            std::memcpy(m_winMemo.counts[slot], counts, kKindCount);
+            m_winMemo.addOne[slot] = addOne;
+            m_winMemo.result[slot] = result;
+            return result;
+        }
+        if (m_winMemo.addOne[slot] == addOne && std::memcmp(m_winMemo.counts[slot], counts, kKindCount) == 0)
+            return m_winMemo.result[slot];
+    }
+    return CountWins(false, addOne, true) > 0;
+}
+
 bool RobotCore::CanListen()
 {
     UserCard& player = Seat(PLAYER);
     for (unsigned char meld : player.m_aucOpenCard)
         if (meld != kNoTile && (meld & 0xC0) != 0xC0) return false;
     // Only whether some tile wins matters here, so the count stops at the first.
-    if (CountWins(false, true, true) > 0) return true;
+    if (AnyWin(true)) return true;
 
     unsigned char* hand = player.m_aucHandCard;
     for (int i = 0; i < 13; ++i)
@@ -239,7 +265,7 @@ bool RobotCore::CanListen()
         if (hand[i] == kNoTile) continue;
         const unsigned char kept = hand[i];
         hand[i] = hand[kDrawnSlot];
-        const bool ready = CountWins(false, false, true) > 0;
+        const bool ready = AnyWin(false);
         hand[i] = kept;
         if (ready) return true;
     }
@@ -249,6 +275,13 @@ bool RobotCore::CanListen()
 void RobotCore::WhichOneCanListen(unsigned char tile, unsigned char* out)
 {
     std::memset(out, kNoTile, kHandSlots);
+    std::memset(m_winMemo.used, 0, sizeof(m_winMemo.used));
+    struct MemoScope
+    {
+        bool& active;
+        explicit MemoScope(bool& flag) : active(flag) { active = true; }
+        ~MemoScope() { active = false; }
+    } memoScope(m_winMemo.active);
     unsigned char* hand = Seat(PLAYER).m_aucHandCard;
     unsigned char saved[kHandSlots];
     std::memcpy(saved, hand, kHandSlots);

@@ -17,6 +17,7 @@ RobotCore::RobotCore()
     // that copies of a fresh robot compare equal.
     std::memset(&m_score, 0, sizeof(m_score));
     std::memset(&m_search, 0, sizeof(m_search));
+    std::memset(&m_winMemo, 0, sizeof(m_winMemo));
     InitVariable();
 }
 

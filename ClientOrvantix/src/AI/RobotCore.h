@@ -216,6 +216,7 @@ protected:
     // Claims helpers
     int CheckTypeHaveGroup(unsigned char* counts, int suit) const;
     int CountWins(bool skipScore, bool addOne, bool firstOnly);
+    bool AnyWin(bool addOne);
     bool WinsWith(const HandProfile& profile, unsigned char tile, bool skipScore, bool addOne);
     bool SeatHasFourOfAKind() const;
     bool IsComputerWait(unsigned char tile) const;
@@ -277,6 +278,20 @@ protected:
     unsigned char m_ucLastChanceOverCardPoint;
     ScorerMemory m_score;
     SearchMemory m_search;
+
+    // While WhichOneCanListen runs, the table is fixed but for seat 0's
+    // slots 0-12, and many of the hands it tries are the same tiles in
+    // another order: remember whether each such hand has a winning tile.
+    struct WinMemo
+    {
+        static constexpr int kSlots = 256; // more than the hands one call tries
+        bool active;
+        bool used[kSlots];
+        unsigned char counts[kSlots][kKindCount];
+        bool addOne[kSlots];
+        bool result[kSlots];
+    };
+    WinMemo m_winMemo;
     unsigned char m_ucCheaForm;
     bool m_bBFForm;
     // Saves a choice point after its repeated candidates are dropped; off
