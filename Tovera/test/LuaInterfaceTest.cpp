@@ -114,6 +114,40 @@ TEST_F(LuaInterfaceTest, ManagersSeenFromLuaDoNotOutliveTheRoot)
     EXPECT_TRUE(compMgr.expired());
 }
 
+TEST_F(LuaInterfaceTest, ShutdownReleasesEveryLuaReferenceBeforeTheStateCloses)
+{
+    // Tables that say when they are collected: the module callback table,
+    // a scene bundle and one held in static storage by native code.
+    ASSERT_TRUE(run.Lua("local function watched(name)"
+                        "  local t = {proxy = newproxy(true)}"
+                        "  getmetatable(t.proxy).__gc = function() TestLog(name .. ' collected') end"
+                        "  return t"
+                        " end"
+                        " Tovera.GetModuleMgr():RegisterCallback(watched('callbacks'))"
+                        " Tovera.GetCore():ChangeScene(3, watched('bundle'))"
+                        " staticSlot = watched('static')"));
+    run.Frames(12);
+    lua_State* L = Engine::LuaEngine::GetInstance()->GetLuaState();
+    static LuaBind::LuaRef slot;
+    slot = LuaBind::LuaRef::Global(L, "staticSlot");
+    ASSERT_TRUE(run.Lua("staticSlot = nil"));
+    auto log = run.log;
+    Tovera::Baal* root = Tovera::Baal::GetInstance();
+    root->AddLuaReleaseHook([] { slot = LuaBind::LuaRef(); });
+    // A last hook collects garbage while the state is still open: whatever
+    // the framework still held would survive it.
+    root->AddLuaReleaseHook([log, L] {
+        lua_gc(L, LUA_GCCOLLECT, 0);
+        log->Add("collected while open");
+    });
+    run.log->Clear();
+    run.Finalize();
+    std::vector<std::string> lines = run.log->lines;
+    std::sort(lines.begin(), lines.end() - 1);
+    EXPECT_EQ(lines, (Lines{"lua bundle collected", "lua callbacks collected", "lua static collected",
+                            "collected while open"}));
+}
+
 TEST_F(LuaInterfaceTest, LuaModulesOfTheDispatcherRunAfterTheCppProcesses)
 {
     ASSERT_TRUE(run.Lua("good = {Process = function(self, dt) TestLog('good ' .. (dt > 0 and 'dt' or 'no dt')) end}"
