@@ -362,3 +362,39 @@ TEST_F(CompMgrTest, StopAllStopsEveryComponentHighestFirstThenReleases)
 }
 
 } // namespace
+
+namespace {
+
+TEST(CompFactoryTest, BuiltInTableAndTheGameHook)
+{
+    struct Case {
+        int id;
+        bool made;
+        int category;
+    } cases[] = {
+        {1, true, 1},    // task queue
+        {6, true, 1},    // file manager
+        {5, false, 3},   // not in this build: none, so the manager skips it
+        {13, false, 3},
+        {200, false, 3},  // the game's own id, unknown to the base factory
+        {42, false, 3},
+    };
+    Tovera::CompFactory base;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        Tovera::CompCreateInfo info = base.GetCompById(c.id);
+        EXPECT_EQ(info.comp != nullptr, c.made);
+        EXPECT_EQ(info.category, c.category);
+    }
+
+    // A game factory answers first, also for built-in ids.
+    auto log = std::make_shared<CallLog>();
+    RecordingFactory game;
+    game.kinds[6] = RecordingFactory::Kind{2, [log](int id) { return std::make_shared<RecordingComp>(id, log); }};
+    Tovera::CompCreateInfo replaced = game.GetCompById(6);
+    EXPECT_NE(std::dynamic_pointer_cast<RecordingComp>(replaced.comp), nullptr);
+    EXPECT_EQ(replaced.category, 2);
+    EXPECT_NE(game.GetCompById(1).comp, nullptr);
+}
+
+} // namespace
