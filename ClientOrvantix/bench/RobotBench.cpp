@@ -116,6 +116,7 @@ void Deal(BenchRobot& robot, const unsigned char* seat0, std::vector<unsigned ch
 std::vector<BenchRobot> MakePositions(bool smoke)
 {
     std::vector<BenchRobot> positions;
+    positions.reserve(sizeof(kDealSeeds) / sizeof(kDealSeeds[0]) * kDealsPerSeed + 8 + kRandomOneSuitDeals);
     const int perSeed = smoke ? 60 : kDealsPerSeed;
     for (std::uint32_t seed : kDealSeeds)
     {

@@ -174,6 +174,7 @@ protected:
         // Largest group id among stack entries 0..i of the current path; lets
         // the repetition walk stop where no entry below can be close enough.
         std::uint16_t pathMaxId[14];
+        signed char pathShape[14]; // repetition-table index of each entry's code
     };
 
     // Scoring steps
@@ -228,6 +229,7 @@ protected:
     void InitRuleStc1(RULE_STC1& rule, const unsigned char* counts) const;
     void SetupPossibleAssembly(RULE_STC1& rule, int suit, int lastRank = 8) const;
     int CheckPossibleAssembly(const RULE_STC1& rule) const;
+    int LowestCandidateRank(const RULE_STC1& rule, int from) const;
     void SearchPossibleAssembly(RULE_STC1& rule, int rank, int code) const;
     int CheckStopPossibleAssembly(const RULE_STC1& rule, int code, int id) const;
     void FirstAdjust(RULE_STC1& rule);

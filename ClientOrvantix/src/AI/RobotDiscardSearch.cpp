@@ -257,9 +257,11 @@ void RobotCore::SetupPossibleAssembly(RULE_STC1& rule, int suit, int lastRank) c
     }
 }
 
-int RobotCore::CheckPossibleAssembly(const RULE_STC1& rule) const
+int RobotCore::CheckPossibleAssembly(const RULE_STC1& rule) const { return LowestCandidateRank(rule, 0); }
+
+int RobotCore::LowestCandidateRank(const RULE_STC1& rule, int from) const
 {
-    for (int r = 0; r < 9; ++r)
+    for (int r = from; r < 9; ++r)
         if (rule.candidates[r][0] != 0) return r;
     return 255;
 }
@@ -286,12 +288,13 @@ int RobotCore::CheckStopPossibleAssembly(const RULE_STC1& rule, int code, int id
     const int candidate = kRepetitionTable.Shape(static_cast<std::uint16_t>(code));
     for (int j = n - 1; j >= 0; --j)
     {
+        // No entry from here down is close enough to repeat the candidate.
         if (m_search.pathMaxId[j] + 3 < id) return 0;
         const GroupEntry& earlier = rule.entries[j];
-        if (earlier.id == id && earlier.code < code) return 2;
         const int distance = id - earlier.id;
+        if (distance == 0 && earlier.code < code) return 2;
         if (distance < 0 || distance > 3 || candidate < 0) continue;
-        const int shape = kRepetitionTable.Shape(earlier.code);
+        const int shape = m_search.pathShape[j];
         if (shape >= 0 && kRepetitionTable.repeats[distance][shape][candidate]) return 1;
     }
     return 0;
@@ -346,13 +349,15 @@ void RobotCore::SearchBestAssembly(int suit)
         for (;;)
         {
             if (!m_bPruneBeforeSave) choice = rule;
-            int rank = 0;
+            int rank = -1;
             bool dead = false;
             if (suit < 3 && rule.count >= 1)
             {
                 for (;;)
                 {
-                    rank = CheckPossibleAssembly(rule);
+                    // A drop only shortens the list at `rank`, so the lowest rank
+                    // with candidates never moves below it.
+                    rank = LowestCandidateRank(rule, rank < 0 ? 0 : rank);
                     if (rank == 255)
                     {
                         dead = true;
@@ -375,7 +380,7 @@ void RobotCore::SearchBestAssembly(int suit)
                 leaf = false;
                 break;
             }
-            rank = CheckPossibleAssembly(rule);
+            if (rank < 0) rank = CheckPossibleAssembly(rule);
             if (rank == 255) break;
             const int code = rule.candidates[rank][0];
             const int taken = TilesOfGroup(code);
@@ -395,6 +400,7 @@ void RobotCore::SearchBestAssembly(int suit)
                 const std::uint16_t id = static_cast<std::uint16_t>(suit * 9 + rank);
                 const std::uint16_t below = rule.count == 0 ? 0 : m.pathMaxId[rule.count - 1];
                 m.pathMaxId[rule.count] = id > below ? id : below;
+                m.pathShape[rule.count] = static_cast<signed char>(kRepetitionTable.Shape(static_cast<std::uint16_t>(code)));
                 GroupEntry& entry = rule.entries[rule.count++];
                 entry.id = id;
                 entry.code = static_cast<std::uint16_t>(code);
