@@ -27,10 +27,11 @@ bool HasThreadNamed(const std::string& name)
 
 } // namespace
 
-// First in this program: nothing has brought the service up before.
 TEST(AsioTest, WellKnownAddressesBringUpTheSharedService)
 {
-    EXPECT_EQ(Asio::IoServiceManager::GetExistingInstance(), nullptr);
+    if (Asio::IoServiceManager::GetExistingInstance()) {
+        GTEST_SKIP() << "needs a process in which nothing has used the service yet";
+    }
     EXPECT_EQ(IpAddress::Any().ToString(), "0.0.0.0");
     ASSERT_NE(Asio::IoServiceManager::GetExistingInstance(), nullptr);
     EXPECT_EQ(IpAddress::Loopback().ToString(), "127.0.0.1");
