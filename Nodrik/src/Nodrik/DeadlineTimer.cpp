@@ -259,7 +259,11 @@ void DeadlineTimer::Start(std::function<void()> handler, const DateTime& dueTime
 void DeadlineTimer::StartFor(std::function<void()> handler, boost::posix_time::time_duration duration)
 {
     Cancel();
-    auto impl = std::make_shared<DeadlineTimerImpl>(*IoServiceManager::GetInstance(), std::move(handler));
+    IoServiceManager* manager = IoServiceManager::GetInstance();
+    if (!manager) {
+        return;  // the service is gone at process exit: nothing fires any more
+    }
+    auto impl = std::make_shared<DeadlineTimerImpl>(*manager, std::move(handler));
     impl->Arm(duration);
     SpinMutex::scoped_lock lock(m_lock);
     m_impl = impl;
@@ -308,7 +312,11 @@ void PeriodicTimer::Start(std::function<void()> handler, const TimeSpan& period)
 void PeriodicTimer::StartEvery(std::function<void()> handler, boost::posix_time::time_duration period)
 {
     Cancel();
-    auto impl = std::make_shared<PeriodicTimerImpl>(*IoServiceManager::GetInstance(), std::move(handler), period);
+    IoServiceManager* manager = IoServiceManager::GetInstance();
+    if (!manager) {
+        return;
+    }
+    auto impl = std::make_shared<PeriodicTimerImpl>(*manager, std::move(handler), period);
     impl->Arm();
     SpinMutex::scoped_lock lock(m_lock);
     m_impl = impl;
