@@ -1,6 +1,7 @@
 #include "support/FrameworkRun.h"
 
 #include "Tovera/core/Baal.h"
+#include "Tovera/core/CompMgr.h"
 #include "Tovera/core/Processor.h"
 #include "Tovera/utils/MD5Checksum.h"
 
@@ -10,8 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 using namespace TestSupport;
 
@@ -114,6 +117,31 @@ TEST_F(LuaInterfaceTest, ManagersSeenFromLuaDoNotOutliveTheRoot)
     EXPECT_TRUE(compMgr.expired());
 }
 
+TEST_F(LuaInterfaceTest, OtherThreadsMayLookComponentsUpWhileTheRootGoesDown)
+{
+    // A session or file thread asks the root for a component while the main
+    // thread finalises: it sees the manager or nothing, never a torn pointer
+    // (the sanitizer build checks the race).
+    std::atomic<bool> sawManager{false};
+    std::atomic<bool> sawNothing{false};
+    std::thread lookup([&] {
+        while (!sawNothing) {
+            if (std::shared_ptr<Tovera::CompMgr> compMgr = Tovera::Baal::GetInstance()->GetCompMgr()) {
+                compMgr->GetComp(1);
+                sawManager = true;
+            } else {
+                sawNothing = true;
+            }
+        }
+    });
+    while (!sawManager) {
+        std::this_thread::yield();
+    }
+    Tovera::Baal::GetInstance()->Finalize();
+    lookup.join();
+    EXPECT_TRUE(sawNothing);
+}
+
 TEST_F(LuaInterfaceTest, ShutdownReleasesEveryLuaReferenceBeforeTheStateCloses)
 {
     // Tables that say when they are collected: the module callback table,
@@ -172,6 +200,10 @@ TEST_F(LuaInterfaceTest, LuaModulesOfTheDispatcherRunAfterTheCppProcesses)
 TEST(StartUpScriptsTest, MissingStartUpScriptIsReportedAsAFailure)
 {
     FrameworkRun run("files");
+    // A second listener that hears warnings only: the header is a warning,
+    // its detail line information.
+    auto* warnings = new Nodrik::Trace::BufferQueueListener();
+    Nodrik::Trace::ListenerHolder warningHolder(warnings, Nodrik::Trace::LEVEL_WARNING);
     run.Start();
     run.Frame();
     EXPECT_EQ(run.log->lines, (Lines{"lua packaged main"}));
@@ -180,6 +212,14 @@ TEST(StartUpScriptsTest, MissingStartUpScriptIsReportedAsAFailure)
     ASSERT_NE(at, trace.end());
     ASSERT_NE(at + 1, trace.end());
     EXPECT_EQ(*(at + 1), "  path: ToveraLua/PreLoad.lua");
+
+    Lines warned;
+    auto messages = warnings->ReadMessages();
+    while (messages.MoveNext()) {
+        warned.push_back(messages.Current());
+    }
+    EXPECT_NE(std::find(warned.begin(), warned.end(), "FAIL: ModuleMgr::LoadScript - Script not found"), warned.end());
+    EXPECT_EQ(std::find(warned.begin(), warned.end(), "  path: ToveraLua/PreLoad.lua"), warned.end());
 }
 
 TEST(StartUpScriptsTest, TheWritableFolderCopyOfAScriptWins)

@@ -51,27 +51,31 @@ void Baal::Initailize(const std::shared_ptr<CompFactory>& factory)
 
     RegisterLua();
 
-    m_processor = Engine::MakeShared<Processor>();
-    m_compMgr = std::make_shared<CompMgr>();
-    m_moduleMgr = std::make_shared<ModuleMgr>();
-    m_coreStrategy = std::make_shared<CoreStrategy>();
+    auto processor = Engine::MakeShared<Processor>();
+    auto compMgr = std::make_shared<CompMgr>();
+    auto moduleMgr = std::make_shared<ModuleMgr>();
+    auto coreStrategy = std::make_shared<CoreStrategy>();
+    std::atomic_store(&m_processor, processor);
+    std::atomic_store(&m_compMgr, compMgr);
+    std::atomic_store(&m_moduleMgr, moduleMgr);
+    std::atomic_store(&m_coreStrategy, coreStrategy);
 
-    m_compMgr->SetCompFactory(factory);
-    m_compMgr->SetProcessor(m_processor);
+    compMgr->SetCompFactory(factory);
+    compMgr->SetProcessor(processor);
 
-    m_processor->RegisterLua();
-    m_compMgr->RegisterLua();
-    m_moduleMgr->RegisterLua();
-    m_coreStrategy->RegisterLua();
+    processor->RegisterLua();
+    compMgr->RegisterLua();
+    moduleMgr->RegisterLua();
+    coreStrategy->RegisterLua();
 
     for (int id : kStartUpComps) {
-        m_compMgr->AddComp(id);
+        compMgr->AddComp(id);
     }
 
-    m_processor->AddProcessor(PROCESS_KEY_CORE_STRATEGY, m_coreStrategy);
-    m_processor->AddProcessor(PROCESS_KEY_COMP_MGR, m_compMgr);
-    m_processor->AddProcessor(PROCESS_KEY_MODULE_MGR, m_moduleMgr);
-    m_processor->Start();
+    processor->AddProcessor(PROCESS_KEY_CORE_STRATEGY, coreStrategy);
+    processor->AddProcessor(PROCESS_KEY_COMP_MGR, compMgr);
+    processor->AddProcessor(PROCESS_KEY_MODULE_MGR, moduleMgr);
+    processor->Start();
 
     m_initialized = true;
 }
@@ -81,18 +85,20 @@ void Baal::Finalize()
     if (!m_initialized) {
         return;
     }
-    m_processor->Stop();
-    m_processor->Clear();
+    std::shared_ptr<Processor> processor = GetProcessor();
+    processor->Stop();
+    processor->Clear();
 
     // Components are stopped before they go, so that they can hand back
     // what they hold (sessions, files, Lua references).
-    m_compMgr->StopAll();
-    m_coreStrategy->ReleaseLua();
-    m_moduleMgr->ReleaseLua();
-    m_coreStrategy.reset();
-    m_moduleMgr.reset();
-    m_compMgr.reset();
-    m_processor.reset();
+    GetCompMgr()->StopAll();
+    GetCoreStrategy()->ReleaseLua();
+    GetModuleMgr()->ReleaseLua();
+    std::atomic_store(&m_coreStrategy, std::shared_ptr<CoreStrategy>());
+    std::atomic_store(&m_moduleMgr, std::shared_ptr<ModuleMgr>());
+    std::atomic_store(&m_compMgr, std::shared_ptr<CompMgr>());
+    processor.reset();
+    std::atomic_store(&m_processor, std::shared_ptr<Processor>());
 
     std::vector<std::function<void()>> hooks;
     hooks.swap(m_luaReleaseHooks);

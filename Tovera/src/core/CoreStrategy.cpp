@@ -266,11 +266,13 @@ void CoreStrategy::OnEngineScene()
         if (scene) {
             director.RunWithScene(scene);
             RemoveSceneEnteredListener();
-            m_sceneEnteredListener = director.GetEventDispatcher().AddCustomEventListener(
+            m_sceneEnteredListener = Engine::EventListenerCustom::Create(
                 BaseScene::BASE_SCENE_ON_ENTER_EVENT, [this](Engine::EventCustom*) {
                     RemoveSceneEnteredListener();
                     m_state.ChangeState(STRATEGY_PURGE);
                 });
+            director.GetEventDispatcher().AddListenerWithFixedPriority(m_sceneEnteredListener,
+                                                                       kSceneEnteredPriority);
         } else {
             // Without an engine scene the change still has to finish, or
             // the app would wait here for ever.

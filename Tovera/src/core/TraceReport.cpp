@@ -11,7 +11,8 @@ void Report(const char* header, const char* operation, const std::string& text, 
     Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
     Nodrik::Trace::WriteWarning(header, operation, text.c_str());
     for (const auto& detail : details) {
-        Nodrik::Trace::WriteWarning("  %s: %s", detail.first.c_str(), detail.second.c_str());
+        // Details go at the information level, as every report of the system does.
+        Nodrik::Trace::WriteInfo("  %s: %s", detail.first.c_str(), detail.second.c_str());
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "Nodrik/Singleton.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -37,10 +38,12 @@ public:
     void Finalize();
     bool IsInitialized() const { return m_initialized; }
 
-    std::shared_ptr<Processor> GetProcessor() const { return m_processor; }
-    std::shared_ptr<CompMgr> GetCompMgr() const { return m_compMgr; }
-    std::shared_ptr<ModuleMgr> GetModuleMgr() const { return m_moduleMgr; }
-    std::shared_ptr<CoreStrategy> GetCoreStrategy() const { return m_coreStrategy; }
+    // Safe from any thread: session and file threads look components up
+    // while the main thread may be taking the root down.
+    std::shared_ptr<Processor> GetProcessor() const { return std::atomic_load(&m_processor); }
+    std::shared_ptr<CompMgr> GetCompMgr() const { return std::atomic_load(&m_compMgr); }
+    std::shared_ptr<ModuleMgr> GetModuleMgr() const { return std::atomic_load(&m_moduleMgr); }
+    std::shared_ptr<CoreStrategy> GetCoreStrategy() const { return std::atomic_load(&m_coreStrategy); }
 
     void Vibrate(int duration);
     bool IsPackLocaleAssets() const { return false; }
