@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace Pelanbo {
@@ -190,6 +191,10 @@ TEST(RobotClaims, SelfChecksChangeNothing)
     robot.CheckNotifyAfterTakeMJ(nullptr);
     for (int seat = 0; seat < 2; ++seat)
         EXPECT_EQ(std::memcmp(&before.GetUserCard(seat), &robot.GetUserCard(seat), sizeof(UserCard)), 0);
+    // The disagreement is described with the tiles' names: the hand, then the tile.
+    const std::string& text = robot.GetNotifyText();
+    EXPECT_EQ(text.rfind("一萬, ", 0), 0u) << text;
+    EXPECT_NE(text.find("九索, 東, 東, 八萬, 五萬, "), std::string::npos) << text;
 }
 
 } // namespace

@@ -463,12 +463,7 @@ void RobotCore::CheckNotifyAfterTakeMJ(const PB_TAKE_MJ_AND_CHANGE_STEP* step)
     }
     mismatch |= (step->ucCanWho == 0) != !CanWin(step->play, player.m_bListenFlag, false);
     if (!player.m_bListenFlag) mismatch |= CanListen() != (step->ucCanListen != 0);
-    if (mismatch)
-    {
-        // Kept for a debugger: nothing reads it.
-        volatile std::size_t length = (PrintCard(player.m_aucHandCard) + PrintOneCard(step->play)).size();
-        (void)length;
-    }
+    if (mismatch) m_notifyText = PrintCard(player.m_aucHandCard) + PrintOneCard(step->play);
 }
 
 void RobotCore::CheckNotifyAfterComputerDesert3MJ(const PB_COMP_DESERT_AND_CHANGE_STEP* step)
@@ -491,11 +486,7 @@ void RobotCore::CheckNotifyAfterComputerDesert3MJ(const PB_COMP_DESERT_AND_CHANG
         mismatch |= skip;
     }
     mismatch |= (step->ucCanWho == 0) != !CanWin(step->play, skip, false);
-    if (mismatch)
-    {
-        volatile std::size_t length = (PrintCard(player.m_aucHandCard) + PrintOneCard(step->play)).size();
-        (void)length;
-    }
+    if (mismatch) m_notifyText = PrintCard(player.m_aucHandCard) + PrintOneCard(step->play);
 }
 
 } // namespace Pelanbo

@@ -15,6 +15,7 @@
 #include "UserCard.h"
 
 #include <cstdint>
+#include <string>
 
 namespace Pelanbo {
 
@@ -89,6 +90,9 @@ public:
     bool CanDonDenWho();
     void CheckNotifyAfterTakeMJ(const PB_TAKE_MJ_AND_CHANGE_STEP* step);
     void CheckNotifyAfterComputerDesert3MJ(const PB_COMP_DESERT_AND_CHANGE_STEP* step);
+    // The hand and tile of the last self-check that disagreed with the game,
+    // as tile names; kept for a debugger, no decision reads it.
+    const std::string& GetNotifyText() const { return m_notifyText; }
 
     // Scoring of seat 0's hand with a tile in slot 13
     bool CheckTaiAmount(unsigned char tile, bool addOne);
@@ -294,6 +298,7 @@ protected:
         bool result[kSlots];
     };
     WinMemo m_winMemo;
+    std::string m_notifyText;
     unsigned char m_ucCheaForm;
     bool m_bBFForm;
     // Saves a choice point after its repeated candidates are dropped; off
