@@ -102,6 +102,7 @@ TEST(SharedBufferTest, CopiesMayBeReleasedOnManyThreads)
                     SharedBuffer buffer(32);
                     SharedBuffer copy = buffer;
                     copy.GetData()[0] = static_cast<Nodrik::Uint8>(i);
+                    EXPECT_EQ(static_cast<Nodrik::Uint8>(i), buffer.GetData()[0]);
                 }
             });
         }
