@@ -387,6 +387,21 @@ TEST_F(BarrierTest, DestroyingATokenWithOneWaitingWorkNamesIt)
     EXPECT_TRUE(waiting->WaitForComplete(20000));
 }
 
+TEST_F(BarrierTest, ATokenMayGoAsSoonAsItsLastWorkIsComplete)
+{
+    // The barriers are released before the work reads as complete, so the
+    // waiter never finds its token still held.
+    TraceCapture capture;
+    for (int i = 0; i < 50; ++i) {
+        auto* token = new Schedulable;
+        WorkPtr work = SubmitWork("last", "Test", [] {}, One<OrderBarrier>(*token));
+        ASSERT_TRUE(work->WaitForComplete(20000));
+        EXPECT_EQ(token->GetNumTotalWorks(), 0u);
+        delete token;
+    }
+    EXPECT_FALSE(capture.ContainsFragment("UnregisterScheduling"));
+}
+
 TEST_F(BarrierTest, AWorkMayDestroyItsOwnToken)
 {
     TraceCapture capture;

@@ -28,6 +28,16 @@ const char* const POOL_SOURCE = "Nodrik/src/Nodrik/ThreadPool";
 
 enum Action : Uint32 { ACTION_WORK = 1, ACTION_NOTHING = 2, ACTION_SHUTDOWN = 3 };
 
+// Set while a pooled thread releases the barriers of the work it just ran:
+// the first work that this makes ready is taken by that same thread a moment
+// later, so waking a sleeping thread for it would only cost a switch.
+thread_local bool t_takesNextReadyWork = false;
+
+struct HandOffScope {
+    HandOffScope() { t_takesNextReadyWork = true; }
+    ~HandOffScope() { t_takesNextReadyWork = false; }
+};
+
 // The ready works. The count beside the queue is sequentially consistent,
 // which the idle wait relies on: a submitter that sees no idle thread has
 // made its work visible to any thread about to sleep.
@@ -364,6 +374,7 @@ void WorkItem::Invoke()
         throw;
     }
     function = nullptr;  // what the work captured goes before the next works are released
+    HandOffScope handOff;
     Complete();
 }
 
@@ -668,6 +679,10 @@ Uint32 ThreadPoolManager::SelectAction(PooledThread& thread, WorkPtr& item)
 void ThreadPoolManager::AddWorkItemToReady(const WorkPtr& item)
 {
     m_ready.Push(item);
+    if (t_takesNextReadyWork) {
+        t_takesNextReadyWork = false;
+        return;
+    }
     if (m_idleCount.load(std::memory_order_seq_cst) > 0) {
         Mutex::scoped_lock lock(m_mutex);
         m_idleCondition.notify_one();
