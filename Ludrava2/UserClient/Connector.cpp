@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <netdb.h>
@@ -109,6 +110,83 @@ bool Connector::IsNumericIP(const char* host)
 WynStatus Connector::Start(const char* host, uint16_t port, int socketBufferCount, bool scramble, bool /*nonBlocking*/,
                            int connectTimeoutMs, bool quiet)
 {
+    return StartConnection(host, port, socketBufferCount, scramble, connectTimeoutMs, quiet, true);
+}
+
+WynStatus Connector::BeginStart(const char* host, uint16_t port, int socketBufferCount, bool scramble, bool quiet)
+{
+    return StartConnection(host, port, socketBufferCount, scramble, 0, quiet, false);
+}
+
+WynStatus Connector::ContinueStart()
+{
+    if (!m_connectPending) {
+        return WYN_STATUS_NOTHING_DONE;
+    }
+    pollfd p{m_socket, POLLOUT, 0};
+    const int ready = poll(&p, 1, 0);
+    if (ready == 0 || (ready < 0 && errno == EINTR)) {
+        return WYN_STATUS_TRY_LATER;
+    }
+    int error = ready < 0 ? errno : 0;
+    socklen_t length = sizeof(error);
+    if (ready > 0 && getsockopt(m_socket, SOL_SOCKET, SO_ERROR, &error, &length) != 0) {
+        error = errno;
+    }
+    m_connectPending = false;
+    if (error != 0) {
+        m_lastError = error;
+        TraceConnectFailure();
+        CloseSocket();
+        return WYN_STATUS_NETWORK_FAILURE;
+    }
+    return FinishStart(m_pendingScramble);
+}
+
+void Connector::AbortStart()
+{
+    if (!m_connectPending) {
+        return;
+    }
+    m_connectPending = false;
+    m_lastError = ETIMEDOUT;
+    TraceConnectFailure();
+    CloseSocket();
+}
+
+void Connector::TraceConnectFailure() const
+{
+    if (m_pendingQuiet) {
+        Nodrik::Trace::WriteVerbose("%s()-> connect() failed. ERROR=%d, HOST=%s, PORT=%d", "Start", m_lastError,
+                                    m_pendingHost, m_pendingPort);
+    } else {
+        Nodrik::Trace::WriteInfo("%s()-> connect() failed. ERROR=%d, HOST=%s, PORT=%d", "Start", m_lastError,
+                                 m_pendingHost, m_pendingPort);
+    }
+}
+
+WynStatus Connector::FinishStart(bool scramble)
+{
+    if (!SetNonBlocking(m_socket)) {
+        m_lastError = errno;
+        Nodrik::Trace::WriteWarning("%s()-> Func: ioctlsocket() failed, ERROR=%d", "Start", m_lastError);
+        CloseSocket();
+        return WYN_STATUS_SOCKET_SETUP_FAILED;
+    }
+    m_scramble = scramble ? 1 : 0;
+    SetNewConnection(m_socket, true, SocketArrayElem::kDefaultFlowLimit);
+    m_connected = 1;
+    return WYN_STATUS_DONE;
+}
+
+WynStatus Connector::StartConnection(const char* host, uint16_t port, int socketBufferCount, bool scramble,
+                                     int connectTimeoutMs, bool quiet, bool wait)
+{
+    m_connectPending = false;
+    std::snprintf(m_pendingHost, sizeof(m_pendingHost), "%s", host);
+    m_pendingPort = port;
+    m_pendingQuiet = quiet;
+    m_pendingScramble = scramble;
     CloseSocket();  // a second Start must not leak the previous descriptor
     if (m_pool) {
         ReleaseChains();
@@ -195,29 +273,31 @@ WynStatus Connector::Start(const char* host, uint16_t port, int socketBufferCoun
         freeaddrinfo(found);
     }
 
-    if (!NewConnect(m_socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address), connectTimeoutMs)) {
+    if (!wait) {
+        // The caller steps the connect with ContinueStart and bounds it itself.
+        if (!SetNonBlocking(m_socket)) {
+            m_lastError = errno;
+            Nodrik::Trace::WriteWarning("%s()-> Func: ioctlsocket() failed, ERROR=%d", "NewConnect", m_lastError);
+            return WYN_STATUS_SOCKET_SETUP_FAILED;
+        }
+        if (connect(m_socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+            if (errno != EINPROGRESS && errno != EWOULDBLOCK) {
+                m_lastError = errno;
+                TraceConnectFailure();
+                return WYN_STATUS_NETWORK_FAILURE;
+            }
+            m_connectPending = true;
+            guard.Keep();
+            return WYN_STATUS_TRY_LATER;
+        }
+    } else if (!NewConnect(m_socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address), connectTimeoutMs)) {
         // A connect that timed out or ended with a socket error is a failure, never a
         // started connection: nothing could be sent on it.
-        if (quiet) {
-            Nodrik::Trace::WriteVerbose("%s()-> connect() failed. ERROR=%d, HOST=%s, PORT=%d", "Start", m_lastError,
-                                        host, port);
-        } else {
-            Nodrik::Trace::WriteInfo("%s()-> connect() failed. ERROR=%d, HOST=%s, PORT=%d", "Start", m_lastError, host,
-                                     port);
-        }
+        TraceConnectFailure();
         return WYN_STATUS_NETWORK_FAILURE;
     }
-
-    if (!SetNonBlocking(m_socket)) {
-        m_lastError = errno;
-        Nodrik::Trace::WriteWarning("%s()-> Func: ioctlsocket() failed, ERROR=%d", "Start", m_lastError);
-        return WYN_STATUS_SOCKET_SETUP_FAILED;
-    }
-    m_scramble = scramble ? 1 : 0;
-    SetNewConnection(m_socket, true, SocketArrayElem::kDefaultFlowLimit);
-    m_connected = 1;
     guard.Keep();
-    return WYN_STATUS_DONE;
+    return FinishStart(scramble);
 }
 
 bool Connector::NewConnect(int& socket, const sockaddr* address, int addressLength, int timeoutMs)
@@ -659,6 +739,7 @@ bool Connector::Shutdown(int how)
 WynStatus Connector::Disconnect()
 {
     m_connected = 0;
+    m_connectPending = false;
     CloseSocket();
     ReleaseChains();
     Nodrik::Mutex::scoped_lock lock(m_elem.mutex);

@@ -44,6 +44,14 @@ public:
     // connectTimeoutMs of 0 connects blocking; otherwise the connect waits at most that long.
     WynStatus Start(const char* host, uint16_t port, int socketBufferCount, bool scramble, bool nonBlocking,
                     int connectTimeoutMs, bool quiet);
+    // Starts a connect without waiting for it: 2 when connected at once, 4 while it is in
+    // progress (step it with ContinueStart, give up with AbortStart), else as Start.
+    WynStatus BeginStart(const char* host, uint16_t port, int socketBufferCount, bool scramble, bool quiet);
+    // 2 once connected, 4 while in progress, 11 when the connect failed.
+    WynStatus ContinueStart();
+    void AbortStart();
+    bool IsConnectPending() const { return m_connectPending; }
+
     WynStatus SendData(uint8_t type, const void* data, uint16_t length);
     // Payload = prefix, u16 data length, data.
     WynStatus SendDataWithPrefix(uint8_t type, const void* prefix, uint16_t prefixLength, const void* data,
@@ -84,6 +92,10 @@ private:
 
     WynStatus QueuePacket(const char* operation, uint8_t type, const void* first, uint16_t firstLength,
                           const void* second, uint16_t secondLength, bool prefixed);
+    WynStatus StartConnection(const char* host, uint16_t port, int socketBufferCount, bool scramble,
+                              int connectTimeoutMs, bool quiet, bool wait);
+    WynStatus FinishStart(bool scramble);
+    void TraceConnectFailure() const;
     WynStatus HandleSocketError(SocketCall call, int error);
     WynStatus DiscardInput();
     void ReleaseChains();
@@ -98,6 +110,13 @@ private:
     uint8_t m_peerClosed = 0;
     uint8_t m_scramble = 0;
     uint8_t m_connected = 0;
+
+    // The connect in progress (BeginStart) and what its report names.
+    bool m_connectPending = false;
+    bool m_pendingScramble = false;
+    bool m_pendingQuiet = false;
+    char m_pendingHost[256] = {};
+    uint16_t m_pendingPort = 0;
 };
 
 }  // namespace QvLegacy

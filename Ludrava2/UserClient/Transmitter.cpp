@@ -106,6 +106,15 @@ WynStatus Transmitter::Connect(const TransmitterConnectParameters& parameters)
         Nodrik::Trace::WriteInfo("  State: %u", static_cast<unsigned>(m_state));
         return WYN_STATUS_NOTHING_DONE;
     }
+    PrepareConnect(parameters);
+    const WynStatus started =
+        m_connector.Start(m_remoteHost, m_remotePort, parameters.socketBufferCount, parameters.scramble, true,
+                          parameters.connectTimeoutMs, parameters.quietFailure);
+    return AfterStart(started, parameters);
+}
+
+void Transmitter::PrepareConnect(const TransmitterConnectParameters& parameters)
+{
     CalculateAbsoluteTime();
     m_scramble = parameters.scramble;
     m_protocolVersion = parameters.protocolVersion;
@@ -116,10 +125,10 @@ WynStatus Transmitter::Connect(const TransmitterConnectParameters& parameters)
     m_keepAliveInterval = s_config.GetUintValue("KeepAliveInterval");
     m_closeTimeout = s_config.GetUintValue("CloseTimeout");
     HostInitialize();
+}
 
-    const WynStatus started =
-        m_connector.Start(m_remoteHost, m_remotePort, parameters.socketBufferCount, parameters.scramble, true,
-                          parameters.connectTimeoutMs, parameters.quietFailure);
+WynStatus Transmitter::AfterStart(WynStatus started, const TransmitterConnectParameters& parameters)
+{
     if (started == WYN_STATUS_DONE) {
         m_connectionRefusedSeen = false;
         m_closing = false;
@@ -464,6 +473,23 @@ void Transmitter::ProcessConnected()
 
 void Transmitter::ProcessWaitReconnect()
 {
+    // A reconnect never waits inside a step: the owner's thread (a socket thread, or the
+    // main thread for the account login) must keep running while a server is slow to answer.
+    // The attempt is bounded by the connect time-out of the last connect.
+    if (m_connector.IsConnectPending()) {
+        WynStatus started = m_connector.ContinueStart();
+        if (started == WYN_STATUS_TRY_LATER) {
+            if (NowMs() < m_reconnectDeadline) {
+                return;
+            }
+            m_connector.AbortStart();
+            started = WYN_STATUS_NETWORK_FAILURE;
+        }
+        if (AfterStart(started, m_reconnectParameters) == WYN_STATUS_DONE) {
+            OnReconnect();
+        }
+        return;
+    }
     if (!IsReconnectable()) {
         SetTransmitStatus(TS_IDLE);
         return;
@@ -473,9 +499,18 @@ void Transmitter::ProcessWaitReconnect()
     }
     m_reconnectDue = false;
     m_lastReconnectAttempt = m_now;
-    // The connect time-out of the last connect bounds the attempt: a reconnect stepped on
-    // a caller's thread must not hang it on a server that never answers.
-    if (Connect(m_scramble, m_protocolVersion, true, 30, m_connectTimeoutMs) == WYN_STATUS_DONE) {
+    m_reconnectParameters = TransmitterConnectParameters();
+    m_reconnectParameters.scramble = m_scramble;
+    m_reconnectParameters.protocolVersion = m_protocolVersion;
+    m_reconnectParameters.socketBufferCount = 30;
+    m_reconnectParameters.connectTimeoutMs = m_connectTimeoutMs > 0 ? m_connectTimeoutMs : kDefaultReconnectTimeoutMs;
+    PrepareConnect(m_reconnectParameters);
+    const WynStatus started = m_connector.BeginStart(m_remoteHost, m_remotePort, 30, m_scramble, false);
+    if (started == WYN_STATUS_TRY_LATER) {
+        m_reconnectDeadline = NowMs() + static_cast<uint64_t>(m_reconnectParameters.connectTimeoutMs);
+        return;
+    }
+    if (AfterStart(started, m_reconnectParameters) == WYN_STATUS_DONE) {
         OnReconnect();
     }
 }

@@ -65,6 +65,8 @@ public:
     static constexpr uint32_t kCommandTimeoutMs = 120000;
     static constexpr uint32_t kKeepAliveIntervalMs = 5000;
     static constexpr uint32_t kCloseTimeoutMs = 5000;
+    // Bounds a reconnect when the last connect waited without a limit.
+    static constexpr int32_t kDefaultReconnectTimeoutMs = 10000;
 
     Transmitter();
     Transmitter(const Transmitter&) = delete;
@@ -152,6 +154,8 @@ protected:
     LoginBlock m_loginBlock;
 
 private:
+    void PrepareConnect(const TransmitterConnectParameters& parameters);
+    WynStatus AfterStart(WynStatus started, const TransmitterConnectParameters& parameters);
     void ProcessConnected();
     void ProcessWaitReconnect();
     void ProcessClosing();
@@ -193,6 +197,8 @@ private:
     uint32_t m_keepAliveInterval = kKeepAliveIntervalMs;
     uint32_t m_closeTimeout = kCloseTimeoutMs;
     bool m_userNameSecret = false;
+    TransmitterConnectParameters m_reconnectParameters;
+    uint64_t m_reconnectDeadline = 0;
 };
 
 }  // namespace QvLegacy

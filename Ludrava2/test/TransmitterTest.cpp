@@ -540,6 +540,27 @@ TEST_F(TransmitterTest, ConnectTimeOutIsAFailureNotAStartedConnection)
     EXPECT_EQ(connection.GetTransmitStatus(), Transmitter::TS_IDLE);
 }
 
+TEST_F(TransmitterTest, ReconnectDoesNotWaitInsideAStep)
+{
+    PlatformTest::StalledListener stalled;
+    if (!stalled.IsStalled()) {
+        GTEST_SKIP() << "this system completes every connect";
+    }
+    TestConnection connection;
+    connection.reconnectable = true;
+    ASSERT_EQ(connection.Open(stalled.Port(), 3, 300), WYN_STATUS_NOTHING_DONE);
+    ASSERT_EQ(connection.GetTransmitStatus(), Transmitter::TS_WAIT_RECONNECT);
+    connection.MainProcess();
+    // Had the step waited for the connect, the attempt would be over (timed out) by now.
+    EXPECT_TRUE(connection.GetConnector().IsConnectPending());
+    EXPECT_EQ(connection.GetTransmitStatus(), Transmitter::TS_WAIT_RECONNECT);
+    ASSERT_TRUE(StepUntil(connection, [&] { return trace.Count("connect() failed") >= 2; }))
+        << "the pending attempt ends at the connect time-out";
+    EXPECT_EQ(connection.GetTransmitStatus(), Transmitter::TS_WAIT_RECONNECT);
+    connection.reconnectable = false;
+    ASSERT_TRUE(ReachIdle(connection));
+}
+
 TEST_F(TransmitterTest, ConnectWhileConnectingIsRefused)
 {
     Server server([](Peer& peer) { peer.WaitForClientClose(10000); });
