@@ -1,8 +1,8 @@
 # One test executable per test/*Test.cpp, so a folder's tests build and fail apart.
-#   add_folder_tests(LINK <libs...> [SUPPORT <sources...>] [NO_TSAN <files...>] [LABELS <labels...>])
+#   add_folder_tests(LINK <libs...> [SUPPORT <sources...>] [NO_TSAN <files...>] [NO_ASAN <files...>])
 # Files in test/support/ (or SUPPORT) are shared by all the folder's tests.
 function(add_folder_tests)
-  cmake_parse_arguments(ARG "" "" "LINK;SUPPORT;NO_TSAN;NO_ASAN;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LINK;SUPPORT;NO_TSAN;NO_ASAN" ${ARGN})
   get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
   file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test/*Test.cpp)
   file(GLOB support_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test/support/*.cpp)
@@ -21,17 +21,19 @@ function(add_folder_tests)
     add_executable(${target} ${src})
     target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/test)
     target_link_libraries(${target} PRIVATE ${support_target} ${ARG_LINK} GTest::gtest_main GTest::gmock)
-    set(labels ${folder} ${ARG_LABELS})
-    if(file IN_LIST ARG_NO_TSAN)
-      list(APPEND labels no_tsan)
-    endif()
+    # One label per test (a list does not survive test discovery): the folder, with
+    # "_no_asan" / "_no_tsan" for files that sit out a sanitizer build.
+    set(label ${folder})
     if(file IN_LIST ARG_NO_ASAN)
-      list(APPEND labels no_asan)
+      string(APPEND label _no_asan)
+    endif()
+    if(file IN_LIST ARG_NO_TSAN)
+      string(APPEND label _no_tsan)
     endif()
     gtest_discover_tests(${target}
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
       DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS "${labels}" TIMEOUT 300)
+      PROPERTIES LABELS ${label} TIMEOUT 300)
   endforeach()
 endfunction()
 
