@@ -9,7 +9,9 @@
 #include <benchmark/benchmark.h>
 
 #include <boost/asio/post.hpp>
-#include <boost/asio/strand.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/io_context_strand.hpp>
 #include <boost/asio/thread_pool.hpp>
 
 #include <algorithm>
@@ -21,6 +23,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -60,14 +63,32 @@ private:
     int m_left = 0;
 };
 
+// Serialized works on the asio side go through the io_context strand: the
+// strand over thread_pool of Boost 1.74 was seen here to lose handlers and
+// hang the run. The io_context runs on as many threads as the pools.
 struct Pools {
-    Pools() : asio(NumThreads()) { ThreadPool::Startup(NumThreads()); }
+    Pools() : asio(NumThreads()), work(boost::asio::make_work_guard(service)), strand(service)
+    {
+        ThreadPool::Startup(NumThreads());
+        for (Uint32 i = 0; i < NumThreads(); ++i) {
+            serviceThreads.emplace_back([this] { service.run(); });
+        }
+    }
     ~Pools()
     {
+        work.reset();
+        service.stop();
+        for (std::thread& thread : serviceThreads) {
+            thread.join();
+        }
         asio.join();
         ThreadPool::Shutdown();
     }
     boost::asio::thread_pool asio;
+    boost::asio::io_context service;
+    boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work;
+    boost::asio::io_context::strand strand;
+    std::vector<std::thread> serviceThreads;
 };
 
 // Stopped by main() before exit, while the pool's singletons still live.
@@ -128,12 +149,11 @@ void BM_PoolOrderedWorks(benchmark::State& state)
 void BM_AsioStrandWorks(benchmark::State& state)
 {
     Pools& pools = GetPools();
-    auto strand = boost::asio::make_strand(pools.asio);
     Countdown countdown;
     for (auto _ : state) {
         countdown.Reset(BATCH);
         for (int i = 0; i < BATCH; ++i) {
-            boost::asio::post(strand, [&countdown] { countdown.Done(); });
+            boost::asio::post(pools.strand, [&countdown] { countdown.Done(); });
         }
         countdown.Wait();
     }
@@ -197,7 +217,7 @@ public:
     {
         const char* pairs[][3] = {
             {"trivial works", "BM_PoolTrivialWorks/real_time", "BM_AsioTrivialWorks/real_time"},
-            {"one order barrier vs strand", "BM_PoolOrderedWorks/real_time", "BM_AsioStrandWorks/real_time"},
+            {"one order barrier vs a strand", "BM_PoolOrderedWorks/real_time", "BM_AsioStrandWorks/real_time"},
             {"start latency on an idle pool", "BM_PoolStartLatency/manual_time", "BM_AsioStartLatency/manual_time"},
         };
         std::printf("\npool / boost::asio::thread_pool (time ratio, %u threads):\n", NumThreads());
