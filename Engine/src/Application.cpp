@@ -46,6 +46,15 @@ LanguageType Application::GetCurrentLanguage()
     return GetSystemLanguage();
 }
 
+bool Application::OpenURL(const std::string& url)
+{
+    if (url.empty()) {
+        return false;
+    }
+    m_lastOpenedURL = url;
+    return true;
+}
+
 void Application::SetSystemLanguage(LanguageType language)
 {
     g_systemLanguage = language;

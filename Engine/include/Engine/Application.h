@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace Engine {
 
 // The engine's language numbers; the app maps them to its own locale codes.
@@ -49,6 +51,11 @@ public:
     static void SetSystemLanguage(LanguageType language);
     static LanguageType GetSystemLanguage();
 
+    // Opens the address in the device's browser. Headless, the address is
+    // only recorded; an empty one opens nothing and answers false.
+    bool OpenURL(const std::string& url);
+    const std::string& GetLastOpenedURL() const { return m_lastOpenedURL; }
+
     // InitContextAttributes() then OnLaunchFinished(); later calls answer
     // the first result without calling again.
     bool Launch();
@@ -62,6 +69,7 @@ protected:
 private:
     bool m_launched = false;
     bool m_launchResult = false;
+    std::string m_lastOpenedURL;
 };
 
 } // namespace Engine
