@@ -11,9 +11,13 @@
 #include "Tovera/utils/MD5Checksum.h"
 #include "Tovera/utils/ParseXML.h"
 
+#include "Engine/EngineLua.h"
 #include "Engine/FileUtils.h"
+#include "Engine/HttpClient.h"
 #include "Engine/LuaEngine.h"
+#include "Engine/ParticleRuntime.h"
 #include "Engine/ScriptCipher.h"
+#include "Engine/ScriptEngineManager.h"
 #include "LuaBind/LuaBind.h"
 #include "Nodrik/ExceptionCatcher.h"
 
@@ -41,11 +45,12 @@ void Baal::Initailize(const std::shared_ptr<CompFactory>& factory)
     if (m_initialized) {
         return;
     }
-    // The engine stand-in has no HTTP client yet; HTTP_CONNECT_TIMEOUT_SECONDS
-    // is handed to it when it has one.
+    Engine::HttpClient::GetInstance()->SetTimeoutForConnect(HTTP_CONNECT_TIMEOUT_SECONDS);
 
     Engine::LuaEngine* lua = Engine::LuaEngine::GetInstance();
+    Engine::ScriptEngineManager::SetScriptEngine(lua);
     lua->SetXXTEAKeyAndSign(Engine::GetBuildScriptKey(), Engine::GetBuildScriptSign());
+    Engine::RegisterEngineLua(lua->GetLuaState());
     lua->AddLuaJsonPreload();
     RegisterParseXML(lua->GetLuaState());
 
@@ -76,6 +81,8 @@ void Baal::Initailize(const std::shared_ptr<CompFactory>& factory)
     processor->AddProcessor(PROCESS_KEY_COMP_MGR, compMgr);
     processor->AddProcessor(PROCESS_KEY_MODULE_MGR, moduleMgr);
     processor->Start();
+
+    Engine::ParticleRuntime::RegisterLua(lua->GetLuaState());
 
     m_initialized = true;
 }
@@ -108,8 +115,13 @@ void Baal::Finalize()
 
     if (Engine::LuaEngine::HasInstance()) {
         Engine::LuaEngine::GetInstance()->CleanStack();
-        Engine::LuaEngine::DestroyInstance();
     }
+    Engine::ScriptEngineManager::RemoveScriptEngine();
+    // The stand-in's slot does not own the Lua engine, so the state is
+    // closed here, as the engine would on losing its script engine.
+    Engine::LuaEngine::DestroyInstance();
+
+    Engine::HttpClient::DestroyInstance();
     m_initialized = false;
 }
 
