@@ -58,9 +58,10 @@ Bytes TargetBase(const std::string& tag, const std::string& ip, uint16_t port)
 
 Bytes LoginResult(uint8_t code, const std::string& text)
 {
-    Bytes b{code, 0, 0, 0};
-    b.insert(b.end(), text.begin(), text.end());
-    b.push_back(0);
+    // [u8 code][3 zero bytes][text][0]; sized up front (GCC 12 misreads an insert here).
+    Bytes b(4 + text.size() + 1, 0);
+    b[0] = code;
+    std::copy(text.begin(), text.end(), b.begin() + 4);
     return b;
 }
 
