@@ -54,12 +54,59 @@ struct ActiveGuard {
 
 } // namespace
 
+// What a one-shot and a periodic wait share: the handler, its lock, and the
+// cancel that waits for a running handler.
+class TimerWait {
+public:
+    TimerWait(IoServiceManager& manager, std::function<void()> handler)
+        : m_manager(manager), m_timer(manager.GetIoService()), m_handler(std::move(handler))
+    {
+    }
+
+    void Cancel()
+    {
+        // Once set, the handler never starts; what is left is to wait for a
+        // handler that is running now (it holds the lock while it runs).
+        m_canceled.store(true, std::memory_order_release);
+        if (m_handlingThread.load(std::memory_order_acquire) == ThisThread::GetCurrentThreadId()) {
+            Trace::WriteWarning("WARNING: %s - %s", "Cancel", "A timer can't destroy itself in call of handling");
+            return;
+        }
+        boost::unique_lock<Mutex> lock(m_mutex, boost::defer_lock);
+        if (!lock.try_lock_for(CANCEL_WAIT)) {
+            Trace::WriteWarning("WARNING: %s - %s", "Cancel", "Wait handling timeout");
+            return;
+        }
+        boost::system::error_code ignored;
+        m_timer.cancel(ignored);
+    }
+
+    bool IsActive() const
+    {
+        if (m_canceled.load(std::memory_order_acquire)) {
+            return false;
+        }
+        Mutex::scoped_lock lock(m_mutex);
+        return !m_done;
+    }
+
+protected:
+    IoServiceManager& m_manager;
+    boost::asio::deadline_timer m_timer;
+    std::function<void()> m_handler;
+    std::atomic<Uint32> m_handlingThread{0};
+    bool m_done = false;
+    std::atomic<bool> m_canceled{false};
+    mutable Mutex m_mutex;
+    boost::condition_variable_any m_condition;
+};
+
 // One wait of a DeadlineTimer. The pending wait holds a reference, so the
 // implementation outlives a timer that gave up waiting for its handler.
-class DeadlineTimerImpl : public std::enable_shared_from_this<DeadlineTimerImpl> {
+class DeadlineTimerImpl : public TimerWait, public std::enable_shared_from_this<DeadlineTimerImpl> {
 public:
     DeadlineTimerImpl(IoServiceManager& manager, std::function<void()> handler)
-        : m_manager(manager), m_timer(manager.GetIoService()), m_handler(std::move(handler))
+        : TimerWait(manager, std::move(handler))
     {
     }
 
@@ -97,49 +144,14 @@ public:
         }
     }
 
-    void Cancel()
-    {
-        // Once set, the handler never starts; what is left is to wait for a
-        // handler that is running now (it holds the lock while it runs).
-        m_canceled.store(true, std::memory_order_release);
-        if (m_handlingThread.load(std::memory_order_acquire) == ThisThread::GetCurrentThreadId()) {
-            Trace::WriteWarning("WARNING: %s - %s", "Cancel", "A timer can't destroy itself in call of handling");
-            return;
-        }
-        boost::unique_lock<Mutex> lock(m_mutex, boost::defer_lock);
-        if (!lock.try_lock_for(CANCEL_WAIT)) {
-            Trace::WriteWarning("WARNING: %s - %s", "Cancel", "Wait handling timeout");
-            return;
-        }
-        boost::system::error_code ignored;
-        m_timer.cancel(ignored);
-    }
-
-    bool IsActive() const
-    {
-        if (m_canceled.load(std::memory_order_acquire)) {
-            return false;
-        }
-        Mutex::scoped_lock lock(m_mutex);
-        return !m_done;
-    }
-
 private:
-    IoServiceManager& m_manager;
-    boost::asio::deadline_timer m_timer;
-    std::function<void()> m_handler;
     std::atomic<Uint32> m_fired{0};
-    std::atomic<Uint32> m_handlingThread{0};
-    bool m_done = false;
-    std::atomic<bool> m_canceled{false};
-    mutable Mutex m_mutex;
-    boost::condition_variable_any m_condition;
 };
 
-class PeriodicTimerImpl : public std::enable_shared_from_this<PeriodicTimerImpl> {
+class PeriodicTimerImpl : public TimerWait, public std::enable_shared_from_this<PeriodicTimerImpl> {
 public:
     PeriodicTimerImpl(IoServiceManager& manager, std::function<void()> handler, boost::posix_time::time_duration period)
-        : m_manager(manager), m_timer(manager.GetIoService()), m_handler(std::move(handler)), m_period(period)
+        : TimerWait(manager, std::move(handler)), m_period(period)
     {
     }
 
@@ -187,33 +199,6 @@ public:
         }
     }
 
-    void Cancel()
-    {
-        // Once set, the handler never starts; what is left is to wait for a
-        // handler that is running now (it holds the lock while it runs).
-        m_canceled.store(true, std::memory_order_release);
-        if (m_handlingThread.load(std::memory_order_acquire) == ThisThread::GetCurrentThreadId()) {
-            Trace::WriteWarning("WARNING: %s - %s", "Cancel", "A timer can't destroy itself in call of handling");
-            return;
-        }
-        boost::unique_lock<Mutex> lock(m_mutex, boost::defer_lock);
-        if (!lock.try_lock_for(CANCEL_WAIT)) {
-            Trace::WriteWarning("WARNING: %s - %s", "Cancel", "Wait handling timeout");
-            return;
-        }
-        boost::system::error_code ignored;
-        m_timer.cancel(ignored);
-    }
-
-    bool IsActive() const
-    {
-        if (m_canceled.load(std::memory_order_acquire)) {
-            return false;
-        }
-        Mutex::scoped_lock lock(m_mutex);
-        return !m_done;
-    }
-
 private:
     void WaitLocked()
     {
@@ -222,15 +207,7 @@ private:
         m_timer.async_wait([self](const boost::system::error_code& error) { self->OnExpired(error); });
     }
 
-    IoServiceManager& m_manager;
-    boost::asio::deadline_timer m_timer;
-    std::function<void()> m_handler;
     boost::posix_time::time_duration m_period;
-    std::atomic<Uint32> m_handlingThread{0};
-    bool m_done = false;
-    std::atomic<bool> m_canceled{false};
-    mutable Mutex m_mutex;
-    boost::condition_variable_any m_condition;
 };
 
 DeadlineTimer::DeadlineTimer() = default;
