@@ -175,10 +175,11 @@ protected:
         TileValue tileValues[14];
         std::int16_t importance[kKindCount][4];
         unsigned char held[kKindCount]; // seat 0's slots 0-13 by kind
-        // Largest group id among stack entries 0..i of the current path; lets
-        // the repetition walk stop where no entry below can be close enough.
-        std::uint16_t pathMaxId[14];
-        signed char pathShape[14]; // repetition-table index of each entry's code
+        // Repetition verdicts (0 none, 1 drop, 2 abandon) of the six candidate
+        // shapes at a rank, one byte each, given the path's first n groups; one
+        // layer per path depth, so a step looks its verdict up instead of
+        // walking the path.
+        std::uint64_t verdict[15][9];
     };
 
     // Scoring steps
@@ -231,11 +232,17 @@ protected:
     void CountCardPileHave(signed char* out) const;
     void SearchBestAssembly(int suit);
     void InitRuleStc1(RULE_STC1& rule, const unsigned char* counts) const;
-    void SetupPossibleAssembly(RULE_STC1& rule, int suit, int lastRank = 8) const;
+    // Refills the candidate lists of ranks firstRank..lastRank (and of lower
+    // ranks holding tiles); gives the lowest rank holding tiles, 255 for none.
+    int SetupPossibleAssembly(RULE_STC1& rule, int suit, int lastRank = 8, int firstRank = 0) const;
     int CheckPossibleAssembly(const RULE_STC1& rule) const;
     int LowestCandidateRank(const RULE_STC1& rule, int from) const;
     void SearchPossibleAssembly(RULE_STC1& rule, int rank, int code) const;
     int CheckStopPossibleAssembly(const RULE_STC1& rule, int code, int id) const;
+    // The repetition verdict of the first candidate at a suit rank, from the path layer.
+    int StopVerdict(const RULE_STC1& rule, int rank) const;
+    // Records the repetition verdicts once a group of `code` at `rank` becomes path entry `depth`.
+    void PushRepetitionVerdicts(int depth, int rank, int code);
     void FirstAdjust(RULE_STC1& rule);
     void SelectBestFinalAssembly();
     void SecondAdjust();

@@ -54,18 +54,103 @@ struct RepetitionTable
 {
     signed char shape[256];     // index of a group code, -1 for none
     bool repeats[4][6][6] = {};
+    std::uint16_t codes[6] = {kSingle, kPair, kGap, kTwo, kRun, kTriplet};
     RepetitionTable()
     {
         for (signed char& index : shape) index = -1;
-        const std::uint16_t codes[6] = {kSingle, kPair, kGap, kTwo, kRun, kTriplet};
         for (int i = 0; i < 6; ++i) shape[codes[i]] = static_cast<signed char>(i);
         for (const Repetition& rule : kRepetitions)
             for (std::uint16_t c : rule.candidates)
                 if (c != 0) repeats[rule.distance][shape[rule.earlier]][shape[c]] = true;
+        for (int earlier = 0; earlier < 6; ++earlier)
+        {
+            for (int distance = 0; distance < 4; ++distance)
+            {
+                Stops& s = stops[earlier][distance];
+                for (int candidate = 0; candidate < 6; ++candidate)
+                {
+                    std::uint64_t verdict = 0;
+                    // A lower code at the same rank was tried first: abandon.
+                    if (distance == 0 && codes[earlier] < codes[candidate])
+                        verdict = 2;
+                    else if (repeats[distance][earlier][candidate])
+                        verdict = 1;
+                    if (verdict == 0) continue;
+                    s.mask |= 0xFFull << (8 * candidate);
+                    s.verdicts |= verdict << (8 * candidate);
+                }
+            }
+        }
     }
+    // What a group of one shape stops `distance` ranks above it, as the
+    // verdict bytes of the six candidate shapes and the bytes it sets.
+    struct Stops
+    {
+        std::uint64_t mask = 0;
+        std::uint64_t verdicts = 0;
+    };
+    Stops stops[6][4];
     int Shape(std::uint16_t code) const { return code < 256 ? shape[code] : -1; }
 };
 const RepetitionTable kRepetitionTable;
+
+// The candidate groups at a suit rank, most tiles first, by the rank's
+// count and whether the next two ranks hold tiles; a lookup because the
+// search refills them at every step.
+struct CandidateTable
+{
+    // By count (0, 1, 2, 3+) << 2 | afterNext << 1 | next.
+    unsigned char lists[16][5] = {};
+    CandidateTable()
+    {
+        for (int key = 4; key < 16; ++key) Fill(lists[key], key >> 2, (key & 1) != 0, (key & 2) != 0);
+    }
+    static void Fill(unsigned char* list, int count, bool next, bool afterNext)
+    {
+        int n = 0;
+        const bool run = next && afterNext;
+        const unsigned char pairOrSingle = count >= 2 ? kPair : kSingle;
+        if (count >= 3)
+        {
+            list[n++] = static_cast<unsigned char>(kTriplet);
+            if (run)
+            {
+                list[n++] = static_cast<unsigned char>(kRun);
+            }
+            else if (next)
+            {
+                list[n++] = kTwo;
+                if (afterNext) list[n++] = kGap;
+            }
+            else if (afterNext)
+            {
+                list[n++] = kGap;
+            }
+            else
+            {
+                list[n++] = kPair;
+            }
+            return;
+        }
+        if (run)
+        {
+            list[n++] = static_cast<unsigned char>(kRun);
+            list[n++] = kTwo;
+            list[n++] = kGap;
+        }
+        else if (next)
+        {
+            list[n++] = kTwo;
+            if (afterNext) list[n++] = kGap;
+        }
+        else if (afterNext)
+        {
+            list[n++] = kGap;
+        }
+        list[n++] = pairOrSingle;
+    }
+};
+const CandidateTable kCandidateTable;
 
 int TilesOfGroup(int code)
 {
@@ -192,69 +277,38 @@ void RobotCore::InitRuleStc1(RULE_STC1& rule, const unsigned char* counts) const
     std::memset(rule.candidates, 0, sizeof(rule.candidates));
 }
 
-void RobotCore::SetupPossibleAssembly(RULE_STC1& rule, int suit, int lastRank) const
+int RobotCore::SetupPossibleAssembly(RULE_STC1& rule, int suit, int lastRank, int firstRank) const
 {
     const unsigned char* c = rule.counts;
     const int ranks = suit == 3 ? 7 : 9;
     const int end = lastRank + 1 < ranks ? lastRank + 1 : ranks;
-    std::memset(rule.candidates, 0, static_cast<std::size_t>(end) * sizeof(rule.candidates[0]));
-    for (int r = 0; r < end; ++r)
+    if (suit == 3)
     {
-        if (c[r] == 0) continue;
-        unsigned char* list = rule.candidates[r];
-        int n = 0;
-        const bool triplet = c[r] >= 3;
-        const unsigned char pairOrSingle = c[r] >= 2 ? kPair : kSingle;
-        if (suit == 3)
+        std::memset(rule.candidates, 0, static_cast<std::size_t>(end) * sizeof(rule.candidates[0]));
+        for (int r = 0; r < end; ++r)
         {
-            if (triplet) list[n++] = static_cast<unsigned char>(kTriplet);
-            list[n++] = pairOrSingle;
-            continue;
+            if (c[r] == 0) continue;
+            unsigned char* list = rule.candidates[r];
+            int n = 0;
+            if (c[r] >= 3) list[n++] = static_cast<unsigned char>(kTriplet);
+            list[n++] = c[r] >= 2 ? kPair : kSingle;
         }
-        const bool run = r <= 6 && c[r + 1] && c[r + 2];
-        const bool two = r <= 7 && c[r + 1];
-        const bool gap = r <= 6 && c[r + 2];
-        if (triplet)
-        {
-            list[n++] = static_cast<unsigned char>(kTriplet);
-            if (run)
-            {
-                list[n++] = static_cast<unsigned char>(kRun);
-            }
-            else if (two)
-            {
-                list[n++] = kTwo;
-                if (gap) list[n++] = kGap;
-            }
-            else if (gap)
-            {
-                list[n++] = kGap;
-            }
-            else
-            {
-                list[n++] = kPair;
-            }
-        }
-        else
-        {
-            if (run)
-            {
-                list[n++] = static_cast<unsigned char>(kRun);
-                list[n++] = kTwo;
-                list[n++] = kGap;
-            }
-            else if (two)
-            {
-                list[n++] = kTwo;
-                if (gap) list[n++] = kGap;
-            }
-            else if (gap)
-            {
-                list[n++] = kGap;
-            }
-            list[n++] = pairOrSingle;
-        }
+        return LowestCandidateRank(rule, 0);
     }
+    unsigned held = 0; // bit r: rank r holds tiles
+    for (int r = 0; r < 9; ++r)
+        if (c[r]) held |= 1u << r;
+    const int lowest = held != 0 ? __builtin_ctz(held) : 255;
+    // Below both firstRank and the lowest rank holding tiles every list is
+    // already empty: those ranks hold no tiles and were not touched.
+    const int start = firstRank < lowest ? firstRank : lowest;
+    for (int r = start; r < end; ++r)
+    {
+        const unsigned count = c[r] < 3 ? c[r] : 3u;
+        const unsigned key = count << 2 | ((held >> (r + 1)) & 3u);
+        std::memcpy(rule.candidates[r], kCandidateTable.lists[key], sizeof(rule.candidates[r]));
+    }
+    return lowest;
 }
 
 int RobotCore::CheckPossibleAssembly(const RULE_STC1& rule) const { return LowestCandidateRank(rule, 0); }
@@ -283,21 +337,44 @@ void RobotCore::SearchPossibleAssembly(RULE_STC1& rule, int rank, int code) cons
 
 int RobotCore::CheckStopPossibleAssembly(const RULE_STC1& rule, int code, int id) const
 {
-    const int n = rule.count;
-    if (n < 1) return 0;
+    if (rule.count < 1) return 0;
     const int candidate = kRepetitionTable.Shape(static_cast<std::uint16_t>(code));
-    for (int j = n - 1; j >= 0; --j)
-    {
-        // No entry from here down is close enough to repeat the candidate.
-        if (m_search.pathMaxId[j] + 3 < id) return 0;
-        const GroupEntry& earlier = rule.entries[j];
-        const int distance = id - earlier.id;
-        if (distance == 0 && earlier.code < code) return 2;
-        if (distance < 0 || distance > 3 || candidate < 0) continue;
-        const int shape = m_search.pathShape[j];
-        if (shape >= 0 && kRepetitionTable.repeats[distance][shape][candidate]) return 1;
-    }
+    if (candidate >= 0) return static_cast<int>((m_search.verdict[rule.count][id % 9] >> (8 * candidate)) & 0xFF);
+    // Not a group code: only an earlier group of the same id can stop it.
+    for (int j = rule.count - 1; j >= 0; --j)
+        if (rule.entries[j].id == id && rule.entries[j].code < code) return 2;
     return 0;
+}
+
+// CheckStopPossibleAssembly for the first candidate at a suit rank, read
+// straight from the path's verdict layer (candidate lists hold group codes).
+int RobotCore::StopVerdict(const RULE_STC1& rule, int rank) const
+{
+    const int candidate = kRepetitionTable.shape[rule.candidates[rank][0]];
+    return static_cast<int>((m_search.verdict[rule.count][rank] >> (8 * candidate)) & 0xFF);
+}
+
+void RobotCore::PushRepetitionVerdicts(int depth, int rank, int code)
+{
+    // The nearest group on the path that stops a candidate decides, so the
+    // new top group overrides the layer below wherever it stops one.
+    SearchMemory& m = m_search;
+    std::memcpy(m.verdict[depth + 1], m.verdict[depth], sizeof(m.verdict[depth]));
+    const int shape = kRepetitionTable.Shape(static_cast<std::uint16_t>(code));
+    for (int distance = 0; distance <= 3 && rank + distance < 9; ++distance)
+    {
+        std::uint64_t& row = m.verdict[depth + 1][rank + distance];
+        if (shape >= 0)
+        {
+            const RepetitionTable::Stops& stops = kRepetitionTable.stops[shape][distance];
+            row = (row & ~stops.mask) | stops.verdicts;
+            continue;
+        }
+        if (distance != 0) continue;
+        for (int candidate = 0; candidate < 6; ++candidate)
+            if (code < kRepetitionTable.codes[candidate])
+                row = (row & ~(0xFFull << (8 * candidate))) | (2ull << (8 * candidate));
+    }
 }
 
 namespace {
@@ -325,6 +402,7 @@ void RobotCore::SearchBestAssembly(int suit)
     }
     if (total == 0) return;
 
+    std::memset(m.verdict[0], 0, sizeof(m.verdict[0]));
     RULE_STC1& rule = m.rule;
     InitRuleStc1(rule, counts);
     SetupPossibleAssembly(rule, suit);
@@ -346,6 +424,9 @@ void RobotCore::SearchBestAssembly(int suit)
         bool leaf = true;
         int left = 0;
         for (unsigned char c : rule.counts) left += c;
+        // Lowest rank with candidates when known: right after a refill every
+        // rank holding tiles has candidates again; unknown after a restore.
+        int lowest = -1;
         for (;;)
         {
             if (!m_bPruneBeforeSave) choice = rule;
@@ -357,15 +438,17 @@ void RobotCore::SearchBestAssembly(int suit)
                 {
                     // A drop only shortens the list at `rank`, so the lowest rank
                     // with candidates never moves below it.
-                    rank = LowestCandidateRank(rule, rank < 0 ? 0 : rank);
+                    if (rank < 0 && lowest >= 0)
+                        rank = lowest;
+                    else
+                        rank = LowestCandidateRank(rule, rank < 0 ? 0 : rank);
                     if (rank == 255)
                     {
                         dead = true;
                         break;
                     }
                     if (rank == 0) break;
-                    const int verdict =
-                        CheckStopPossibleAssembly(rule, rule.candidates[rank][0], suit * 9 + rank);
+                    const int verdict = StopVerdict(rule, rank);
                     if (verdict == 0) break;
                     if (verdict == 2)
                     {
@@ -398,9 +481,7 @@ void RobotCore::SearchBestAssembly(int suit)
             if (rule.count < 14)
             {
                 const std::uint16_t id = static_cast<std::uint16_t>(suit * 9 + rank);
-                const std::uint16_t below = rule.count == 0 ? 0 : m.pathMaxId[rule.count - 1];
-                m.pathMaxId[rule.count] = id > below ? id : below;
-                m.pathShape[rule.count] = static_cast<signed char>(kRepetitionTable.Shape(static_cast<std::uint16_t>(code)));
+                PushRepetitionVerdicts(rule.count, rank, code);
                 GroupEntry& entry = rule.entries[rule.count++];
                 entry.id = id;
                 entry.code = static_cast<std::uint16_t>(code);
@@ -417,7 +498,7 @@ void RobotCore::SearchBestAssembly(int suit)
             // Ranks above rank + 2 kept their counts and were never dropped
             // from (drops happen at or below the applied rank), so their lists
             // are already what a refill would give.
-            SetupPossibleAssembly(rule, suit, rank + 2);
+            lowest = SetupPossibleAssembly(rule, suit, rank + 2, rank);
         }
         if (leaf && !abandon)
         {
