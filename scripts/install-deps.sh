@@ -12,6 +12,8 @@ packages=(
   libjsoncpp-dev libtinyxml2-dev rapidjson-dev
   libsqlite3-dev libcurl4-openssl-dev libminizip-dev zlib1g-dev libpng-dev
   openjdk-17-jdk-headless
+  libjpeg-dev libssl-dev openssl
+  clang-14 libclang-rt-14-dev clang-format-14
 )
 
 missing=()

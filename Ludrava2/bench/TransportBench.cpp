@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "PlatformServer/TestServer.h"
-#include "UserClient/Connector.h"
-#include "UserClient/Transmitter.h"
+#include "UserClient/Transport/Connector.h"
+#include "UserClient/Transport/Transmitter.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "UserClient/BaseTransceiver.h"
+#include "UserClient/Transport/BaseTransceiver.h"
 
 #include <gtest/gtest.h>
 

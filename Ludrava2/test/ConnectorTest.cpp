@@ -1,4 +1,4 @@
-#include "UserClient/Connector.h"
+#include "UserClient/Transport/Connector.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "UserClient/LoginTransceiver.h"
+#include "UserClient/Transport/LoginTransceiver.h"
 
 #include <gtest/gtest.h>
 

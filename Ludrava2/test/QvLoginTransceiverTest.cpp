@@ -1,4 +1,4 @@
-#include "UserClient/QvLoginTransceiver.h"
+#include "UserClient/Transport/QvLoginTransceiver.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "UserClient/Transmitter.h"
+#include "UserClient/Transport/Transmitter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "support/FrameworkRun.h"
 
-#include "Tovera/FileManager.h"
+#include "Tovera/components/FileManager.h"
 #include "Tovera/core/Baal.h"
 #include "Tovera/core/CompMgr.h"
 

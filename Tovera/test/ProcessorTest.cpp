@@ -1,5 +1,5 @@
 #include "Tovera/core/Processor.h"
-#include "Tovera/core/TaskQueue.h"
+#include "Tovera/components/TaskQueue.h"
 
 #include "Engine/Ref.h"
 

@@ -9,7 +9,7 @@
 #include <functional>
 #include <thread>
 
-#include "UserClient/Transmitter.h"
+#include "UserClient/Transport/Transmitter.h"
 
 constexpr int kStepLimitMs = 20000;
 

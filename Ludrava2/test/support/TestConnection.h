@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "UserClient/Transmitter.h"
+#include "UserClient/Transport/Transmitter.h"
 
 class TestConnection : public QvLegacy::Transmitter {
 public:

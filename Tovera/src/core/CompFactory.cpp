@@ -1,8 +1,8 @@
 #include "Tovera/core/CompFactory.h"
 
 #include "Tovera/core/CompIds.h"
-#include "Tovera/core/TaskQueue.h"
-#include "Tovera/FileManager.h"
+#include "Tovera/components/TaskQueue.h"
+#include "Tovera/components/FileManager.h"
 
 
 #include <iterator>

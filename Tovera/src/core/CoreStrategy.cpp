@@ -1,6 +1,6 @@
 #include "Tovera/core/CoreStrategy.h"
 
-#include "Tovera/FileManager.h"
+#include "Tovera/components/FileManager.h"
 #include "Tovera/core/Baal.h"
 #include "Tovera/core/BaseScene.h"
 #include "Tovera/core/CompMgr.h"

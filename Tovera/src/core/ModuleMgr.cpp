@@ -1,6 +1,6 @@
 #include "Tovera/core/ModuleMgr.h"
 
-#include "Tovera/FileManager.h"
+#include "Tovera/components/FileManager.h"
 #include "Tovera/core/Baal.h"
 #include "Tovera/core/LuaState.h"
 #include "Tovera/core/TraceReport.h"

@@ -1,4 +1,4 @@
-#include "UserClient/QvLoginTransceiver.h"
+#include "UserClient/Transport/QvLoginTransceiver.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,8 +6,8 @@
 #include "Common/Configuration.h"
 #include "Nodrik/Exception.h"
 #include "Nodrik/Trace.h"
-#include "UserClient/LegacyProtocolVersion.h"
-#include "UserClient/PeerAddress.h"
+#include "UserClient/Transport/LegacyProtocolVersion.h"
+#include "UserClient/Transport/PeerAddress.h"
 
 namespace Qv2 {
 

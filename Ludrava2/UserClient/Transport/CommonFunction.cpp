@@ -1,7 +1,7 @@
-#include "UserClient/CommonFunction.h"
+#include "UserClient/Transport/CommonFunction.h"
 
-#include "UserClient/MonotonicClock.h"
-#include "UserClient/PacketLayout.h"
+#include "UserClient/Transport/MonotonicClock.h"
+#include "UserClient/Transport/PacketLayout.h"
 
 namespace QvLegacy {
 

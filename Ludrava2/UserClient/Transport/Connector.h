@@ -21,12 +21,12 @@
 #include <sys/socket.h>
 
 #include "Qv2/TrafficVector4I32.h"
-#include "UserClient/BufferAllocator.h"
-#include "UserClient/CommonFunction.h"
-#include "UserClient/PacketLayout.h"
-#include "UserClient/SocketArrayElem.h"
-#include "UserClient/TrafficCounter.h"
-#include "UserClient/WynStatus.h"
+#include "UserClient/Transport/BufferAllocator.h"
+#include "UserClient/Transport/CommonFunction.h"
+#include "UserClient/Transport/PacketLayout.h"
+#include "UserClient/Transport/SocketArrayElem.h"
+#include "UserClient/Transport/TrafficCounter.h"
+#include "UserClient/Transport/WynStatus.h"
 
 namespace QvLegacy {
 

@@ -1,4 +1,4 @@
-#include "UserClient/PeerAddress.h"
+#include "UserClient/Transport/PeerAddress.h"
 
 namespace QvLegacy {
 

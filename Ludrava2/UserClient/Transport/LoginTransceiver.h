@@ -17,7 +17,7 @@
 #include "Nodrik/IpAddress.h"
 #include "Qv2/ConnectParameters.h"
 #include "Qv2/Types/ProtocolValues.h"
-#include "UserClient/Transmitter.h"
+#include "UserClient/Transport/Transmitter.h"
 
 namespace Qv2 {
 

@@ -1,4 +1,4 @@
-#include "UserClient/LegacyProtocolVersion.h"
+#include "UserClient/Transport/LegacyProtocolVersion.h"
 
 #include "Qv2/Types/ProtocolValues.h"
 

@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "UserClient/SocketArrayElem.h"
-#include "UserClient/WynStatus.h"
+#include "UserClient/Transport/SocketArrayElem.h"
+#include "UserClient/Transport/WynStatus.h"
 
 namespace QvLegacy {
 

@@ -1,4 +1,4 @@
-#include "Tovera/core/TaskQueue.h"
+#include "Tovera/components/TaskQueue.h"
 
 #include "Nodrik/ExceptionCatcher.h"
 

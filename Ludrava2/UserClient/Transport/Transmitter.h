@@ -20,11 +20,11 @@
 
 #include "Qv2/TrafficVector4I32.h"
 #include "Qv2/Types/ProtocolValues.h"
-#include "UserClient/Connector.h"
-#include "UserClient/KeepAliveAccounting.h"
-#include "UserClient/LoginBlock.h"
-#include "UserClient/PacketLayout.h"
-#include "UserClient/WynStatus.h"
+#include "UserClient/Transport/Connector.h"
+#include "UserClient/Transport/KeepAliveAccounting.h"
+#include "UserClient/Transport/LoginBlock.h"
+#include "UserClient/Transport/PacketLayout.h"
+#include "UserClient/Transport/WynStatus.h"
 
 namespace Qv2 {
 class Command;

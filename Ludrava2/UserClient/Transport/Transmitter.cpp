@@ -1,4 +1,4 @@
-#include "UserClient/Transmitter.h"
+#include "UserClient/Transport/Transmitter.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,7 +11,7 @@
 #include "Nodrik/ThisThread.h"
 #include "Nodrik/Trace.h"
 #include "Qv2/Command.h"
-#include "UserClient/MonotonicClock.h"
+#include "UserClient/Transport/MonotonicClock.h"
 
 namespace QvLegacy {
 

@@ -21,7 +21,7 @@
 #include "Qv2/ConnectParameters.h"
 #include "Qv2/LoginTransferRequest.h"
 #include "Qv2/Types/ProtocolValues.h"
-#include "UserClient/Transmitter.h"
+#include "UserClient/Transport/Transmitter.h"
 
 namespace Qv2 {
 

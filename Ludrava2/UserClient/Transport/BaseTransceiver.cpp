@@ -1,4 +1,4 @@
-#include "UserClient/BaseTransceiver.h"
+#include "UserClient/Transport/BaseTransceiver.h"
 
 #include <exception>
 
@@ -6,7 +6,7 @@
 #include "Nodrik/Exception.h"
 #include "Nodrik/Trace.h"
 #include "Qv2/RedirectCommand.h"
-#include "UserClient/LegacyProtocolVersion.h"
+#include "UserClient/Transport/LegacyProtocolVersion.h"
 
 namespace Qv2 {
 

@@ -1,4 +1,4 @@
-#include "UserClient/TrafficCounter.h"
+#include "UserClient/Transport/TrafficCounter.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "Nodrik/Mutex.h"
-#include "UserClient/BufferAllocator.h"
+#include "UserClient/Transport/BufferAllocator.h"
 
 namespace QvLegacy {
 

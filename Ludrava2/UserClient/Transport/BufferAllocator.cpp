@@ -1,4 +1,4 @@
-#include "UserClient/BufferAllocator.h"
+#include "UserClient/Transport/BufferAllocator.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "UserClient/LoginBlock.h"
+#include "UserClient/Transport/LoginBlock.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "UserClient/Connector.h"
+#include "UserClient/Transport/Connector.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -14,7 +14,7 @@
 
 #include "Common/Configuration.h"
 #include "Nodrik/Trace.h"
-#include "UserClient/MonotonicClock.h"
+#include "UserClient/Transport/MonotonicClock.h"
 
 namespace QvLegacy {
 

@@ -1,10 +1,10 @@
-#include "Tovera/FileManager.h"
+#include "Tovera/components/FileManager.h"
 
 #include "Tovera/core/Baal.h"
 #include "Tovera/core/CompIds.h"
 #include "Tovera/core/CompMgr.h"
 #include "Tovera/core/LuaState.h"
-#include "Tovera/core/TaskQueue.h"
+#include "Tovera/components/TaskQueue.h"
 
 #include "Engine/FileUtils.h"
 #include "Engine/UserDefault.h"

@@ -1,4 +1,4 @@
-#include "Tovera/DeviceUtility.h"
+#include "Tovera/components/DeviceUtility.h"
 
 #include "Tovera/constants/DeviceUtilityConstants.h"
 

@@ -1,4 +1,4 @@
-#include "UserClient/KeepAliveAccounting.h"
+#include "UserClient/Transport/KeepAliveAccounting.h"
 
 namespace QvLegacy {
 
