@@ -1,6 +1,7 @@
 # One test executable per test/*Test.cpp, so a folder's tests build and fail apart.
 #   add_folder_tests(LINK <libs...> [SUPPORT <sources...>] [NO_TSAN <files...>] [NO_ASAN <files...>])
-# Files in test/support/ (or SUPPORT) are shared by all the folder's tests.
+# Files in test/support/ (or SUPPORT) are shared by all the folder's tests; every test
+# also links the shared TestSupport library of testing/.
 function(add_folder_tests)
   cmake_parse_arguments(ARG "" "" "LINK;SUPPORT;NO_TSAN;NO_ASAN" ${ARGN})
   get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
@@ -12,7 +13,7 @@ function(add_folder_tests)
     set(support_target ${folder}_test_support)
     add_library(${support_target} STATIC ${support_sources})
     target_include_directories(${support_target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/test)
-    target_link_libraries(${support_target} PUBLIC ${ARG_LINK} GTest::gtest GTest::gmock)
+    target_link_libraries(${support_target} PUBLIC ${ARG_LINK} TestSupport GTest::gtest GTest::gmock)
   endif()
   foreach(src ${test_sources})
     get_filename_component(name ${src} NAME_WE)
@@ -20,7 +21,7 @@ function(add_folder_tests)
     set(target ${folder}_${name})
     add_executable(${target} ${src})
     target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/test)
-    target_link_libraries(${target} PRIVATE ${support_target} ${ARG_LINK} GTest::gtest_main GTest::gmock)
+    target_link_libraries(${target} PRIVATE ${support_target} ${ARG_LINK} TestSupport GTest::gtest_main GTest::gmock)
     # One label per test (a list does not survive test discovery): the folder, with
     # "_no_asan" / "_no_tsan" for files that sit out a sanitizer build.
     set(label ${folder})

@@ -4,7 +4,7 @@
 #include "Engine/FileUtils.h"
 #include "Engine/LuaEngine.h"
 #include "Engine/UserDefault.h"
-#include "support/TempFolder.h"
+#include "TestSupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +52,7 @@ protected:
         return result;
     }
 
-    EngineTest::TempFolder folder;
+    TestSupport::TempFolder folder;
     Engine::LuaEngine lua;
 };
 

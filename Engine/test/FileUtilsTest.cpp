@@ -1,6 +1,6 @@
 #include "Engine/FileUtils.h"
 
-#include "support/TempFolder.h"
+#include "TestSupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <vector>
 
 using Engine::FileUtils;
-using EngineTest::TempFolder;
+using TestSupport::TempFolder;
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "Engine/FileUtils.h"
 #include "Engine/UserDefault.h"
 
-#include "support/TempFolder.h"
+#include "TestSupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 
 using Engine::FileUtils;
 using Engine::UserDefault;
-using EngineTest::TempFolder;
+using TestSupport::TempFolder;
 
 namespace {
 

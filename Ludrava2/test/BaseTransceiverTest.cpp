@@ -10,7 +10,7 @@
 #include "PlatformServer/TestServer.h"
 #include "support/ConfigOverride.h"
 #include "support/StepUntil.h"
-#include "support/TraceCapture.h"
+#include "TestSupport/TraceCapture.h"
 
 using namespace Qv2;
 using PlatformTest::LoginRecord;
@@ -95,26 +95,26 @@ TEST(BaseTransceiverTest, EnvelopesLeaveAsGoldenBytes)
 
 TEST(BaseTransceiverTest, SendingBeforeReadyOnlyWarns)
 {
-    TraceCapture trace;
+    TestSupport::TraceCapture trace;
     RecordingOwner owner;
     BaseTransceiver base(&owner);
     const uint8_t inner[] = {1};
     base.SendCommandToGame(3, Command::FromBytes(0x20, inner, 1));
-    EXPECT_TRUE(trace.Contains("WARNING: SendCommandToGame - Not connected"));
-    EXPECT_TRUE(trace.Contains("  state: 0, gameIndex: 3, cmdType: 32"));
+    EXPECT_TRUE(trace.ContainsFragment("WARNING: SendCommandToGame - Not connected"));
+    EXPECT_TRUE(trace.ContainsFragment("  state: 0, gameIndex: 3, cmdType: 32"));
     base.SendPassCommandToService(static_cast<ServiceType>(5), Command::FromBytes(0x21, inner, 1));
-    EXPECT_TRUE(trace.Contains("  state: 0, serviceType: 5, cmdType: 33"));
+    EXPECT_TRUE(trace.ContainsFragment("  state: 0, serviceType: 5, cmdType: 33"));
     QvLegacy::DiagnosticInfo info;
     info.gameIndex = 2;
     base.SendDiagnosticCommandToGame(info);
-    EXPECT_TRUE(trace.Contains("  state: 0, gameIndex: 2"));
+    EXPECT_TRUE(trace.ContainsFragment("  state: 0, gameIndex: 2"));
 }
 
 TEST(BaseTransceiverTest, ZeroCommandsPerStepCannotBeConstructed)
 {
     ConfigOverride config;
     config.SetUint("BaseTransceiver", "NumReceivePackets", 0);
-    TraceCapture trace;
+    TestSupport::TraceCapture trace;
     RecordingOwner owner;
     try {
         BaseTransceiver base(&owner);
@@ -124,7 +124,7 @@ TEST(BaseTransceiverTest, ZeroCommandsPerStepCannotBeConstructed)
         EXPECT_EQ(e.GetFile(), "Ludrava2/UserClient/BaseTransceiver");
         EXPECT_EQ(e.GetFunction(), "BaseTransceiver");
     }
-    EXPECT_TRUE(trace.Contains("FAIL: BaseTransceiver - Config value NumReceivePackets can't be 0"));
+    EXPECT_TRUE(trace.ContainsFragment("FAIL: BaseTransceiver - Config value NumReceivePackets can't be 0"));
 }
 
 TEST(BaseTransceiverTest, ConnectOnlyFromInitialOrDisconnected)
@@ -146,7 +146,7 @@ TEST(BaseTransceiverTest, ConnectOnlyFromInitialOrDisconnected)
 TEST(BaseTransceiverTest, LoginBlockCarriesNoLoginTypeAndCutsLongNames)
 {
     Server server([](Peer& peer) { peer.WaitForClientClose(10000); });
-    TraceCapture trace;
+    TestSupport::TraceCapture trace;
     RecordingOwner owner;
     BaseTransceiver base(&owner);
     ConnectParameters p = ParametersFor(server.Port());
@@ -161,8 +161,8 @@ TEST(BaseTransceiverTest, LoginBlockCarriesNoLoginTypeAndCutsLongNames)
     EXPECT_EQ(record.CheckKey(), 0x55AAu);
     EXPECT_EQ(record.LoginType(), 0);
     EXPECT_EQ(record.Flag(), 3) << "protocol version: the library's build number";
-    EXPECT_TRUE(trace.Contains("WARNING: Connect - String length overrun the buffer size"));
-    EXPECT_FALSE(trace.Contains("base-secret"));
+    EXPECT_TRUE(trace.ContainsFragment("WARNING: Connect - String length overrun the buffer size"));
+    EXPECT_FALSE(trace.ContainsFragment("base-secret"));
 }
 
 TEST(BaseTransceiverTest, DenyReasonsAreMappedForTheBaseServer)
@@ -182,13 +182,13 @@ TEST(BaseTransceiverTest, DenyReasonsAreMappedForTheBaseServer)
             peer.WaitForClientClose(10000);
         }
     });
-    TraceCapture trace;
+    TestSupport::TraceCapture trace;
     RecordingOwner owner;
     BaseTransceiver base(&owner);
     base.Connect(ParametersFor(server.Port()));
     ASSERT_TRUE(StepUntil(base, [&] { return base.GetState() == BaseTransceiver::S_ACCESS_DENIED; }));
     EXPECT_EQ(base.GetDenyReason(), 255u);
-    EXPECT_TRUE(trace.Contains("Access denied by Base, permissionType: 22"));
+    EXPECT_TRUE(trace.ContainsFragment("Access denied by Base, permissionType: 22"));
     StepUntil(base, [&] { return base.GetTransmitStatus() == QvLegacy::Transmitter::TS_IDLE; });
     EXPECT_EQ(base.GetState(), BaseTransceiver::S_ACCESS_DENIED) << "a denial is kept through the close";
 }
@@ -204,7 +204,7 @@ TEST(BaseTransceiverTest, CommandsReachTheOwnerAndAFailingOwnerClosesTheConnecti
                 peer.ServeKeepAlive(20000);
             }
         });
-        TraceCapture trace;
+        TestSupport::TraceCapture trace;
         RecordingOwner owner;
         owner.throws = throws;
         BaseTransceiver base(&owner);
@@ -217,9 +217,9 @@ TEST(BaseTransceiverTest, CommandsReachTheOwnerAndAFailingOwnerClosesTheConnecti
             EXPECT_TRUE(IsReady(base));
         } else {
             ASSERT_TRUE(StepUntil(base, [&] { return base.GetState() == BaseTransceiver::S_DISCONNECTED; }));
-            EXPECT_TRUE(trace.Contains("WARNING: OnCommand - Callbacks process command failed"));
-            EXPECT_TRUE(trace.Contains("  commandType: 23, length: 3"));
-            EXPECT_TRUE(trace.Contains("Invalid command"));
+            EXPECT_TRUE(trace.ContainsFragment("WARNING: OnCommand - Callbacks process command failed"));
+            EXPECT_TRUE(trace.ContainsFragment("  commandType: 23, length: 3"));
+            EXPECT_TRUE(trace.ContainsFragment("Invalid command"));
             EXPECT_FALSE(base.IsUserInformationReceived());
         }
     }

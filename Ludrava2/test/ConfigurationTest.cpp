@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Nodrik/Exception.h"
-#include "support/TraceCapture.h"
+#include "TestSupport/TraceCapture.h"
 
 using Qv2::ConfigSection;
 using Qv2::ConfigTuple;
@@ -12,8 +12,8 @@ using Qv2::Configuration;
 
 namespace {
 
-std::vector<std::string> TakeTexts(TraceCapture& trace) {
-    std::vector<std::string> texts = trace.Lines();
+std::vector<std::string> TakeTexts(TestSupport::TraceCapture& trace) {
+    std::vector<std::string> texts = trace.Texts();
     trace.Clear();
     return texts;
 }
@@ -68,7 +68,7 @@ TEST(ConfigurationTest, TupleTypesGiveKindAndDefinedness) {
     EXPECT_EQ(0xFFFFFFFFu, s_testSection.GetUintValue("COUNT"));
     EXPECT_EQ("ConfigurationTest", s_testSection.GetName());
 
-    TraceCapture trace;
+    TestSupport::TraceCapture trace;
     EXPECT_EQ("Invalid operation", ThrownText([] { s_testSection.GetBoolValue("Undefined"); }));
     EXPECT_EQ((std::vector<std::string>{"FAIL: GetValue - Value not defined yet", "  valueName: Undefined",
                                         "FAIL: GetBoolValue",
@@ -77,7 +77,7 @@ TEST(ConfigurationTest, TupleTypesGiveKindAndDefinedness) {
 }
 
 TEST(ConfigurationTest, GetterOfAnotherKindFailsWithSectionAndValueNamed) {
-    TraceCapture trace;
+    TestSupport::TraceCapture trace;
     ConfigSection section = Configuration::GetSection("BaseTransceiver");
     EXPECT_THROW(section.GetBoolValue("ConnectTimeout"), boost::bad_get);
     EXPECT_EQ((std::vector<std::string>{"FAIL: GetBoolValue",
@@ -94,7 +94,7 @@ TEST(ConfigurationTest, SetterMayChangeTheKindButNeedsAnExistingValue) {
     section.SetUintValue("TIMEOUT", 7);
     EXPECT_EQ(7u, Configuration::GetSection("configurationtest.setter").GetUintValue("Timeout"));
 
-    TraceCapture trace;
+    TestSupport::TraceCapture trace;
     EXPECT_EQ("Invalid operation", ThrownText([&] { section.SetUintValue("Missing", 1); }));
     EXPECT_EQ((std::vector<std::string>{"FAIL: GetValue - Value not found", "  valueName: Missing", "FAIL: SetUintValue",
                                         "  sectionName: ConfigurationTest.Setter, valueName: Missing"}),
@@ -115,7 +115,7 @@ TEST(ConfigurationTest, CopiesShareTheSectionAndTheFirstRegistrationWins) {
 }
 
 TEST(ConfigurationTest, UnknownSectionAndBadTuplesFail) {
-    TraceCapture trace;
+    TestSupport::TraceCapture trace;
     EXPECT_EQ("Invalid operation", ThrownText([] { Configuration::GetSection("NoSuchSection"); }));
     EXPECT_EQ((std::vector<std::string>{"FAIL: GetSection - Section not found", "  sectionName: NoSuchSection"}),
               TakeTexts(trace));

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "PlatformServer/TestServer.h"
-#include "support/TraceCapture.h"
+#include "TestSupport/TraceCapture.h"
 
 using namespace QvLegacy;
 using PlatformTest::Packet;
@@ -238,14 +238,14 @@ TEST(ConnectorTest, PayloadLimitIsTheLargestPayloadInBothForms)
     ASSERT_EQ(StartTo(connector, server.Port()), WYN_STATUS_DONE);
     const Bytes big = Filled(kMaxPayloadLength + 1, 3);
 
-    TraceCapture trace;
+    TestSupport::TraceCapture trace;
     EXPECT_EQ(connector.SendData(0x30, big.data(), static_cast<uint16_t>(kMaxPayloadLength + 1)),
               WYN_STATUS_NOTHING_DONE);
-    EXPECT_TRUE(trace.Contains("Command length overflow"));
-    EXPECT_TRUE(trace.Contains("  cmdType: 48, length: 2561"));
+    EXPECT_TRUE(trace.ContainsFragment("Command length overflow"));
+    EXPECT_TRUE(trace.ContainsFragment("  cmdType: 48, length: 2561"));
     trace.Clear();
     EXPECT_EQ(connector.SendDataWithPrefix(0x31, big.data(), 0x9FF, big.data(), 1), WYN_STATUS_NOTHING_DONE);
-    EXPECT_TRUE(trace.Contains("  cmdType: 49, prefixLength: 2559, bufferLength: 1"));
+    EXPECT_TRUE(trace.ContainsFragment("  cmdType: 49, prefixLength: 2559, bufferLength: 1"));
     EXPECT_EQ(connector.SendData(0, nullptr, 0), WYN_STATUS_NOTHING_DONE) << "an empty type-0 packet is refused";
 
     EXPECT_EQ(connector.SendData(0x30, big.data(), static_cast<uint16_t>(kMaxPayloadLength)), WYN_STATUS_DONE);
@@ -265,11 +265,11 @@ TEST(ConnectorTest, RunningOutOfSendElementsRefusesWithoutDroppingQueuedPackets)
     for (int i = 0; i < 10; ++i) {
         ASSERT_EQ(connector.SendData(0x40, payload.data(), static_cast<uint16_t>(payload.size())), WYN_STATUS_DONE);
     }
-    TraceCapture trace;
+    TestSupport::TraceCapture trace;
     EXPECT_EQ(connector.SendData(0x40, payload.data(), static_cast<uint16_t>(payload.size())),
               WYN_STATUS_NOTHING_DONE);
-    EXPECT_TRUE(trace.Contains("No empty send buffer"));
-    EXPECT_TRUE(trace.Contains("Out of socket buffers"));
+    EXPECT_TRUE(trace.ContainsFragment("No empty send buffer"));
+    EXPECT_TRUE(trace.ContainsFragment("Out of socket buffers"));
     ASSERT_EQ(FlushAll(connector, true), WYN_STATUS_DONE);
     for (int i = 0; i < 200 && server.CountReceived(0x40) < 10; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

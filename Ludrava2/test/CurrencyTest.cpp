@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "Nodrik/Exception.h"
-#include "support/TraceCapture.h"
+#include "TestSupport/TraceCapture.h"
 
 using Qv2::Currency;
 
 namespace {
 
-std::vector<std::string> TakeTexts(TraceCapture& trace) {
-    std::vector<std::string> texts = trace.Lines();
+std::vector<std::string> TakeTexts(TestSupport::TraceCapture& trace) {
+    std::vector<std::string> texts = trace.Texts();
     trace.Clear();
     return texts;
 }
@@ -46,7 +46,7 @@ TEST(CurrencyTest, FindAndIsCurrency) {
     EXPECT_TRUE(Currency::IsCurrency(list, "00020001"));
     EXPECT_FALSE(Currency::IsCurrency(list, "00020002"));
 
-    TraceCapture trace;
+    TestSupport::TraceCapture trace;
     try {
         Currency::Find(list, Qv2::CURRENCY_TYPE_DIAMOND);
         FAIL() << "no exception";

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "support/TraceCapture.h"
+#include "TestSupport/TraceCapture.h"
 
 using QvLegacy::LoginBlock;
 
@@ -31,7 +31,7 @@ TEST(LoginBlockTest, TextsAreCutToTheirFieldsAndTheCutIsReported)
         {"alice", "0123456789abcdE", "alice", "0123456789abcd", false, true},
     };
     for (const Case& c : cases) {
-        TraceCapture trace;
+        TestSupport::TraceCapture trace;
         LoginBlock block;
         block.SetUserName(c.userName, "Connect");
         block.SetPassword(c.password);
@@ -39,16 +39,16 @@ TEST(LoginBlockTest, TextsAreCutToTheirFieldsAndTheCutIsReported)
         EXPECT_EQ(block.GetPassword(), c.keptPassword);
         EXPECT_EQ(block.Data()[LoginBlock::kUserNameOffset + 16], 0) << "the name field ends with a zero";
         EXPECT_EQ(block.Data()[LoginBlock::kPasswordOffset + 14], 0) << "the password field ends with a zero";
-        EXPECT_EQ(trace.Count("String length overrun the buffer size"), (c.nameWarning ? 1u : 0u) + (c.passwordWarning ? 1u : 0u));
+        EXPECT_EQ(trace.CountFragment("String length overrun the buffer size"), (c.nameWarning ? 1u : 0u) + (c.passwordWarning ? 1u : 0u));
         if (c.nameWarning) {
-            EXPECT_TRUE(trace.Contains("WARNING: Connect - String length overrun the buffer size"));
-            EXPECT_TRUE(trace.Contains("  inputString: " + c.userName));
-            EXPECT_TRUE(trace.Contains("  length: 17, maxLength: 16"));
+            EXPECT_TRUE(trace.ContainsFragment("WARNING: Connect - String length overrun the buffer size"));
+            EXPECT_TRUE(trace.ContainsFragment("  inputString: " + c.userName));
+            EXPECT_TRUE(trace.ContainsFragment("  length: 17, maxLength: 16"));
         }
         if (c.passwordWarning) {
-            EXPECT_TRUE(trace.Contains("  length: 15, maxLength: 14"));
+            EXPECT_TRUE(trace.ContainsFragment("  length: 15, maxLength: 14"));
         }
-        for (const std::string& line : trace.Lines()) {
+        for (const std::string& line : trace.Texts()) {
             EXPECT_EQ(line.find(c.password), std::string::npos) << "a password reached the trace: " << line;
         }
     }
@@ -89,7 +89,7 @@ TEST(LoginBlockTest, CredentialAreaTakesRawBytesWithZerosInside)
     for (const std::size_t length : {std::size_t(33), std::size_t(40), std::size_t(5)}) {
         std::string given = token;
         given.resize(length, 'Z');
-        TraceCapture trace;
+        TestSupport::TraceCapture trace;
         LoginBlock block;
         block.SetPassword("old");
         block.SetCredentialArea(given);
@@ -98,7 +98,7 @@ TEST(LoginBlockTest, CredentialAreaTakesRawBytesWithZerosInside)
             EXPECT_EQ(block.Data()[LoginBlock::kUserNameOffset + i], expected) << "length " << length << " byte " << i;
         }
         EXPECT_EQ(block.Data()[0x23], 0) << "nothing is written past the credential area";
-        EXPECT_TRUE(trace.Lines().empty()) << "a token is copied without a report";
+        EXPECT_TRUE(trace.Texts().empty()) << "a token is copied without a report";
     }
 }
 
@@ -114,13 +114,13 @@ TEST(LoginBlockTest, ReadingStopsAtTheFieldEvenWithoutATerminator)
 TEST(LoginBlockTest, ATokenInTheNameFieldIsCutWithoutBeingShown)
 {
     const std::string token = "tok3n-0123456789abcdefghijklmnopq";  // 33 bytes, longer than the field
-    TraceCapture trace;
+    TestSupport::TraceCapture trace;
     LoginBlock block;
     block.SetUserName(token, "Assign", true);
     EXPECT_EQ(block.GetUserName(), token.substr(0, 16));
-    EXPECT_TRUE(trace.Contains("String length overrun the buffer size"));
-    EXPECT_TRUE(trace.Contains("  length: 33, maxLength: 16"));
-    for (const std::string& line : trace.Lines()) {
+    EXPECT_TRUE(trace.ContainsFragment("String length overrun the buffer size"));
+    EXPECT_TRUE(trace.ContainsFragment("  length: 33, maxLength: 16"));
+    for (const std::string& line : trace.Texts()) {
         EXPECT_EQ(line.find(token.substr(0, 16)), std::string::npos) << line;
     }
 }

@@ -8,7 +8,7 @@
 #include "Nodrik/Exception.h"
 #include "PlatformServer/TestServer.h"
 #include "support/StepUntil.h"
-#include "support/TraceCapture.h"
+#include "TestSupport/TraceCapture.h"
 
 using namespace Qv2;
 using PlatformTest::LoginRecord;
@@ -72,7 +72,7 @@ protected:
         return login.GetTransferState() == LoginTransceiver::TRANSFER_REQUESTED;
     }
 
-    TraceCapture trace;
+    TestSupport::TraceCapture trace;
 };
 
 }  // namespace
@@ -102,7 +102,7 @@ TEST_F(LoginTransceiverTest, PermittedTransferNamesTheBaseServer)
     EXPECT_EQ(granted.gameId, 12);
     EXPECT_EQ(granted.userClientType, 0x421u);
     EXPECT_EQ(granted.registrationFlag, 1);
-    EXPECT_FALSE(trace.Contains("login-secret"));
+    EXPECT_FALSE(trace.ContainsFragment("login-secret"));
 }
 
 TEST_F(LoginTransceiverTest, TransferRepliesOutOfOrderOrRejectedAreReported)
@@ -135,10 +135,10 @@ TEST_F(LoginTransceiverTest, TransferRepliesOutOfOrderOrRejectedAreReported)
         }));
         LoginTransceiver login;
         ASSERT_TRUE(ReachTransferRequested(login, server.Port())) << c.name;
-        ASSERT_TRUE(StepUntil(login, [&] { return trace.Contains("  commandType: 112"); })) << c.name;
+        ASSERT_TRUE(StepUntil(login, [&] { return trace.ContainsFragment("  commandType: 112"); })) << c.name;
         EXPECT_EQ(login.GetTransferState(), c.expected) << c.name;
         if (c.traced != nullptr) {
-            EXPECT_TRUE(trace.Contains(c.traced)) << c.name;
+            EXPECT_TRUE(trace.ContainsFragment(c.traced)) << c.name;
         }
         EXPECT_EQ(login.GetConnectState(), LoginTransceiver::CS_READY) << c.name;
         trace.Clear();
@@ -159,7 +159,7 @@ TEST_F(LoginTransceiverTest, OnlyDottedIpv4TargetsWithAPortAreTaken)
         ASSERT_TRUE(StepUntil(login, [&] { return login.GetTransferState() != LoginTransceiver::TRANSFER_REQUESTED; }))
             << target.first;
         EXPECT_EQ(login.GetTransferState(), LoginTransceiver::TRANSFER_REJECTED) << target.first;
-        EXPECT_TRUE(trace.Contains("Invalid transfer address")) << target.first;
+        EXPECT_TRUE(trace.ContainsFragment("Invalid transfer address")) << target.first;
         EXPECT_EQ(login.GetGrantedParameters().port, 0) << target.first;
         trace.Clear();
     }
@@ -173,7 +173,7 @@ TEST_F(LoginTransceiverTest, ShortTransferReplyClosesInsteadOfThrowing)
         ASSERT_TRUE(ReachTransferRequested(login, server.Port()));
         ASSERT_TRUE(StepUntil(login, [&] { return login.GetConnectState() == LoginTransceiver::CS_DISCONNECTED; }))
             << content.size();
-        EXPECT_TRUE(trace.Contains("Invalid command"));
+        EXPECT_TRUE(trace.ContainsFragment("Invalid command"));
         EXPECT_EQ(login.GetTransferState(), LoginTransceiver::TRANSFER_REQUESTED);
         trace.Clear();
     }
@@ -207,8 +207,8 @@ TEST_F(LoginTransceiverTest, DenyReasonsAreMappedForTheLoginServer)
         login.Connect(ParametersFor(server.Port()));
         ASSERT_TRUE(StepUntil(login, [&] { return login.GetConnectState() == LoginTransceiver::CS_ACCESS_DENIED; }));
         EXPECT_EQ(login.GetDenyReason(), LoginTransceiver::MapDenyReason(static_cast<QvLegacy::PERMISSION_TYPE>(t.permission)));
-        EXPECT_TRUE(trace.Contains(t.line)) << t.line;
-        EXPECT_TRUE(trace.Contains("  remote IP: 127.0.0.1"));
+        EXPECT_TRUE(trace.ContainsFragment(t.line)) << t.line;
+        EXPECT_TRUE(trace.ContainsFragment("  remote IP: 127.0.0.1"));
         trace.Clear();
     }
 }

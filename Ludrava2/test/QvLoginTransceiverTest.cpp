@@ -10,7 +10,7 @@
 #include "PlatformServer/TestServer.h"
 #include "support/ConfigOverride.h"
 #include "support/StepUntil.h"
-#include "support/TraceCapture.h"
+#include "TestSupport/TraceCapture.h"
 
 using namespace Qv2;
 using PlatformTest::LoginRecord;
@@ -83,14 +83,14 @@ class QvLoginTransceiverTest : public ::testing::Test {
 protected:
     void ExpectNoSecretTraced(const std::vector<std::string>& secrets)
     {
-        for (const std::string& line : trace.Lines()) {
+        for (const std::string& line : trace.Texts()) {
             for (const std::string& secret : secrets) {
                 EXPECT_EQ(line.find(secret), std::string::npos) << "secret in trace: " << line;
             }
         }
     }
 
-    TraceCapture trace;
+    TestSupport::TraceCapture trace;
 };
 
 }  // namespace
@@ -221,7 +221,7 @@ TEST_F(QvLoginTransceiverTest, ShortOrUnboundedRepliesAreReadSafely)
         login.Connect(ParametersFor(server.Port()));
         ASSERT_TRUE(StepUntil(login, [&] { return login.GetConnectState() == QvLoginTransceiver::CS_DISCONNECTED; }))
             << int(shortReply.first);
-        EXPECT_TRUE(trace.Contains("Invalid command"));
+        EXPECT_TRUE(trace.ContainsFragment("Invalid command"));
         EXPECT_FALSE(login.IsGranted());
         trace.Clear();
     }
@@ -267,7 +267,7 @@ TEST_F(QvLoginTransceiverTest, TransferRequestedTakesCredentialsFromTheBlockForC
         } else {
             login.Connect(p);
         }
-        ASSERT_TRUE(StepUntil(login, [&] { return sent && trace.Count("Resume play not supported") >= (c.resume ? 2u : 1u); }))
+        ASSERT_TRUE(StepUntil(login, [&] { return sent && trace.CountFragment("Resume play not supported") >= (c.resume ? 2u : 1u); }))
             << c.name;
         StepFor(login, 50);
         EXPECT_EQ(server.CountReceived(0x1F), c.expectRequest ? 1u : 0u) << c.name;
@@ -300,14 +300,14 @@ TEST_F(QvLoginTransceiverTest, LoginCodeFillsTheCredentialAreaAndIsNeverTraced)
     p.checkKey = 0x99;
     p.loginType = 3;
     login.FacebookConnect(p);
-    ASSERT_TRUE(StepUntil(login, [&] { return trace.Contains("Connection timeout"); }));
+    ASSERT_TRUE(StepUntil(login, [&] { return trace.ContainsFragment("Connection timeout"); }));
     Packet loginPacket;
     ASSERT_TRUE(server.WaitForPacket(1, 10000, &loginPacket));
     ASSERT_EQ(loginPacket.payload.size(), 48u);
     EXPECT_EQ(Bytes(loginPacket.payload.begin() + 2, loginPacket.payload.begin() + 35), Bytes(token.begin(), token.end()));
     EXPECT_EQ(PlatformTest::GetU32(loginPacket.payload, 0x28), 0u) << "a code login sends no check key";
     EXPECT_EQ(loginPacket.payload[0x2C], 3);
-    EXPECT_TRUE(trace.Contains("  userName: (login code)"));
+    EXPECT_TRUE(trace.ContainsFragment("  userName: (login code)"));
     ExpectNoSecretTraced({token.substr(0, 10), token.substr(11, 8), kPassword});
 }
 
@@ -362,8 +362,8 @@ TEST_F(QvLoginTransceiverTest, DenialKeepsThePermissionAsReason)
     login.Connect(ParametersFor(server.Port()));
     ASSERT_TRUE(StepUntil(login, [&] { return login.GetConnectState() == QvLoginTransceiver::CS_ACCESS_DENIED; }));
     EXPECT_EQ(login.GetDenyReason(), 22u);
-    EXPECT_TRUE(trace.Contains("INFO: OnAccessDenied"));
-    EXPECT_TRUE(trace.Contains("  remote IP: 127.0.0.1"));
+    EXPECT_TRUE(trace.ContainsFragment("INFO: OnAccessDenied"));
+    EXPECT_TRUE(trace.ContainsFragment("  remote IP: 127.0.0.1"));
 }
 
 TEST_F(QvLoginTransceiverTest, ConnectOnlyFromInitialOrDisconnected)

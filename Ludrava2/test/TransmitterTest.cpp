@@ -11,7 +11,7 @@
 #include "support/ConfigOverride.h"
 #include "support/StepUntil.h"
 #include "support/TestConnection.h"
-#include "support/TraceCapture.h"
+#include "TestSupport/TraceCapture.h"
 
 using namespace QvLegacy;
 using PlatformTest::LoginRecord;
@@ -56,7 +56,7 @@ protected:
         return StepUntil(c, [&] { return IsState(c, Transmitter::TS_IDLE); });
     }
 
-    TraceCapture trace;
+    TestSupport::TraceCapture trace;
     ConfigOverride config;
 };
 
@@ -222,8 +222,8 @@ TEST_F(TransmitterTest, SilenceAfterTheLoginTimesOut)
     ASSERT_EQ(connection.Open(server.Port()), WYN_STATUS_DONE);
     ASSERT_TRUE(StepUntil(connection, [&] { return connection.Saw("OnTimeout"); }));
     EXPECT_EQ(connection.GetStateBeforeTimeout(), Transmitter::TS_WAIT_PERMISSION);
-    EXPECT_TRUE(trace.Contains("Connection timeout"));
-    EXPECT_TRUE(trace.Contains("  userName: alice"));
+    EXPECT_TRUE(trace.ContainsFragment("Connection timeout"));
+    EXPECT_TRUE(trace.ContainsFragment("  userName: alice"));
     ASSERT_TRUE(ReachIdle(connection));
     EXPECT_TRUE(connection.Saw("OnDisconnect"));
 }
@@ -321,7 +321,7 @@ TEST_F(TransmitterTest, LogoutFromTheServerClosesAndKeepsItsBlock)
     TestConnection connection;
     ASSERT_TRUE(ReachConnected(connection, server.Port()));
     ASSERT_TRUE(ReachIdle(connection));
-    EXPECT_TRUE(trace.Contains("Receive LOGOUT command from server"));
+    EXPECT_TRUE(trace.ContainsFragment("Receive LOGOUT command from server"));
     EXPECT_EQ(connection.GetLoginBlock().GetCheckKey(), 0x77u);
     EXPECT_TRUE(connection.Saw("OnDisconnect"));
     EXPECT_TRUE(server.WaitForFinishedScripts(1, 10000));
@@ -349,10 +349,10 @@ TEST_F(TransmitterTest, RefusedOrFailingCommandsCloseAsInvalid)
         ASSERT_TRUE(ReachIdle(connection)) << c.name;
         EXPECT_TRUE(server.WaitForFinishedScripts(1, 10000)) << c.name;
         if (!c.throws) {
-            EXPECT_TRUE(trace.Contains("Invalid command")) << c.name;
-            EXPECT_TRUE(trace.Contains("  command: 51, length: 2")) << c.name;
+            EXPECT_TRUE(trace.ContainsFragment("Invalid command")) << c.name;
+            EXPECT_TRUE(trace.ContainsFragment("  command: 51, length: 2")) << c.name;
         } else {
-            EXPECT_TRUE(trace.Contains("Command process failed")) << c.name;
+            EXPECT_TRUE(trace.ContainsFragment("Command process failed")) << c.name;
         }
         trace.Clear();
     }
@@ -437,7 +437,7 @@ TEST_F(TransmitterTest, PeerFaultsAtEachStepEndIdleWithoutHanging)
         if (c.expectNetworkFail >= 0) {
             EXPECT_EQ(connection.Saw("OnNetworkFail"), c.expectNetworkFail == 1) << c.name;
         }
-        EXPECT_EQ(trace.Contains("Invalid command"), c.expectInvalid) << c.name;
+        EXPECT_EQ(trace.ContainsFragment("Invalid command"), c.expectInvalid) << c.name;
         EXPECT_TRUE(connection.commands.empty()) << c.name;
         trace.Clear();
     }
@@ -500,7 +500,7 @@ TEST_F(TransmitterTest, ClosingIsBoundedWhenThePeerNeverReadsOrCloses)
     }
     connection.Disconnect();
     ASSERT_TRUE(ReachIdle(connection));
-    EXPECT_TRUE(trace.Contains("Close timeout"));
+    EXPECT_TRUE(trace.ContainsFragment("Close timeout"));
     EXPECT_TRUE(connection.Saw("OnDisconnect"));
     release = true;
 }
@@ -509,8 +509,8 @@ TEST_F(TransmitterTest, DisconnectWhenIdleOnlyWarns)
 {
     TestConnection connection;
     connection.Disconnect();
-    EXPECT_TRUE(trace.Contains("Not connecting or connected"));
-    EXPECT_TRUE(trace.Contains("  State: 0"));
+    EXPECT_TRUE(trace.ContainsFragment("Not connecting or connected"));
+    EXPECT_TRUE(trace.ContainsFragment("  State: 0"));
     EXPECT_EQ(connection.GetTransmitStatus(), Transmitter::TS_IDLE);
 }
 
@@ -522,7 +522,7 @@ TEST_F(TransmitterTest, FailedConnectReportsAndWaitsToReconnectWhenAllowed)
         TestConnection connection;
         connection.reconnectable = reconnectable;
         EXPECT_EQ(connection.Open(PlatformTest::UnusedLoopbackPort(), 3, 2000), WYN_STATUS_NOTHING_DONE);
-        EXPECT_TRUE(trace.Contains("Connect to remote server failed"));
+        EXPECT_TRUE(trace.ContainsFragment("Connect to remote server failed"));
         EXPECT_EQ(connection.GetTransmitStatus(),
                   reconnectable ? Transmitter::TS_WAIT_RECONNECT : Transmitter::TS_IDLE);
         trace.Clear();
@@ -554,7 +554,7 @@ TEST_F(TransmitterTest, ReconnectDoesNotWaitInsideAStep)
     // Had the step waited for the connect, the attempt would be over (timed out) by now.
     EXPECT_TRUE(connection.GetConnector().IsConnectPending());
     EXPECT_EQ(connection.GetTransmitStatus(), Transmitter::TS_WAIT_RECONNECT);
-    ASSERT_TRUE(StepUntil(connection, [&] { return trace.Count("connect() failed") >= 2; }))
+    ASSERT_TRUE(StepUntil(connection, [&] { return trace.CountFragment("connect() failed") >= 2; }))
         << "the pending attempt ends at the connect time-out";
     EXPECT_EQ(connection.GetTransmitStatus(), Transmitter::TS_WAIT_RECONNECT);
     connection.reconnectable = false;
@@ -567,7 +567,7 @@ TEST_F(TransmitterTest, ConnectWhileConnectingIsRefused)
     TestConnection connection;
     ASSERT_EQ(connection.Open(server.Port()), WYN_STATUS_DONE);
     EXPECT_EQ(connection.Open(server.Port()), WYN_STATUS_NOTHING_DONE);
-    EXPECT_TRUE(trace.Contains("Already connecting or connected"));
+    EXPECT_TRUE(trace.ContainsFragment("Already connecting or connected"));
     ASSERT_TRUE(server.WaitForConnections(1, 10000));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(server.Connections(), 1);

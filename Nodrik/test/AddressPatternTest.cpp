@@ -3,7 +3,7 @@
 #include "Nodrik/IpAddressRange.h"
 #include "Nodrik/MacAddress.h"
 
-#include "support/TraceCapture.h"
+#include "TestSupport/TraceCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ namespace {
 using Nodrik::Lexical::IpAddressFilter;
 using Nodrik::Lexical::IpAddressRange;
 using Nodrik::Lexical::MacAddress;
-using NodrikTest::TraceCapture;
+using TestSupport::TraceCapture;
 typedef TraceCapture::Message Message;
 typedef std::vector<std::string> Texts;
 

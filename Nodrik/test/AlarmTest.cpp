@@ -1,7 +1,7 @@
 #include "Nodrik/Alarm.h"
 #include "Nodrik/Exception.h"
 
-#include "support/TraceCapture.h"
+#include "TestSupport/TraceCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <stdexcept>
 
 using namespace Nodrik;
-using NodrikTest::TraceCapture;
+using TestSupport::TraceCapture;
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "Nodrik/IpAddress.h"
 #include "Nodrik/ThreadManager.h"
 
-#include "support/Eventually.h"
+#include "TestSupport/Eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <vector>
 
 using namespace Nodrik;
-using NodrikTest::Eventually;
+using TestSupport::Eventually;
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include "Nodrik/Exception.h"
 #include "Nodrik/ThreadPool.h"
 
-#include "support/Eventually.h"
-#include "support/TraceCapture.h"
+#include "TestSupport/Eventually.h"
+#include "TestSupport/TraceCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 
 using namespace Nodrik;
 using namespace Nodrik::ThreadPool;
-using NodrikTest::Eventually;
-using NodrikTest::TraceCapture;
+using TestSupport::Eventually;
+using TestSupport::TraceCapture;
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "Nodrik/TimeOfDay.h"
 #include "Nodrik/Weekday.h"
 
-#include "support/TraceCapture.h"
+#include "TestSupport/TraceCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ namespace {
 using Nodrik::Lexical::DayOfYear;
 using Nodrik::Lexical::TimeOfDay;
 using Nodrik::Weekday;
-using NodrikTest::TraceCapture;
+using TestSupport::TraceCapture;
 typedef TraceCapture::Message Message;
 
 TEST(TimeOfDayTest, AcceptsHoursMinutesAndOptionalSeconds)

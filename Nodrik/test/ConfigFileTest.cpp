@@ -2,7 +2,7 @@
 
 #include "Nodrik/AnsiString.h"
 #include "Nodrik/Exception.h"
-#include "support/TraceCapture.h"
+#include "TestSupport/TraceCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 
 namespace {
 
-using NodrikTest::TraceCapture;
+using TestSupport::TraceCapture;
 typedef TraceCapture::Message Message;
 namespace fs = boost::filesystem;
 

@@ -4,7 +4,7 @@
 #include "Nodrik/MemoryWriter.h"
 #include "Nodrik/MonthTable.h"
 
-#include "support/TraceCapture.h"
+#include "TestSupport/TraceCapture.h"
 
 #include <boost/date_time/posix_time/conversion.hpp>
 
@@ -20,7 +20,7 @@ namespace {
 
 using Nodrik::DateTime;
 using Nodrik::TimeSpan;
-using NodrikTest::TraceCapture;
+using TestSupport::TraceCapture;
 typedef TraceCapture::Message Message;
 typedef std::vector<Nodrik::Uint8> Bytes;
 

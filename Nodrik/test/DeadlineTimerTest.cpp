@@ -6,8 +6,8 @@
 #include "Nodrik/TimeSpan.h"
 #include "Nodrik/DateTime.h"
 
-#include "support/Eventually.h"
-#include "support/TraceCapture.h"
+#include "TestSupport/Eventually.h"
+#include "TestSupport/TraceCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +17,8 @@
 
 using namespace Nodrik;
 using namespace Nodrik::Asio;
-using NodrikTest::Eventually;
-using NodrikTest::TraceCapture;
+using TestSupport::Eventually;
+using TestSupport::TraceCapture;
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "Nodrik/ExceptionCatcher.h"
 
-#include "support/TraceCapture.h"
+#include "TestSupport/TraceCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 namespace {
 
-using NodrikTest::TraceCapture;
+using TestSupport::TraceCapture;
 typedef TraceCapture::Message Message;
 
 TEST(ExceptionCatcherTest, ReportsEachKindOfExceptionWithItsExactLines)

@@ -1,7 +1,7 @@
 #include "Nodrik/File.h"
 
 #include "Nodrik/Exception.h"
-#include "support/TraceCapture.h"
+#include "TestSupport/TraceCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 
 namespace {
 
-using NodrikTest::TraceCapture;
+using TestSupport::TraceCapture;
 typedef TraceCapture::Message Message;
 namespace fs = boost::filesystem;
 

@@ -3,7 +3,7 @@
 #include "Nodrik/IpAddress.h"
 #include "Nodrik/Sprintf.h"
 
-#include "support/TraceCapture.h"
+#include "TestSupport/TraceCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ namespace {
 
 using Nodrik::IpAddress;
 using Nodrik::IpEndpoint;
-using NodrikTest::TraceCapture;
+using TestSupport::TraceCapture;
 typedef TraceCapture::Message Message;
 
 TEST(IpAddressTest, ParsesDottedQuads)

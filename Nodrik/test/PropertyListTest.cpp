@@ -2,7 +2,7 @@
 #include "Nodrik/PropertyList.h"
 #include "Nodrik/StringList.h"
 
-#include "support/TraceCapture.h"
+#include "TestSupport/TraceCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ namespace {
 using Nodrik::Lexical::Property;
 using Nodrik::Lexical::PropertyList;
 using Nodrik::Lexical::StringList;
-using NodrikTest::TraceCapture;
+using TestSupport::TraceCapture;
 typedef TraceCapture::Message Message;
 
 TEST(PropertyTest, ParsesNameEqualsValue)

@@ -1,7 +1,7 @@
 #include "Nodrik/Exception.h"
 #include "Nodrik/SharedBuffer.h"
 
-#include "support/TraceCapture.h"
+#include "TestSupport/TraceCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ namespace {
 
 using Nodrik::SharedBuffer;
 using Nodrik::SharedBufferChunk;
-using NodrikTest::TraceCapture;
+using TestSupport::TraceCapture;
 typedef TraceCapture::Message Message;
 
 TEST(SharedBufferTest, AcceptsUpToOneChunk)

@@ -1,6 +1,6 @@
 #include "Nodrik/StringBuffer.h"
 
-#include "support/TraceCapture.h"
+#include "TestSupport/TraceCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 namespace {
 
 using Nodrik::StringBuffer;
-using NodrikTest::TraceCapture;
+using TestSupport::TraceCapture;
 typedef TraceCapture::Message Message;
 
 TEST(StringBufferTest, ShortTextIsCopiedWithAZeroByte)

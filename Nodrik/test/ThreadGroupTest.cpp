@@ -2,16 +2,16 @@
 #include "Nodrik/ThisThread.h"
 #include "Nodrik/ThreadGroup.h"
 
-#include "support/Eventually.h"
-#include "support/TraceCapture.h"
+#include "TestSupport/Eventually.h"
+#include "TestSupport/TraceCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 
 using namespace Nodrik;
-using NodrikTest::Eventually;
-using NodrikTest::TraceCapture;
+using TestSupport::Eventually;
+using TestSupport::TraceCapture;
 
 TEST(ThreadGroupTest, ThreadsThatEndLeaveTheGroup)
 {

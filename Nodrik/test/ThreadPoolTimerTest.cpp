@@ -1,8 +1,8 @@
 #include "Nodrik/ThreadPool.h"
 #include "Nodrik/ThreadPoolTimer.h"
 
-#include "support/Eventually.h"
-#include "support/TraceCapture.h"
+#include "TestSupport/Eventually.h"
+#include "TestSupport/TraceCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <stdexcept>
 
 using namespace Nodrik;
-using NodrikTest::Eventually;
-using NodrikTest::TraceCapture;
+using TestSupport::Eventually;
+using TestSupport::TraceCapture;
 
 TEST(ThreadPoolTimerPlanTest, RunsStayOnTheMultiplesOfTheInterval)
 {

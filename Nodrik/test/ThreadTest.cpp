@@ -2,8 +2,8 @@
 #include "Nodrik/Thread.h"
 #include "Nodrik/ThreadManager.h"
 
-#include "support/Eventually.h"
-#include "support/TraceCapture.h"
+#include "TestSupport/Eventually.h"
+#include "TestSupport/TraceCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <stdexcept>
 
 using namespace Nodrik;
-using NodrikTest::Eventually;
-using NodrikTest::TraceCapture;
+using TestSupport::Eventually;
+using TestSupport::TraceCapture;
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include "Nodrik/TickClock.h"
 #include "Nodrik/TimePoller.h"
 
-#include "support/TraceCapture.h"
+#include "TestSupport/TraceCapture.h"
 
 #include <gtest/gtest.h>
 
 using namespace Nodrik;
-using NodrikTest::TraceCapture;
+using TestSupport::TraceCapture;
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "Nodrik/DateTime.h"
 
-#include "support/TraceCapture.h"
+#include "TestSupport/TraceCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@
 namespace {
 
 using Nodrik::Trace;
-using NodrikTest::TraceCapture;
+using TestSupport::TraceCapture;
 typedef TraceCapture::Message Message;
 
 std::string ReadFile(const std::string& path)

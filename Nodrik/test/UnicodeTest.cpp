@@ -1,7 +1,7 @@
 #include "Nodrik/Unicode.h"
 
 #include "Nodrik/Exception.h"
-#include "support/TraceCapture.h"
+#include "TestSupport/TraceCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 namespace {
 
-using NodrikTest::TraceCapture;
+using TestSupport::TraceCapture;
 typedef TraceCapture::Message Message;
 
 TEST(UnicodeTest, CodeNamesOfEveryEncoding)

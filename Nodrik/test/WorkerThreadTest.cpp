@@ -1,7 +1,7 @@
 #include "Nodrik/WorkerThread.h"
 
-#include "support/Eventually.h"
-#include "support/TraceCapture.h"
+#include "TestSupport/Eventually.h"
+#include "TestSupport/TraceCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <vector>
 
 using namespace Nodrik;
-using NodrikTest::Eventually;
-using NodrikTest::TraceCapture;
+using TestSupport::Eventually;
+using TestSupport::TraceCapture;
 
 namespace {
 

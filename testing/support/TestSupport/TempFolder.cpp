@@ -1,4 +1,4 @@
-#include "support/TempFolder.h"
+#include "TestSupport/TempFolder.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -8,7 +8,7 @@
 
 namespace fs = std::filesystem;
 
-namespace EngineTest {
+namespace TestSupport {
 
 TempFolder::TempFolder()
 {
@@ -34,4 +34,4 @@ void TempFolder::Write(const std::string& relativePath, const std::string& conte
     out << content;
 }
 
-} // namespace EngineTest
+} // namespace TestSupport

@@ -1,9 +1,9 @@
-#include "support/TraceCapture.h"
+#include "TestSupport/TraceCapture.h"
 
 #include <algorithm>
 #include <mutex>
 
-namespace NodrikTest {
+namespace TestSupport {
 
 class TraceCapture::Listener : public Nodrik::Trace::Listener {
 public:
@@ -63,12 +63,16 @@ bool TraceCapture::Contains(const std::string& text) const
 
 bool TraceCapture::ContainsFragment(const std::string& fragment) const
 {
+    return CountFragment(fragment) > 0;
+}
+
+std::size_t TraceCapture::CountFragment(const std::string& fragment) const
+{
+    std::size_t count = 0;
     for (const std::string& text : Texts()) {
-        if (text.find(fragment) != std::string::npos) {
-            return true;
-        }
+        count += text.find(fragment) != std::string::npos ? 1 : 0;
     }
-    return false;
+    return count;
 }
 
 void TraceCapture::Clear()
@@ -76,4 +80,4 @@ void TraceCapture::Clear()
     m_listener->Clear();
 }
 
-} // namespace NodrikTest
+} // namespace TestSupport

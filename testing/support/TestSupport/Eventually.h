@@ -4,7 +4,7 @@
 #include <functional>
 #include <thread>
 
-namespace NodrikTest {
+namespace TestSupport {
 
 // Polls a condition until it holds or a generous time-out passes; tests of
 // threads wait on outcomes this way instead of sleeping fixed times, so a
@@ -21,4 +21,4 @@ inline bool Eventually(const std::function<bool()>& condition, int timeoutMs = 2
     return true;
 }
 
-} // namespace NodrikTest
+} // namespace TestSupport

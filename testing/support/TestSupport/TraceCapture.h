@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-namespace NodrikTest {
+namespace TestSupport {
 
 // Records every trace message of at least a minimum level while it lives:
 //
-//   NodrikTest::TraceCapture capture;            // level 1 and above
+//   TestSupport::TraceCapture capture;            // level 1 and above
 //   DoSomethingThatWarns();
 //   EXPECT_EQ(capture.Texts(), (std::vector<std::string>{"WARNING: Open - Missing"}));
 //
@@ -35,6 +35,8 @@ public:
     bool Contains(const std::string& text) const;
     // True when some message contains the fragment.
     bool ContainsFragment(const std::string& fragment) const;
+    // How many messages contain the fragment.
+    std::size_t CountFragment(const std::string& fragment) const;
     void Clear();
 
 private:
@@ -47,4 +49,4 @@ inline std::ostream& operator<<(std::ostream& out, const TraceCapture::Message& 
     return out << "{" << message.level << ", \"" << message.text << "\"}";
 }
 
-} // namespace NodrikTest
+} // namespace TestSupport

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace EngineTest {
+namespace TestSupport {
 
 // A fresh folder under the system's temporary folder, removed with
 // everything in it when the object goes. The path ends with "/".
@@ -21,4 +21,4 @@ private:
     std::string m_path;
 };
 
-} // namespace EngineTest
+} // namespace TestSupport
