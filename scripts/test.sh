@@ -3,11 +3,12 @@
 # then AddressSanitizer + UndefinedBehaviorSanitizer, then ThreadSanitizer.
 #   scripts/test.sh               all three
 #   scripts/test.sh normal asan   just those
+#   JOBS=4 scripts/test.sh        fewer parallel jobs (default: every core)
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh" || exit 1
 
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 variants=("$@")
 [ ${#variants[@]} -eq 0 ] && variants=(normal asan tsan)
 
