@@ -3,6 +3,7 @@
 #include "Tovera/core/CompIds.h"
 #include "Tovera/components/TaskQueue.h"
 #include "Tovera/components/FileManager.h"
+#include "Tovera/components/SqliteComp.h"
 
 
 #include <iterator>
@@ -44,7 +45,7 @@ const BuiltInComp kBuiltInComps[] = {
     {COMP_ID_DEPOSIT, COMP_CATEGORY_NORMAL, nullptr},
     {COMP_ID_FINANCE, COMP_CATEGORY_NORMAL, nullptr},
     {COMP_ID_SERVICE, COMP_CATEGORY_NORMAL, nullptr},
-    {COMP_ID_SQLITE, COMP_CATEGORY_SYSTEM, nullptr},
+    {COMP_ID_SQLITE, COMP_CATEGORY_SYSTEM, &Create<SqliteComp>},
     {COMP_ID_WEB, COMP_CATEGORY_SYSTEM, nullptr},
 };
 
