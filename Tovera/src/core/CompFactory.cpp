@@ -4,6 +4,7 @@
 #include "Tovera/components/TaskQueue.h"
 #include "Tovera/components/FileManager.h"
 #include "Tovera/components/LocaleMgr.h"
+#include "Tovera/components/SoundMgr.h"
 #include "Tovera/components/SqliteComp.h"
 
 
@@ -37,7 +38,7 @@ const BuiltInComp kBuiltInComps[] = {
     {COMP_ID_NET, COMP_CATEGORY_NORMAL, nullptr},
     {COMP_ID_FILE_MANAGER, COMP_CATEGORY_SYSTEM, &Create<FileManager>},
     {COMP_ID_LOCALE, COMP_CATEGORY_SYSTEM, &Create<LocaleMgr>},
-    {COMP_ID_SOUND, COMP_CATEGORY_SYSTEM, nullptr},
+    {COMP_ID_SOUND, COMP_CATEGORY_SYSTEM, &Create<SoundMgr>},
     {COMP_ID_COUNTER, COMP_CATEGORY_NORMAL, nullptr},
     {COMP_ID_PATCH, COMP_CATEGORY_NORMAL, nullptr},
     {COMP_ID_AVATAR, COMP_CATEGORY_NORMAL, nullptr},
