@@ -7,6 +7,7 @@
 #include "Tovera/components/LocaleMgr.h"
 #include "Tovera/components/SoundMgr.h"
 #include "Tovera/components/SqliteComp.h"
+#include "Tovera/components/WebComp.h"
 
 
 #include <iterator>
@@ -49,7 +50,7 @@ const BuiltInComp kBuiltInComps[] = {
     {COMP_ID_FINANCE, COMP_CATEGORY_NORMAL, nullptr},
     {COMP_ID_SERVICE, COMP_CATEGORY_NORMAL, nullptr},
     {COMP_ID_SQLITE, COMP_CATEGORY_SYSTEM, &Create<SqliteComp>},
-    {COMP_ID_WEB, COMP_CATEGORY_SYSTEM, nullptr},
+    {COMP_ID_WEB, COMP_CATEGORY_SYSTEM, &Create<WebComp>},
 };
 
 } // namespace
