@@ -201,6 +201,23 @@ TEST_F(SqliteCompTest, MalformedRequestsAndHandlerErrorsRaiseInTheScript) {
     EXPECT_EQ(run.log->lines.back(), "lua still 0");
 }
 
+TEST_F(SqliteCompTest, AHandlerMayCloseItsDatabaseMidRows) {
+    ASSERT_TRUE(run.Lua(R"(
+        local db = Tovera.GetSQLiteComp()
+        db:OpenDB("game")
+        local q = { m_dbName = "game", m_cmd = "SELECT 1 UNION ALL SELECT 2 UNION ALL SELECT 3", m_columnLen = 1 }
+        function q:HandleColumnBegin() end
+        function q:HandleColumn(i, name, value)
+            TestLog("row " .. value .. " close " .. db:CloseDB("game"))
+        end
+        function q:HandleColumnEnd() end
+        TestLog("result " .. db:Execute(q).result .. " open " .. tostring(db:IsDBOpened("game")))
+    )")) << ::testing::PrintToString(run.TakeTrace());
+    EXPECT_EQ(LuaLines(), (std::vector<std::string>{"lua main", "lua row 1 close 0", "lua row 2 close 201",
+                                                    "lua row 3 close 201", "lua result 0 open false"}));
+    EXPECT_EQ(db->OpenDB("game"), SQLITE_OK);  // the file was closed and opens again
+}
+
 TEST_F(SqliteCompTest, StoppingClosesEveryDatabase) {
     ASSERT_EQ(db->OpenDB("a"), SQLITE_OK);
     ASSERT_EQ(db->OpenDB("b"), SQLITE_OK);

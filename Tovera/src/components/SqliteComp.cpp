@@ -76,12 +76,6 @@ int OnLuaRow(void* context, int columnCount, char** values, char** names) {
 
 }  // namespace
 
-void SqliteComp::Closer::operator()(sqlite3* db) const {
-    // Deferred close: a database closed by a row handler while its own
-    // statement still runs goes when that statement ends.
-    sqlite3_close_v2(db);
-}
-
 SqliteComp::~SqliteComp() = default;
 
 bool SqliteComp::IsReadyToStart() {
@@ -114,7 +108,7 @@ int SqliteComp::OpenDB(const std::string& name) {
     sqlite3* raw = nullptr;
     const int code = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     // A failed open still hands out a handle, which must be closed.
-    Database db(raw);
+    Database db(raw, [](sqlite3* handle) { sqlite3_close(handle); });
     if (code == SQLITE_OK) {
         m_databases[name] = std::move(db);
     }
@@ -150,7 +144,8 @@ SqliteComp::ExecuteResult SqliteComp::Execute(const std::string& name, const std
         result.code = RESULT_NOT_OPEN;
         return result;
     }
-    return Run(found->second.get(), sql, context, callback);
+    Database db = found->second;
+    return Run(db.get(), sql, context, callback);
 }
 
 int SqliteComp::ExecuteNonQueryForLua(lua_State* L) {

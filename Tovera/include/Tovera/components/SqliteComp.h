@@ -63,10 +63,9 @@ public:
     static std::shared_ptr<SqliteComp> GetSQLiteComp();
 
 private:
-    struct Closer {
-        void operator()(sqlite3* db) const;
-    };
-    typedef std::unique_ptr<sqlite3, Closer> Database;
+    // Shared so that a running Execute keeps its connection while a row
+    // handler closes the name: the connection closes once the rows are done.
+    typedef std::shared_ptr<sqlite3> Database;
 
     int ExecuteNonQueryForLua(lua_State* L);
     int ExecuteForLua(lua_State* L);
