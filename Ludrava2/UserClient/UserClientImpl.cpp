@@ -48,7 +48,8 @@ std::string MakeTraceName(const ConnectParameters& parameters) {
 std::shared_ptr<IUserClient> IUserClient::Create(IUserClientCallbacks* callbacks, bool noThreads) {
     UserClientManager::GetInstance();
     auto* session = new UserClient(callbacks, noThreads);
-    return std::shared_ptr<IUserClient>(static_cast<IUserClient*>(session), &UserClient::Destroy);
+    // Owned as the session's own type, so that it can hand out references to itself.
+    return std::shared_ptr<UserClient>(session, [](UserClient* p) { UserClient::Destroy(p); });
 }
 
 UserClient::UserClient(IUserClientCallbacks* callbacks, bool noThreads)
@@ -133,7 +134,7 @@ void UserClient::WaitToStop() {
             m_acceptWorks = false;
         }
         const uint64_t drainStart = Nodrik::TickClock::Now();
-        while (m_workerThread.GetNumWorks() > 0 && Nodrik::TickClock::Now() - drainStart < kStopTimeoutMs) {
+        while (m_pendingWorks > 0 && Nodrik::TickClock::Now() - drainStart < kStopTimeoutMs) {
             Nodrik::Thread::Sleep(1);
         }
         m_workerThread.Abort();
@@ -239,7 +240,9 @@ bool UserClient::CanDelete() const {
     if (IsUnconnected() || m_accessDenyReason != 0) return true;
     if (!m_disconnectedNotified) return false;
     if (m_noThreads) return GetNumTotalWorks() == 0;
-    return !m_socketThread.IsAlive() && !m_workerThread.IsAlive();
+    // The worker only ends when the session is released; what matters is that it has
+    // nothing of this session left to run.
+    return !m_socketThread.IsAlive() && m_pendingWorks == 0;
 }
 
 ConnectParameters UserClient::GetConnectParameters() const {
@@ -566,14 +569,25 @@ void UserClient::SubmitWork(const std::string& name, std::function<void()> funct
     // The session lives until its works ran. A session not owned by a shared pointer
     // (a bare base connection's owner in tests) runs them without that guarantee.
     std::shared_ptr<UserClient> self = weak_from_this().lock();
-    auto wrapped = [self, function = std::move(function)] { function(); };
+    ++m_pendingWorks;
+    auto wrapped = [this, self, function = std::move(function)] {
+        struct Done {
+            std::atomic<uint32_t>& count;
+            ~Done() { --count; }
+        } done{m_pendingWorks};
+        function();
+    };
     if (m_noThreads) {
         Nodrik::ThreadPool::Barriers barriers{std::make_shared<Nodrik::ThreadPool::OrderBarrier>(*this)};
         Nodrik::ThreadPool::SubmitWork(name, "IUserClient::OnCommand", wrapped, barriers);
         return;
     }
     Nodrik::Mutex::scoped_lock lock(m_workMutex);
-    if (m_acceptWorks) m_workerThread.AddWork(wrapped, name);
+    if (m_acceptWorks) {
+        m_workerThread.AddWork(wrapped, name);
+    } else {
+        --m_pendingWorks;
+    }
 }
 
 bool UserClient::CallConnectFailed(uint32_t& delayMs) {

@@ -312,6 +312,8 @@ private:
     // Guards the hand-over of works while the worker is being stopped.
     Nodrik::Mutex m_workMutex;
     bool m_acceptWorks = true;
+    // Works handed over and not yet finished.
+    std::atomic<uint32_t> m_pendingWorks{0};
 
     // Last, so they stop before anything they use goes away.
     Nodrik::Thread m_socketThread;

@@ -1,0 +1,372 @@
+// A platform session end to end against the test server: the login hop, the transfer,
+// registration, base commands, a game each way, logout, remote close and the faults.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+
+#include "Nodrik/Exception.h"
+#include "PlatformServer/SessionServer.h"
+#include "Qv2/UserClient.h"
+#include "TestSupport/Eventually.h"
+#include "TestSupport/TraceCapture.h"
+#include "UserClient/UserClientImpl.h"
+#include "support/SessionRecorder.h"
+
+using namespace Qv2;
+using PlatformTest::Bytes;
+using PlatformTest::Packet;
+using PlatformTest::Peer;
+using PlatformTest::Server;
+using TestSupport::Eventually;
+
+namespace {
+
+const char* const kPassword = "pw-Never-Shown-7";
+const std::string kSocketThread = "UserClient[alice].SocketThread";
+const std::string kWorkerThread = "UserClient[alice].WorkerThread";
+
+ConnectParameters ParametersFor(uint16_t loginPort) {
+    ConnectParameters p;
+    p.userName = "alice";
+    p.password = kPassword;
+    p.server = Nodrik::IpAddress("127.0.0.1");
+    p.port = loginPort;
+    p.initGameName = "Mahjong";
+    p.gameId = 12;
+    p.userClientType = 0x10421;
+    p.registrationFlag = 1;
+    p.reconnectInterval = 50;
+    p.reconnectRetries = 0;
+    return p;
+}
+
+Bytes Payload(std::initializer_list<uint8_t> bytes) {
+    return Bytes(bytes);
+}
+
+// A base server that registers the client and then runs the test's part.
+Server::Script BaseServer(std::function<void(Peer&)> then, PlatformTest::UserInfoSpec info = {}) {
+    return [then, info](Peer& peer) {
+        if (PlatformTest::AcceptRegistration(peer, info)) then(peer);
+    };
+}
+
+struct Session {
+    explicit Session(Server::Script base, PlatformTest::LoginHopOptions hop = {})
+        : baseServer(std::move(base)), loginServer(PlatformTest::LoginHop(baseServer.Port(), hop)) {
+        session = IUserClient::Create(&app, false);
+    }
+
+    void Connect(std::function<void(ConnectParameters&)> adjust = nullptr) {
+        ConnectParameters p = ParametersFor(loginServer.Port());
+        if (adjust) adjust(p);
+        session->Connect(p);
+    }
+
+    UserClient& Impl() { return *std::dynamic_pointer_cast<UserClient>(session); }
+
+    TestSupport::TraceCapture trace;
+    SessionRecorder app;
+    Server baseServer;
+    Server loginServer;
+    std::shared_ptr<IUserClient> session;
+};
+
+}  // namespace
+
+TEST(UserClientTest, SessionLogsInListsThemesPlaysOneGameAndLogsOut) {
+    std::atomic<bool> joinOk{false}, leaveOk{false}, gameCommandOk{false};
+    Session s(BaseServer([&](Peer& peer) {
+        Packet p;
+        // Theme list in three parts; an older sequence's part arriving meanwhile is dropped.
+        if (!peer.ReadType(0x11, p)) return;
+        peer.Send(0x11, PlatformTest::ThemeListPart(7, false, {{"Mahjong", 3}}));
+        peer.Send(0x11, PlatformTest::ThemeListPart(6, true, {{"Old", 1}}));
+        peer.Send(0x11, PlatformTest::ThemeListPart(7, false, {{"Poker", 4}}));
+        peer.Send(0x11, PlatformTest::ThemeListPart(7, true, {{"Go", 5}}));
+        // Join by theme name: [string name][u8 country][u8 phase][u32 number].
+        if (!peer.ReadType(0x12, p)) return;
+        Bytes join;
+        PlatformTest::PutString(join, "Mahjong");
+        PlatformTest::PutU8(join, 1);
+        PlatformTest::PutU8(join, 2);
+        PlatformTest::PutU32(join, 345);
+        joinOk = p.payload == join;
+        peer.Send(0x12, PlatformTest::PermitJoinPayload(0, 2, 123456, "Mahjong", "Mahjong!"));
+        // One game command each way.
+        if (!peer.ReadType(0x88, p)) return;
+        gameCommandOk = p.payload == PlatformTest::Envelope(2, 0x20, Payload({5, 0, 0, 0}));
+        peer.Send(0x80, PlatformTest::Envelope(2, 0x31, Payload({9, 8})));
+        // Leave: [u32 game index][u8 reason 62], answered by the permit.
+        if (!peer.ReadType(0x13, p)) return;
+        leaveOk = p.payload == Payload({2, 0, 0, 0, 62});
+        peer.Send(0x13, PlatformTest::PermitLeavePayload(false, 2, "Mahjong"));
+        PlatformTest::ServeUntilLogout(peer, 20000);
+    }));
+    s.Connect();
+    ASSERT_TRUE(s.app.WaitFor("OnConnected"));
+    EXPECT_EQ(s.app.ThreadOf("OnConnected"), kSocketThread);
+    EXPECT_TRUE(s.session->IsConnected());
+
+    Packet registration;
+    ASSERT_TRUE(s.baseServer.WaitForPacket(0x16, 1000, &registration));
+    Bytes expected;
+    PlatformTest::PutString(expected, "Mahjong");
+    PlatformTest::PutU16(expected, 12);
+    PlatformTest::PutU16(expected, 0x0421);
+    PlatformTest::PutU8(expected, 1);
+    EXPECT_EQ(registration.payload, expected);
+
+    EXPECT_EQ(s.session->GetUserName(), "alice");
+    EXPECT_EQ(s.session->GetNickname(), L"Alice");
+    EXPECT_EQ(s.session->GetAccountId(), 1001u);
+    EXPECT_EQ(s.session->GetMoney(CURRENCY_TYPE_MONEY), 500);
+    EXPECT_EQ(s.session->GetDiamond(), 40);
+    EXPECT_TRUE(s.session->IsCurrency("DIA"));
+    EXPECT_EQ(s.session->GetVIP(), 3u);
+    EXPECT_EQ(s.session->GetCurrencyMode(), 1u);
+    EXPECT_EQ(s.session->GetUserStatus().vipLevel, 5u);
+    EXPECT_EQ(s.session->GetConnectParameters().password, "");
+    EXPECT_EQ(s.session->GetConnectParameters().userName, "alice");
+
+    s.session->FindThemes("Mahjong");
+    ASSERT_TRUE(s.app.WaitFor("OnFoundThemes"));
+    EXPECT_EQ(s.app.ThreadOf("OnFoundThemes"), kSocketThread);
+    const auto themes = s.app.Themes();
+    ASSERT_EQ(themes.size(), 3u);
+    EXPECT_EQ(themes[0].themeName, "Mahjong");
+    EXPECT_EQ(themes[1].themeName, "Poker");
+    EXPECT_EQ(themes[2].themeName, "Go");
+    EXPECT_EQ(themes[2].numPlayers, 5u);
+    EXPECT_EQ(themes[2].themeTitle, L"Go title");
+
+    GameRecorder gameApp;
+    auto game = s.session->CreateGameClient(&gameApp);
+    game->Join("Mahjong", ReleaseVersion{1, 2, 345});
+    ASSERT_TRUE(gameApp.WaitFor("OnJoined"));
+    EXPECT_EQ(gameApp.ThreadOf("OnJoined"), kWorkerThread);
+    EXPECT_TRUE(joinOk);
+    EXPECT_TRUE(game->IsJoined());
+    EXPECT_EQ(game->GetGameIndex(), 2u);
+    EXPECT_EQ(game->GetGameId(), 12);
+    EXPECT_EQ(game->GetThemeTitle(), L"Mahjong!");
+    EXPECT_EQ(game->GetParent(), s.session);
+
+    Bytes tooLarge(IGameClient::kMaxCommandContent + 1, 0);
+    EXPECT_THROW(game->SendCommand(Command::FromBytes(0x20, tooLarge.data(), uint32_t(tooLarge.size()))),
+                 Nodrik::Exception);
+    game->SendCommand(Command(0x20, uint32_t(5)));
+    ASSERT_TRUE(gameApp.WaitFor("OnCommand"));
+    EXPECT_EQ(gameApp.ThreadOf("OnCommand"), kWorkerThread);
+    EXPECT_TRUE(gameCommandOk);
+    const auto received = gameApp.Commands();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].GetType(), 0x31);
+    EXPECT_EQ(received[0].GetContentLength(), 2u);
+
+    game->Leave();
+    ASSERT_TRUE(gameApp.WaitFor("OnLeft"));
+    EXPECT_EQ(gameApp.ThreadOf("OnLeft"), kWorkerThread);
+    EXPECT_TRUE(leaveOk);
+    EXPECT_EQ(game->GetLeaveReason(), 0u);
+    game->Leave();
+    EXPECT_TRUE(s.trace.Contains("WARNING: Leave - State is not JOINED, call Leave() twice."));
+
+    s.session->Disconnect();
+    ASSERT_TRUE(s.app.WaitFor("OnDisconnected"));
+    EXPECT_EQ(s.app.ThreadOf("OnDisconnected"), kWorkerThread);
+    EXPECT_TRUE(s.baseServer.WaitForPacket(0x15, 5000));
+    EXPECT_EQ(s.session->GetDisconnectReason(), 24u);
+    EXPECT_TRUE(Eventually([&] { return s.session->CanDelete(); }));
+    s.session->Disconnect();
+    EXPECT_TRUE(s.trace.Contains("INFO: Disconnect - Already disconnected"));
+    EXPECT_EQ(s.app.Count("OnAccessDenied"), 0u);
+    EXPECT_FALSE(s.trace.ContainsFragment(kPassword));
+}
+
+TEST(UserClientTest, RemoteCloseEndsTheSessionAndTheJoinedGame) {
+    struct Case {
+        bool reset;
+        UserDisconnectReason reason;
+    };
+    for (const Case c : {Case{false, 5}, Case{true, 6}}) {
+        SCOPED_TRACE(c.reset ? "reset" : "close");
+        Session s(BaseServer([&](Peer& peer) {
+            Packet p;
+            if (!peer.ReadType(0x12, p)) return;
+            peer.Send(0x12, PlatformTest::PermitJoinPayload(0, 0, 50001, "Mahjong", "M"));
+            if (!peer.ReadType(0x88, p)) return;
+            c.reset ? peer.Reset() : peer.Close();
+        }));
+        s.Connect();
+        ASSERT_TRUE(s.app.WaitFor("OnConnected"));
+        GameRecorder gameApp;
+        auto game = s.session->CreateGameClient(&gameApp);
+        game->Join("Mahjong", ReleaseVersion{});
+        ASSERT_TRUE(gameApp.WaitFor("OnJoined"));
+        game->SendCommand(Command(0x20, uint8_t(1)));
+
+        ASSERT_TRUE(gameApp.WaitFor("OnLeft"));
+        EXPECT_EQ(gameApp.ThreadOf("OnLeft"), kSocketThread);
+        EXPECT_EQ(game->GetLeaveReason(), 3u);
+        ASSERT_TRUE(s.app.WaitFor("OnDisconnected"));
+        EXPECT_EQ(s.app.ThreadOf("OnDisconnected"), kWorkerThread);
+        EXPECT_EQ(s.session->GetDisconnectReason(), c.reason);
+        EXPECT_TRUE(Eventually([&] { return s.session->IsDisconnected(); }));
+    }
+}
+
+TEST(UserClientTest, EveryFailedLoginReportsToTheApp) {
+    struct Case {
+        const char* name;
+        PlatformTest::LoginHopOptions hop;
+        bool baseClosesAtRegistration;
+        bool refuseLogin;
+        const char* expected;
+        AccessDenyReason reason;
+    };
+    PlatformTest::LoginHopOptions silent;
+    silent.answerTransfer = false;
+    PlatformTest::LoginHopOptions rejected;
+    rejected.transferResult = 2;
+    const Case cases[] = {
+        {"base closes while registering", {}, true, false, "OnAccessDenied", 28},
+        {"transfer rejected beyond the retries", rejected, false, false, "OnAccessDenied", 27},
+        {"transfer never granted", silent, false, false, "OnAccessDenied", 27},
+        {"login refused", {}, false, true, "OnAccessDenied", 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool closes = c.baseClosesAtRegistration;
+        Server base([closes](Peer& peer) {
+            PlatformTest::LoginRecord login;
+            if (!peer.ReadLogin(login) || !peer.Grant(login, 3)) return;
+            Packet p;
+            if (!peer.ReadType(0x16, p)) return;
+            if (!closes) PlatformTest::ServeUntilLogout(peer, 20000);
+        });
+        const bool refuse = c.refuseLogin;
+        auto hop = PlatformTest::LoginHop(base.Port(), c.hop);
+        Server login([refuse, hop](Peer& peer) {
+            if (!refuse) return hop(peer);
+            PlatformTest::LoginRecord record;
+            if (peer.ReadLogin(record)) peer.Send(1, record.WithPermission(5).Bytes());
+            peer.ServeKeepAlive(5000);
+        });
+        SessionRecorder app;
+        auto session = IUserClient::Create(&app, false);
+        session->Connect(ParametersFor(login.Port()));
+        ASSERT_TRUE(app.WaitFor(c.expected));
+        EXPECT_EQ(app.ThreadOf(c.expected), kWorkerThread);
+        EXPECT_EQ(session->GetAccessDenyReason(), c.reason);
+        EXPECT_TRUE(Eventually([&] { return session->IsDisconnected() && session->CanDelete(); }));
+        EXPECT_EQ(app.Count("OnConnected"), 0u);
+    }
+}
+
+TEST(UserClientTest, AGivenUpConnectAndADisconnectWhileRetryingEndWithOnDisconnected) {
+    TestSupport::TraceCapture trace;
+    const uint16_t nobody = PlatformTest::UnusedLoopbackPort();
+    {
+        SessionRecorder app;
+        auto session = IUserClient::Create(&app, false);
+        session->Connect(ParametersFor(nobody));
+        ASSERT_TRUE(app.WaitFor("OnDisconnected"));
+        EXPECT_EQ(app.ThreadOf("OnConnectFailed"), kSocketThread);
+        EXPECT_EQ(app.Count("OnConnectFailed"), 1u);
+        EXPECT_TRUE(Eventually([&] { return session->CanDelete(); }));
+    }
+    {
+        SessionRecorder app;
+        app.connectFailed = [](bool& retry, unsigned int& delayMs) {
+            retry = true;
+            delayMs = 60000;  // far beyond the test: only the disconnect can end the wait
+        };
+        auto session = IUserClient::Create(&app, false);
+        session->Connect(ParametersFor(nobody));
+        ASSERT_TRUE(app.WaitFor("OnConnectFailed"));
+        session->Disconnect();
+        EXPECT_TRUE(trace.Contains("WARNING: Disconnect - Still connecting"));
+        ASSERT_TRUE(app.WaitFor("OnDisconnected"));
+        EXPECT_EQ(session->GetDisconnectReason(), 24u);
+    }
+    {
+        // Released while it waits to retry: the release asks for the disconnect itself.
+        SessionRecorder app;
+        app.connectFailed = [](bool& retry, unsigned int& delayMs) {
+            retry = true;
+            delayMs = 60000;
+        };
+        auto session = IUserClient::Create(&app, false);
+        session->Connect(ParametersFor(nobody));
+        ASSERT_TRUE(app.WaitFor("OnConnectFailed"));
+        trace.Clear();
+        session.reset();
+        EXPECT_FALSE(trace.ContainsFragment("Disconnect timeout"));
+        EXPECT_FALSE(trace.ContainsFragment("Join socket thread timeout"));
+        EXPECT_EQ(app.Count("OnDisconnected"), 1u);  // handed over before the worker stopped
+    }
+}
+
+TEST(UserClientTest, MisusedConnectThrowsAndAnEarlyDisconnectOnlyTraces) {
+    TestSupport::TraceCapture trace;
+    SessionRecorder app;
+    auto session = IUserClient::Create(&app, false);
+    session->Disconnect();
+    EXPECT_TRUE(trace.Contains("WARNING: Disconnect - Not connected yet"));
+
+    ConnectParameters nameless = ParametersFor(PlatformTest::UnusedLoopbackPort());
+    nameless.userName.clear();
+    try {
+        session->Connect(nameless);
+        FAIL() << "no exception";
+    } catch (const Nodrik::Exception& e) {
+        EXPECT_EQ(e.GetText(), "Invalid argument");
+    }
+    EXPECT_TRUE(session->IsUnconnected());
+
+    app.connectFailed = [](bool& retry, unsigned int& delayMs) {
+        retry = true;
+        delayMs = 60000;
+    };
+    session->Connect(ParametersFor(PlatformTest::UnusedLoopbackPort()));
+    ASSERT_TRUE(app.WaitFor("OnConnectFailed"));
+    try {
+        session->Connect(ParametersFor(1));
+        FAIL() << "no exception";
+    } catch (const Nodrik::Exception& e) {
+        EXPECT_EQ(e.GetText(), "Invalid operation");
+    }
+    EXPECT_TRUE(trace.Contains("FAIL: Connect - Can't call Connected() again"));
+}
+
+TEST(UserClientTest, ReleasedInsideItsOwnCallbackTheSessionIsDeletedOnAOneShotThread) {
+    struct Sentinel {
+        std::atomic<bool>* deleted = nullptr;
+        std::string* thread = nullptr;
+        ~Sentinel() {
+            *thread = CurrentThreadName();
+            *deleted = true;
+        }
+    };
+    std::atomic<bool> deleted{false};
+    std::string deletedOn;
+    {
+        Session s(BaseServer([](Peer& peer) { PlatformTest::ServeUntilLogout(peer, 20000); }));
+        auto sentinel = std::make_shared<Sentinel>();
+        sentinel->deleted = &deleted;
+        sentinel->thread = &deletedOn;
+        s.Impl().SetPassCommandHandlers(40, [sentinel](const Command&) {});
+        sentinel.reset();
+        s.Connect();
+        ASSERT_TRUE(s.app.WaitFor("OnConnected"));
+        std::shared_ptr<IUserClient> held = s.session;
+        s.session.reset();
+        s.app.disconnected = [&held] { held.reset(); };  // the last reference, on the worker
+        held->Disconnect();
+        ASSERT_TRUE(Eventually([&] { return deleted.load(); }));
+    }
+    EXPECT_EQ(deletedOn, "UserClient[alice]::WaitToStop");
+}
