@@ -7,12 +7,14 @@
 #include <memory>
 
 #include "Nodrik/Exception.h"
+#include "Nodrik/ThreadPool.h"
 #include "PlatformServer/SessionServer.h"
 #include "Qv2/UserClient.h"
 #include "TestSupport/Eventually.h"
+#include "TestSupport/StepUntil.h"
 #include "TestSupport/TraceCapture.h"
 #include "UserClient/UserClientImpl.h"
-#include "support/SessionRecorder.h"
+#include "support/SessionFixture.h"
 
 using namespace Qv2;
 using PlatformTest::Bytes;
@@ -20,61 +22,6 @@ using PlatformTest::Packet;
 using PlatformTest::Peer;
 using PlatformTest::Server;
 using TestSupport::Eventually;
-
-namespace {
-
-const char* const kPassword = "pw-Never-Shown-7";
-const std::string kSocketThread = "UserClient[alice].SocketThread";
-const std::string kWorkerThread = "UserClient[alice].WorkerThread";
-
-ConnectParameters ParametersFor(uint16_t loginPort) {
-    ConnectParameters p;
-    p.userName = "alice";
-    p.password = kPassword;
-    p.server = Nodrik::IpAddress("127.0.0.1");
-    p.port = loginPort;
-    p.initGameName = "Mahjong";
-    p.gameId = 12;
-    p.userClientType = 0x10421;
-    p.registrationFlag = 1;
-    p.reconnectInterval = 50;
-    p.reconnectRetries = 0;
-    return p;
-}
-
-Bytes Payload(std::initializer_list<uint8_t> bytes) {
-    return Bytes(bytes);
-}
-
-// A base server that registers the client and then runs the test's part.
-Server::Script BaseServer(std::function<void(Peer&)> then, PlatformTest::UserInfoSpec info = {}) {
-    return [then, info](Peer& peer) {
-        if (PlatformTest::AcceptRegistration(peer, info)) then(peer);
-    };
-}
-
-struct Session {
-    explicit Session(Server::Script base, PlatformTest::LoginHopOptions hop = {})
-        : baseServer(std::move(base)), loginServer(PlatformTest::LoginHop(baseServer.Port(), hop)) {
-        session = IUserClient::Create(&app, false);
-    }
-
-    void Connect(std::function<void(ConnectParameters&)> adjust = nullptr) {
-        ConnectParameters p = ParametersFor(loginServer.Port());
-        if (adjust) adjust(p);
-        session->Connect(p);
-    }
-
-    UserClient& Impl() { return *std::dynamic_pointer_cast<UserClient>(session); }
-
-    TestSupport::TraceCapture trace;
-    SessionRecorder app;
-    Server baseServer;
-    Server loginServer;
-    std::shared_ptr<IUserClient> session;
-};
-
-}  // namespace
 
 TEST(UserClientTest, SessionLogsInListsThemesPlaysOneGameAndLogsOut) {
     std::atomic<bool> joinOk{false}, leaveOk{false}, gameCommandOk{false};
@@ -369,4 +316,25 @@ TEST(UserClientTest, ReleasedInsideItsOwnCallbackTheSessionIsDeletedOnAOneShotTh
         ASSERT_TRUE(Eventually([&] { return deleted.load(); }));
     }
     EXPECT_EQ(deletedOn, "UserClient[alice]::WaitToStop");
+}
+
+TEST(UserClientTest, WithoutThreadsTheOwnerStepsTheSessionAndCallbacksRunOnThePool) {
+    Nodrik::ThreadPool::Startup(2);
+    {
+        Server base(BaseServer([](Peer& peer) { PlatformTest::ServeUntilLogout(peer, 20000); }));
+        Server login(PlatformTest::LoginHop(base.Port()));
+        SessionRecorder app;
+        auto session = IUserClient::Create(&app, true);
+        auto* impl = dynamic_cast<UserClient*>(session.get());
+        session->Connect(ParametersFor(login.Port()));
+        ASSERT_TRUE(TestSupport::StepUntil([&] { impl->Execute(); }, [&] { return session->IsConnected(); }));
+        EXPECT_EQ(app.ThreadOf("OnConnected"), "test");
+        session->Disconnect();
+        ASSERT_TRUE(
+            TestSupport::StepUntil([&] { impl->Execute(); }, [&] { return session->IsDisconnected(); }));
+        ASSERT_TRUE(app.WaitFor("OnDisconnected"));
+        EXPECT_EQ(app.ThreadOf("OnDisconnected").rfind("Pooled ", 0), 0u) << app.ThreadOf("OnDisconnected");
+        EXPECT_TRUE(Eventually([&] { return session->CanDelete(); }));
+    }
+    Nodrik::ThreadPool::Shutdown();
 }
