@@ -566,9 +566,11 @@ void UserClient::RemoveAllPassCommandHandlers() {
 // Worker hand-over and callbacks
 
 void UserClient::SubmitWork(const std::string& name, std::function<void()> function) {
-    // The session lives until its works ran. A session not owned by a shared pointer
-    // (a bare base connection's owner in tests) runs them without that guarantee.
-    std::shared_ptr<UserClient> self = weak_from_this().lock();
+    // Without threads a pool work keeps the session alive until it ran. With threads the
+    // release itself waits for the worker's works (WaitToStop), so a work holds no
+    // reference: otherwise a work could hold the last one, and the session would go on
+    // stopping on its own after the app released it and took its callbacks away.
+    std::shared_ptr<UserClient> self = m_noThreads ? weak_from_this().lock() : nullptr;
     ++m_pendingWorks;
     auto wrapped = [this, self, function = std::move(function)] {
         struct Done {

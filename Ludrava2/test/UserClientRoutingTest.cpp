@@ -85,7 +85,8 @@ TEST(UserClientRoutingTest, CurrencyUpdatesSkipUnknownCurrenciesAndAShortCommand
 
     s.session->QueryDepositValue();
     ASSERT_TRUE(s.app.WaitFor("OnDisconnected"));
-    EXPECT_TRUE(s.trace.Contains("WARNING: OnCommand - Callbacks process command failed"));
+    EXPECT_TRUE(s.trace.Contains("WARNING: OnCommand - Callbacks process command failed"))
+        << ::testing::PrintToString(s.trace.Texts());
     EXPECT_EQ(s.session->GetMoney(CURRENCY_TYPE_MONEY), 900);
     EXPECT_EQ(s.session->GetDisconnectReason(), 5u);
 }

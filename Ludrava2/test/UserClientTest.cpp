@@ -338,3 +338,29 @@ TEST(UserClientTest, WithoutThreadsTheOwnerStepsTheSessionAndCallbacksRunOnThePo
     }
     Nodrik::ThreadPool::Shutdown();
 }
+
+TEST(UserClientTest, ReleasingAConnectedSessionLogsOutAndStopsBeforeTheReleaseReturns) {
+    Session s(BaseServer([](Peer& peer) {
+        Packet p;
+        if (!peer.ReadType(0x12, p)) return;
+        peer.Send(0x12, PlatformTest::PermitJoinPayload(0, 4, 50001, "Mahjong", "M"));
+        // Game commands keep the worker busy while the app lets go.
+        for (int i = 0; i < 50; ++i) peer.Send(0x80, PlatformTest::Envelope(4, 0x31, Payload({1})));
+        PlatformTest::ServeUntilLogout(peer, 20000);
+    }));
+    s.Connect();
+    ASSERT_TRUE(s.app.WaitFor("OnConnected"));
+    GameRecorder gameApp;
+    auto game = s.session->CreateGameClient(&gameApp);
+    game->Join("Mahjong", ReleaseVersion{});
+    ASSERT_TRUE(gameApp.WaitFor("OnCommand"));
+    s.session.reset();
+    // Stopped here, on this thread: nothing of the session runs after this line.
+    EXPECT_EQ(s.app.Count("OnDisconnected"), 1u);
+    EXPECT_TRUE(s.trace.Contains("WARNING: WaitToStop - Destroy user client before disconnect it"));
+    EXPECT_TRUE(s.baseServer.WaitForPacket(0x15, 5000));
+    const std::size_t commands = gameApp.Count("OnCommand");
+    EXPECT_EQ(gameApp.Count("OnLeft"), 0u);
+    EXPECT_THROW(game->GetParent(), std::bad_weak_ptr);
+    EXPECT_EQ(gameApp.Count("OnCommand"), commands);
+}

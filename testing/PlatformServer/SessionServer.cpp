@@ -153,8 +153,10 @@ Server::Script LoginHop(uint16_t basePort, LoginHopOptions options) {
             return;
         }
         peer.Send(0x14, {});
-        // The login server's part ends with the transfer: it closes the link.
-        peer.Pause(50);
+        // The login server's part ends with the transfer: it closes its side and lets the
+        // client close, so nothing unread turns the close into a reset.
+        peer.ShutdownWrite();
+        peer.WaitForClientClose(10000);
     };
 }
 
