@@ -364,3 +364,20 @@ TEST(UserClientTest, ReleasingAConnectedSessionLogsOutAndStopsBeforeTheReleaseRe
     EXPECT_THROW(game->GetParent(), std::bad_weak_ptr);
     EXPECT_EQ(gameApp.Count("OnCommand"), commands);
 }
+
+TEST(UserClientTest, ALoginCodeNeverAppearsInTracesOrThreadNames) {
+    TestSupport::TraceCapture trace;
+    const std::string code = "LOGINCODE-7f3a9c";
+    SessionRecorder app;
+    auto session = IUserClient::Create(&app, false);
+    ConnectParameters p = ParametersFor(PlatformTest::UnusedLoopbackPort());
+    p.userName = code;
+    p.loginType = 99;
+    session->Connect(p);
+    ASSERT_TRUE(app.WaitFor("OnDisconnected"));
+    EXPECT_EQ(app.ThreadOf("OnConnectFailed"), "UserClient[(login code)].SocketThread");
+    EXPECT_EQ(app.ThreadOf("OnDisconnected"), "UserClient[(login code)].WorkerThread");
+    EXPECT_FALSE(trace.ContainsFragment(code));
+    EXPECT_FALSE(trace.ContainsFragment(kPassword));
+    EXPECT_EQ(session->GetConnectParameters().password, "");
+}

@@ -23,7 +23,7 @@ using PlatformTest::Packet;
 using PlatformTest::Peer;
 using PlatformTest::Server;
 
-[[maybe_unused]] const char* const kPassword = "pw-Never-Shown-7";
+[[maybe_unused]] const char* const kPassword = "pw-Hidden-77";  // fits the login block whole
 [[maybe_unused]] const std::string kSocketThread = "UserClient[alice].SocketThread";
 [[maybe_unused]] const std::string kWorkerThread = "UserClient[alice].WorkerThread";
 
