@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <memory>
+#include <thread>
 
 #include "Nodrik/Exception.h"
 #include "Nodrik/ThreadPool.h"
@@ -380,4 +381,42 @@ TEST(UserClientTest, ALoginCodeNeverAppearsInTracesOrThreadNames) {
     EXPECT_FALSE(trace.ContainsFragment(code));
     EXPECT_FALSE(trace.ContainsFragment(kPassword));
     EXPECT_EQ(session->GetConnectParameters().password, "");
+}
+
+TEST(UserClientTest, DisconnectLeavesJoinedGamesOnTheCallingThreadWithoutHoldingTheSessionLock) {
+    Session s(BaseServer([](Peer& peer) {
+        Packet p;
+        if (!peer.ReadType(0x12, p)) return;
+        peer.Send(0x12, PlatformTest::PermitJoinPayload(0, 1, 50001, "Mahjong", "M"));
+        PlatformTest::ServeUntilLogout(peer, 20000);
+    }));
+    s.Connect();
+    ASSERT_TRUE(s.app.WaitFor("OnConnected"));
+
+    // OnLeft asks the session for its lock from another thread: that only finishes when
+    // the callback runs without the lock held.
+    struct LeftProbe : GameRecorder {
+        IUserClient* session = nullptr;
+        std::atomic<bool> otherThreadGotThrough{false};
+        void OnLeft() override {
+            std::thread other([this] {
+                session->Disconnect();
+                otherThreadGotThrough = true;
+            });
+            other.join();
+            GameRecorder::OnLeft();
+        }
+    } gameApp;
+    gameApp.session = s.session.get();
+    auto game = s.session->CreateGameClient(&gameApp);
+    game->Join("Mahjong", ReleaseVersion{});
+    ASSERT_TRUE(gameApp.WaitFor("OnJoined"));
+
+    s.session->Disconnect();
+    ASSERT_EQ(gameApp.Count("OnLeft"), 1u);
+    EXPECT_EQ(gameApp.ThreadOf("OnLeft"), "test");
+    EXPECT_TRUE(gameApp.otherThreadGotThrough);
+    EXPECT_EQ(game->GetLeaveReason(), 7u);
+    ASSERT_TRUE(s.app.WaitFor("OnDisconnected"));
+    EXPECT_EQ(s.app.Count("OnDisconnected"), 1u);
 }
