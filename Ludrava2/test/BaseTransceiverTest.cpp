@@ -11,6 +11,7 @@
 #include "support/ConfigOverride.h"
 #include "support/StepUntil.h"
 #include "TestSupport/TraceCapture.h"
+#include "UserClient/UserClientImpl.h"
 
 using namespace Qv2;
 using PlatformTest::LoginRecord;
@@ -22,8 +23,11 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-class RecordingOwner : public BaseTransceiverOwner {
+// The base connection's owner is the user client; this one only records what arrives.
+class RecordingOwner : public UserClient {
 public:
+    RecordingOwner() : UserClient(nullptr, true) {}
+
     void OnCommand(uint8_t type, const void* data, uint16_t length) override
     {
         if (throws) {

@@ -7,6 +7,7 @@
 #include "Nodrik/Trace.h"
 #include "Qv2/RedirectCommand.h"
 #include "UserClient/Transport/LegacyProtocolVersion.h"
+#include "UserClient/UserClientImpl.h"
 
 namespace Qv2 {
 
@@ -24,7 +25,7 @@ const ConfigSection s_config("BaseTransceiver", kConfigTuples, 4);
 
 }  // namespace
 
-BaseTransceiver::BaseTransceiver(BaseTransceiverOwner* owner) : m_owner(owner)
+BaseTransceiver::BaseTransceiver(UserClient* owner) : m_owner(owner)
 {
     const uint32_t perStep = s_config.GetUintValue("NumReceivePackets");
     if (perStep == 0) {

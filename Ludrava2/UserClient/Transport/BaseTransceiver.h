@@ -21,16 +21,9 @@
 
 namespace Qv2 {
 
-// What the base connection delivers to (the user client implements it). OnCommand may
-// throw: the connection then closes as an invalid command.
-class BaseTransceiverOwner {
-public:
-    virtual void OnCommand(uint8_t type, const void* data, uint16_t length) = 0;
-    virtual void OnReceiveDiagnosticCommand(const QvLegacy::DiagnosticInfo& /*info*/) {}
-
-protected:
-    ~BaseTransceiverOwner() = default;
-};
+// Receives every command the connection does not handle itself; its OnCommand may throw,
+// and the connection then closes as after an invalid command.
+class UserClient;
 
 class BaseTransceiver : public QvLegacy::Transmitter {
 public:
@@ -46,7 +39,7 @@ public:
     static constexpr uint8_t kUserInformationCommand = 0x17;
 
     // Throws "Invalid argument" when "NumReceivePackets" is 0.
-    explicit BaseTransceiver(BaseTransceiverOwner* owner);
+    explicit BaseTransceiver(UserClient* owner);
     virtual ~BaseTransceiver();
 
     // Only in S_INITIAL or S_DISCONNECTED; otherwise throws.
@@ -84,7 +77,7 @@ private:
     std::string m_userName;
     Nodrik::IpEndpoint m_endpoint;
     State m_state = S_INITIAL;
-    BaseTransceiverOwner* m_owner;
+    UserClient* m_owner;
     bool m_userInformationReceived = false;
     uint32_t m_denyReason = 0;
 };

@@ -1,0 +1,186 @@
+#include "PlatformServer/SessionServer.h"
+
+#include <chrono>
+
+namespace PlatformTest {
+
+void PutWide(Bytes& out, const std::string& ascii) {
+    PutU16(out, static_cast<uint16_t>(ascii.size()));
+    for (char c : ascii) {
+        PutU8(out, static_cast<uint8_t>(c));
+        PutU8(out, 0);
+    }
+}
+
+void PutDate(Bytes& out, uint16_t year, uint8_t month, uint8_t day) {
+    PutU16(out, year);
+    PutU8(out, month);
+    PutU8(out, day);
+    PutU8(out, 0);
+    PutU8(out, 0);
+    PutU8(out, 0);
+}
+
+void PutBytes(Bytes& out, const Bytes& bytes) {
+    out.insert(out.end(), bytes.begin(), bytes.end());
+}
+
+Bytes CurrencyPayload(const CurrencySpec& currency) {
+    Bytes b;
+    PutU32(b, currency.type);
+    PutWide(b, currency.name);
+    PutString(b, currency.name);
+    PutU32(b, currency.amount);
+    PutU32(b, 0);                  // setting
+    for (int i = 0; i < 8; ++i) {  // rate 1.0 as an IEEE double
+        PutU8(b, i == 6 ? 0xF0 : i == 7 ? 0x3F : 0);
+    }
+    PutDate(b, 2026, 1, 1);
+    return b;
+}
+
+Bytes UserInfoPayload(const UserInfoSpec& spec) {
+    Bytes b;
+    PutString(b, spec.userName);
+    PutWide(b, spec.nickname);
+    PutU32(b, spec.accountId);
+    PutU8(b, 1);
+    PutU8(b, 2);
+    PutU8(b, 3);
+    PutString(b, "p1");
+    PutString(b, "p2");
+    PutU8(b, spec.currencyMode);
+    PutU32(b, spec.money);
+    // status: verified, bonus, deposits, repay, monthly feed, expires, vip, mute, deadline
+    PutU8(b, 1);
+    PutU32(b, 7);
+    PutU32(b, 2);
+    PutU32(b, 9);
+    PutU8(b, 0);
+    PutDate(b, 2026, 3, 4);
+    PutU8(b, 5);
+    PutU8(b, 0);
+    PutDate(b, 2026, 5, 6);
+    // refill result
+    PutU8(b, 1);
+    PutU32(b, 2);
+    PutU32(b, spec.refillC);
+    PutU32(b, 4);
+    PutU8(b, 1);
+    // contest recharge
+    PutU32(b, 11);
+    PutU32(b, 12);
+    PutU16(b, static_cast<uint16_t>(spec.currencies.size()));
+    for (const auto& currency : spec.currencies) PutBytes(b, CurrencyPayload(currency));
+    PutU16(b, 1);  // one refill item
+    PutU32(b, 1);
+    PutU32(b, 2);
+    PutU32(b, 3);
+    PutU8(b, 1);
+    PutU32(b, spec.vipLevel);
+    return b;
+}
+
+Bytes ThemeListPart(uint32_t sequenceId, bool last, const std::vector<ThemeSpec>& themes) {
+    Bytes b;
+    PutU32(b, sequenceId);
+    PutU8(b, last ? 1 : 0);
+    PutU16(b, static_cast<uint16_t>(themes.size()));
+    for (const auto& theme : themes) {
+        PutString(b, theme.name);
+        PutWide(b, theme.name + " title");
+        PutWide(b, "");
+        PutU32(b, 100);
+        PutU32(b, theme.numPlayers);
+        PutU32(b, 10);
+        PutU32(b, 1);
+        PutU8(b, 15);
+        PutU16(b, 0);  // no custom status
+    }
+    return b;
+}
+
+Bytes PermitJoinPayload(uint8_t result, uint32_t gameIndex, uint32_t themeId, const std::string& themeName,
+                        const std::string& themeTitle) {
+    Bytes b;
+    PutU8(b, result);
+    PutU32(b, gameIndex);
+    PutU32(b, themeId);
+    PutString(b, themeName);
+    PutWide(b, themeTitle);
+    return b;
+}
+
+Bytes PermitLeavePayload(bool rejected, uint32_t gameIndex, const std::string& themeName) {
+    Bytes b;
+    PutU8(b, rejected ? 1 : 0);
+    PutU32(b, gameIndex);
+    PutU32(b, 0);
+    PutString(b, themeName);
+    PutU8(b, 0);
+    PutU32(b, 0);
+    PutU32(b, 0xFFFFFFFF);
+    PutU32(b, 1);
+    PutU8(b, 0);
+    return b;
+}
+
+Bytes Envelope(uint32_t index, uint8_t innerType, const Bytes& inner) {
+    Bytes b;
+    PutU32(b, index);
+    PutU8(b, innerType);
+    PutU16(b, static_cast<uint16_t>(inner.size()));
+    PutBytes(b, inner);
+    return b;
+}
+
+Server::Script LoginHop(uint16_t basePort, LoginHopOptions options) {
+    return [basePort, options](Peer& peer) {
+        LoginRecord login;
+        if (!peer.ReadLogin(login) || !peer.Grant(login, 0x5EED0001)) return;
+        Packet request;
+        if (!peer.ReadType(0x11, request)) return;
+        if (!options.answerTransfer) {
+            peer.ServeKeepAlive(30000);
+            return;
+        }
+        Bytes permit{options.transferResult};
+        PutString(permit, "127.0.0.1");
+        PutU16(permit, basePort);
+        peer.Send(0x11, permit);
+        if (options.transferResult != 0 || !options.completeTransfer) {
+            peer.ServeKeepAlive(30000);
+            return;
+        }
+        peer.Send(0x14, {});
+        // The login server's part ends with the transfer: it closes its side and lets the
+        // client close, so nothing unread turns the close into a reset.
+        peer.ShutdownWrite();
+        peer.WaitForClientClose(10000);
+    };
+}
+
+bool AcceptRegistration(Peer& peer, const UserInfoSpec& info, Packet* registration) {
+    LoginRecord login;
+    if (!peer.ReadLogin(login) || !peer.Grant(login, 0x5EED0002)) return false;
+    Packet packet;
+    if (!peer.ReadType(0x16, packet)) return false;
+    if (registration != nullptr) *registration = packet;
+    peer.Send(0x17, UserInfoPayload(info));
+    return true;
+}
+
+bool ServeUntilLogout(Peer& peer, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    Packet packet;
+    while (std::chrono::steady_clock::now() < deadline && !peer.Stopping()) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+                .count();
+        if (!peer.ReadCommand(packet, static_cast<int>(left > 0 ? left : 0))) return false;
+        if (packet.type == 0x15) return true;
+    }
+    return false;
+}
+
+}  // namespace PlatformTest
