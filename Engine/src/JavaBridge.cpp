@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <mutex>
 
 #include "Nodrik/Sprintf.h"
 #include "Nodrik/Trace.h"
@@ -12,6 +13,14 @@ namespace Engine {
 namespace {
 
 std::atomic<JavaVM*> g_vm{nullptr};
+std::mutex g_fakeMutex;
+JavaFake g_fake;
+
+// A copy of the fake, so that it is called outside the lock.
+JavaFake CurrentFake() {
+    std::lock_guard<std::mutex> lock(g_fakeMutex);
+    return g_fake;
+}
 
 // Detaches, when the thread ends, a thread that the bridge attached itself;
 // threads that the VM already knew are left as they are.
@@ -222,9 +231,17 @@ JavaEnv JavaBridge::GetEnv() {
     return Jni::FromJni(CurrentEnv());
 }
 
+void JavaBridge::SetFake(JavaFake fake) {
+    std::lock_guard<std::mutex> lock(g_fakeMutex);
+    g_fake = std::move(fake);
+}
+
 bool JavaBridge::HasStaticMethod(const char* className, const char* methodName, const char* signature) {
+    if (!className || !methodName || !signature) return false;
+    if (JavaFake fake = CurrentFake())
+        return fake(JavaCall{className, methodName, signature, {}, true}).found;
     JNIEnv* env = CurrentEnv();
-    if (!env || !className || !methodName || !signature) return false;
+    if (!env) return false;
     LocalFrame frame(env, 4);
     if (!frame.IsPushed()) return false;
     jclass classId = env->FindClass(className);
@@ -242,6 +259,14 @@ bool JavaBridge::Invoke(ResultKind kind, const char* className, const char* meth
         Nodrik::Trace::WriteWarning("FAIL: %s - %s\n  method: %s.%s%s", "JavaBridge::Invoke",
                                     "arguments do not match the signature", className, methodName, signature);
         return false;
+    }
+    if (JavaFake fake = CurrentFake()) {
+        JavaAnswer answer = fake(JavaCall{className, methodName, signature, arguments, false});
+        if (!answer.found) return false;
+        result.text = std::move(answer.text);
+        result.integer = answer.integer;
+        result.rows = std::move(answer.rows);
+        return true;
     }
     JNIEnv* env = CurrentEnv();
     if (!env) return false;

@@ -49,3 +49,38 @@ TEST(JavaBridge, NullNamesAndNullStringsAreSafe) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(JavaBridge, AFakeReceivesTheCallsThatMatchTheirSignatures) {
+    std::vector<std::string> seen;
+    JavaBridge::SetFake([&](const Engine::JavaCall& call) {
+        std::string line =
+            call.className + "." + call.methodName + call.signature + (call.probe ? " probe" : "");
+        for (const Engine::JavaArgument& argument : call.arguments)
+            line +=
+                " " + (argument.kind == Engine::JavaArgument::Kind::Text ? argument.text
+                                                                         : std::to_string(argument.integer));
+        seen.push_back(line);
+        Engine::JavaAnswer answer;
+        answer.found = call.methodName != "missing";
+        answer.text = "answer";
+        answer.integer = 5;
+        return answer;
+    });
+    EXPECT_TRUE(JavaBridge::CallStaticVoidMethod(ACTIVITY, "vibrate", "(I)V", 100));
+    EXPECT_EQ("answer", JavaBridge::CallStaticStringMethod(ACTIVITY, "getVersion", "()Ljava/lang/String;"));
+    EXPECT_EQ(5, JavaBridge::CallStaticIntMethod(ACTIVITY, "count", "(Ljava/lang/String;)I", "x"));
+    EXPECT_EQ(0, JavaBridge::CallStaticIntMethod(ACTIVITY, "missing", "()I"));
+    EXPECT_FALSE(JavaBridge::CallStaticVoidMethod(ACTIVITY, "vibrate", "(I)V", "not an int"));
+    EXPECT_TRUE(JavaBridge::HasStaticMethod(ACTIVITY, "vibrate", "(I)V"));
+    JavaBridge::SetFake(nullptr);
+    EXPECT_FALSE(JavaBridge::CallStaticVoidMethod(ACTIVITY, "vibrate", "(I)V", 100));
+    const std::string cls = ACTIVITY;
+    EXPECT_EQ((std::vector<std::string>{cls + ".vibrate(I)V 100", cls + ".getVersion()Ljava/lang/String;",
+                                        cls + ".count(Ljava/lang/String;)I x", cls + ".missing()I",
+                                        cls + ".vibrate(I)V probe"}),
+              seen);
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,6 +46,23 @@ public:
 // array gives an empty row, a null string an empty optional.
 typedef std::vector<std::vector<std::optional<std::string>>> JavaStringRows;
 
+// A call as a stand-in for the Java side sees it (JavaBridge::SetFake).
+struct JavaCall {
+    std::string className;
+    std::string methodName;
+    std::string signature;
+    std::vector<JavaArgument> arguments;
+    bool probe = false;  // HasStaticMethod: only whether the method is there
+};
+// The stand-in's answer: found false makes the caller take its default.
+struct JavaAnswer {
+    bool found = false;
+    std::string text;
+    long long integer = 0;  // boolean and int results
+    std::optional<JavaStringRows> rows;
+};
+typedef std::function<JavaAnswer(const JavaCall&)> JavaFake;
+
 // The bridge to the app's Java side: static methods looked up by class path,
 // name and signature and called with plain C++ values.
 //
@@ -68,6 +86,11 @@ public:
     static JavaEnv GetEnv();
 
     static bool HasStaticMethod(const char* className, const char* methodName, const char* signature);
+
+    // For unit tests without a VM: while set, every call (that matches its
+    // signature) goes to the fake instead of the VM, on the caller's
+    // thread. Empty removes it. Set it while no other thread calls.
+    static void SetFake(JavaFake fake);
 
     // Each answers false / the default when the method was not called.
     template <class... Args>
