@@ -34,6 +34,7 @@ public final class NativeDriver {
         switch (what) {
             case "OnLowMemery": AppActivity.OnLowMemery(); return "";
             case "OnRequestMail": AppActivity.OnRequestMail(a); return "";
+            case "OnRequestMailNull": AppActivity.OnRequestMail(null); return "";
             case "LaunchAppFromURL": AppActivity.LaunchAppFromURL(a); return "";
             case "GetAccountId": return Long.toString(Integer.toUnsignedLong(AppActivity.GetAccountId()));
             case "OnNotifyPictureInPictureModeChanged": AppActivity.OnNotifyPictureInPictureModeChanged(z); return "";
