@@ -56,11 +56,13 @@ function(add_jvm_tests)
       add_dependencies(${target} ${ARG_NATIVES})
     endif()
     # The VM uses SIGSEGV itself (null checks, safepoints): the sanitizers
-    # must leave that signal to it.
+    # must leave that signal to it. LeakSanitizer cannot run beside a VM: its
+    # stop-the-world tracer faults on the VM's protected pages at exit, so
+    # these programs check no leaks (the non-VM tests of the same code do).
     gtest_discover_tests(${target}
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
       DISCOVERY_TIMEOUT 60
       PROPERTIES LABELS ${folder}_jvm TIMEOUT 300
-        ENVIRONMENT "ASAN_OPTIONS=handle_segv=0:allow_user_segv_handler=1:detect_leaks=1:abort_on_error=1;TSAN_OPTIONS=handle_segv=0:halt_on_error=1:second_deadlock_stack=1")
+        ENVIRONMENT "ASAN_OPTIONS=handle_segv=0:allow_user_segv_handler=1:detect_leaks=0:abort_on_error=1;TSAN_OPTIONS=handle_segv=0:halt_on_error=1:second_deadlock_stack=1")
   endforeach()
 endfunction()
