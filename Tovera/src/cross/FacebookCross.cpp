@@ -1,6 +1,7 @@
 #include "Tovera/cross/FacebookCross.h"
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
 
 #include "Engine/JavaBridge.h"
@@ -14,13 +15,24 @@ namespace {
 
 using Engine::JavaBridge;
 
+// A slot holds its function behind a shared pointer, so that a native takes
+// a reference under the lock instead of copying the function (and whatever
+// it captured) on a Java thread.
+template <class Callback>
+using Slot = std::shared_ptr<const Callback>;
+
 struct Slots {
     std::mutex mutex;
-    FacebookCross::LoginCallback login;
-    FacebookCross::FriendsCallback friends;
-    FacebookCross::InviteCallback invite;
-    FacebookCross::PostCallback post;
+    Slot<FacebookCross::LoginCallback> login;
+    Slot<FacebookCross::FriendsCallback> friends;
+    Slot<FacebookCross::InviteCallback> invite;
+    Slot<FacebookCross::PostCallback> post;
 };
+
+template <class Callback>
+Slot<Callback> MakeSlot(Callback callback) {
+    return callback ? std::make_shared<const Callback>(std::move(callback)) : nullptr;
+}
 
 // Leaked on purpose: a Java thread may still deliver while the process
 // exits, after static objects are gone.
@@ -30,7 +42,7 @@ Slots& GetSlots() {
 }
 
 template <class Callback>
-Callback Copy(Callback Slots::*slot) {
+Slot<Callback> Copy(Slot<Callback> Slots::*slot) {
     Slots& slots = GetSlots();
     std::lock_guard<std::mutex> lock(slots.mutex);
     return slots.*slot;
@@ -45,12 +57,15 @@ std::string CallString(const char* method) {
 const char* const FacebookCross::JAVA_CLASS = "org/orvantix/cpp/AppActivity";
 
 bool FacebookCross::startLogin(LoginCallback login, FriendsCallback friends, InviteCallback invite) {
+    Slot<LoginCallback> newLogin = MakeSlot(std::move(login));
+    Slot<FriendsCallback> newFriends = MakeSlot(std::move(friends));
+    Slot<InviteCallback> newInvite = MakeSlot(std::move(invite));
     {
         Slots& slots = GetSlots();
         std::lock_guard<std::mutex> lock(slots.mutex);
-        slots.login.swap(login);
-        slots.friends.swap(friends);
-        slots.invite.swap(invite);
+        slots.login.swap(newLogin);
+        slots.friends.swap(newFriends);
+        slots.invite.swap(newInvite);
     }
     // The previous functions go with the parameters, outside the lock, and
     // the Java call too: it may deliver the result before it returns.
@@ -100,10 +115,11 @@ void FacebookCross::SendFBInviteFriends(const std::string* ids, int count) {
 
 void FacebookCross::PostToFBWall(const char* t1, const char* t2, const char* t3, const char* t4,
                                  const char* t5, PostCallback post) {
+    Slot<PostCallback> newPost = MakeSlot(std::move(post));
     {
         Slots& slots = GetSlots();
         std::lock_guard<std::mutex> lock(slots.mutex);
-        slots.post.swap(post);
+        slots.post.swap(newPost);
     }
     JavaBridge::CallStaticVoidMethod(
         JAVA_CLASS, "PostToFBWall",
@@ -117,21 +133,21 @@ void FacebookCross::SharePicToFBWall(const char* a, const char* b) {
 }
 
 void FacebookCross::DeliverLoginResult(bool ok, const std::string& message, const std::string& code) {
-    if (LoginCallback login = Copy(&Slots::login)) login(ok, message, code);
+    if (Slot<LoginCallback> login = Copy(&Slots::login)) (*login)(ok, message, code);
 }
 
 void FacebookCross::DeliverInviteResult(int count) {
-    if (InviteCallback invite = Copy(&Slots::invite)) invite(count);
+    if (Slot<InviteCallback> invite = Copy(&Slots::invite)) (*invite)(count);
 }
 
 void FacebookCross::DeliverPostResult(bool ok) {
-    if (PostCallback post = Copy(&Slots::post)) post(ok);
+    if (Slot<PostCallback> post = Copy(&Slots::post)) (*post)(ok);
 }
 
 void FacebookCross::DeliverFriendsResult(const std::vector<std::string>& names,
                                          const std::vector<std::string>& pictureUrls) {
     if (names.empty()) return;
-    if (FriendsCallback friends = Copy(&Slots::friends)) friends(names, pictureUrls);
+    if (Slot<FriendsCallback> friends = Copy(&Slots::friends)) (*friends)(names, pictureUrls);
 }
 
 void FacebookCross::ClearCallbacks() {

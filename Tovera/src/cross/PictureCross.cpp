@@ -46,6 +46,14 @@ void Replace(Callback& slot, Callback callback) {
     // previous goes here, outside the lock: its destructor may do anything.
 }
 
+// A delivered callback may hold what only the main thread may release (a
+// Lua reference): it goes there to be destroyed.
+template <class Callback>
+void ReleaseOnMainThread(Callback callback) {
+    JavaNatives::PostToMainThread("PictureCross::Deliver",
+                                  [held = std::make_shared<Callback>(std::move(callback))] {});
+}
+
 }  // namespace
 
 const char* const PictureCross::JAVA_CLASS = "org/orvantix/cpp/AppActivity";
@@ -61,11 +69,17 @@ void PictureCross::PickImageFromGallery(GalleryCallback callback) {
 }
 
 void PictureCross::DeliverClipResult(bool ok, const std::string& path) {
-    if (ClipCallback callback = Take(ClipSlot())) callback(ok, path);
+    ClipCallback callback = Take(ClipSlot());
+    if (!callback) return;
+    callback(ok, path);
+    ReleaseOnMainThread(std::move(callback));
 }
 
 void PictureCross::DeliverGalleryResult(bool ok, const std::string& path, int width, int height) {
-    if (GalleryCallback callback = Take(GallerySlot())) callback(ok, path, width, height);
+    GalleryCallback callback = Take(GallerySlot());
+    if (!callback) return;
+    callback(ok, path, width, height);
+    ReleaseOnMainThread(std::move(callback));
 }
 
 void PictureCross::ClearCallbacks() {

@@ -161,6 +161,24 @@ TEST_F(JavaNativesTest, PictureAnswersReachTheWaitingCallbackOnceOnTheJavaThread
               answers);
 }
 
+TEST_F(JavaNativesTest, ADeliveredPictureCallbackIsDestroyedOnTheMainThread) {
+    struct Held {
+        std::thread::id* destroyedOn = nullptr;
+        ~Held() {
+            if (destroyedOn) *destroyedOn = std::this_thread::get_id();
+        }
+    };
+    std::thread::id destroyedOn;
+    auto held = std::make_shared<Held>();
+    held->destroyedOn = &destroyedOn;
+    PictureCross::PickAndClipImage(1, 1, [held](bool, const std::string&) {});
+    held.reset();
+    Drive("picSavedCallBack", "/p.png");
+    EXPECT_EQ(std::thread::id(), destroyedOn);
+    run.Frame();
+    EXPECT_EQ(std::this_thread::get_id(), destroyedOn);
+}
+
 TEST_F(JavaNativesTest, CallbacksClearedByTheirOwnerOrByShutdownAreNotCalled) {
     int calls = 0;
     PictureCross::PickAndClipImage(1, 1, [&](bool, const std::string&) { ++calls; });

@@ -17,7 +17,8 @@ namespace Tovera {
 // function under the bridge lock and calls the copy after releasing it, and
 // no Java method is called while the lock is held, so a Java side that
 // answers inside the call is safe. The functions therefore run on Java
-// threads, possibly while a new function replaces them. The owner of
+// threads, possibly while a new function replaces them; a native holds the
+// function by a shared reference while it runs, and never copies it. The owner of
 // the functions (the session component) clears the slots when it stops;
 // the root's shutdown clears them before the Lua state closes.
 class FacebookCross {

@@ -14,9 +14,9 @@ namespace Tovera {
 // native of UserPictureChanger on a Java thread, which takes the callback
 // out of its slot and calls it there, after the slot's lock is released.
 // So a callback runs at most once, on a Java thread, and must hand its work
-// to the main thread itself. The slot's callback object goes with that
-// Java thread's call: a callback holding something of the main thread's (a
-// Lua reference) must hold it so that the main thread releases it. An
+// to the main thread itself (a Lua reference it needs goes along behind a
+// shared pointer, never copied there). The callback object itself is
+// destroyed on the main thread, at the start of a following frame. An
 // answer with no callback waiting is ignored. When the Java method is
 // missing the callback still waits in its slot.
 //
