@@ -59,10 +59,16 @@ function(add_jvm_tests)
     # must leave that signal to it. LeakSanitizer cannot run beside a VM: its
     # stop-the-world tracer faults on the VM's protected pages at exit, so
     # these programs check no leaks (the non-VM tests of the same code do).
+    # (One variable only: a list does not survive test discovery.)
+    set(sanitizer_options "ORVANTIX_JVM_TEST=1")
+    if(SANITIZE STREQUAL "address")
+      set(sanitizer_options "ASAN_OPTIONS=handle_segv=0:allow_user_segv_handler=1:detect_leaks=0:abort_on_error=1")
+    elseif(SANITIZE STREQUAL "thread")
+      set(sanitizer_options "TSAN_OPTIONS=handle_segv=0:halt_on_error=1:second_deadlock_stack=1:suppressions=${CMAKE_SOURCE_DIR}/testing/java/tsan.supp")
+    endif()
     gtest_discover_tests(${target}
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
       DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS ${folder}_jvm TIMEOUT 300
-        ENVIRONMENT "ASAN_OPTIONS=handle_segv=0:allow_user_segv_handler=1:detect_leaks=0:abort_on_error=1;TSAN_OPTIONS=handle_segv=0:halt_on_error=1:second_deadlock_stack=1")
+      PROPERTIES LABELS ${folder}_jvm TIMEOUT 300 ENVIRONMENT "${sanitizer_options}")
   endforeach()
 endfunction()
