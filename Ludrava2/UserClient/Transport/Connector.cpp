@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "Common/Configuration.h"
+#include "Nodrik/MemoryWriter.h"
 #include "Nodrik/Trace.h"
 #include "UserClient/Transport/MonotonicClock.h"
 
@@ -490,18 +491,11 @@ WynStatus Connector::QueuePacket(const char* operation, uint8_t type, const void
     }
     char* packet = last->write;
     WritePacketHeader(packet, type, static_cast<uint16_t>(payloadLength));
-    char* p = packet + kPacketHeaderSize;
-    if (firstLength > 0) {
-        std::memcpy(p, first, firstLength);
-        p += firstLength;
-    }
+    Nodrik::MemoryWriter payload(packet + kPacketHeaderSize, payloadLength);
+    payload.Write(first, firstLength);
     if (prefixed) {
-        p[0] = static_cast<char>(secondLength & 0xFF);
-        p[1] = static_cast<char>(secondLength >> 8);
-        p += 2;
-        if (secondLength > 0) {
-            std::memcpy(p, second, secondLength);
-        }
+        payload.WriteUint16(secondLength);
+        payload.Write(second, secondLength);
     }
     if (m_scramble != 0) {
         Scramble(packet);

@@ -13,16 +13,19 @@ void LoginBlock::Assign(const void* bytes) { std::memcpy(m_bytes, bytes, kSize);
 
 void LoginBlock::Clear() { std::memset(m_bytes, 0, kSize); }
 
-uint16_t LoginBlock::GetBlockSize() const
+Nodrik::MemoryReader LoginBlock::ReaderAt(std::size_t offset) const
 {
-    return static_cast<uint16_t>(m_bytes[kBlockSizeOffset] | (m_bytes[kBlockSizeOffset + 1] << 8));
+    return Nodrik::MemoryReader(m_bytes + offset, static_cast<uint32_t>(kSize - offset));
 }
 
-void LoginBlock::SetBlockSize(uint16_t size)
+Nodrik::MemoryWriter LoginBlock::WriterAt(std::size_t offset)
 {
-    m_bytes[kBlockSizeOffset] = static_cast<uint8_t>(size & 0xFF);
-    m_bytes[kBlockSizeOffset + 1] = static_cast<uint8_t>(size >> 8);
+    return Nodrik::MemoryWriter(m_bytes + offset, static_cast<uint32_t>(kSize - offset));
 }
+
+uint16_t LoginBlock::GetBlockSize() const { return ReaderAt(kBlockSizeOffset).ReadUint16(); }
+
+void LoginBlock::SetBlockSize(uint16_t size) { WriterAt(kBlockSizeOffset).WriteUint16(size); }
 
 std::string LoginBlock::ReadText(std::size_t offset, std::size_t maxLength) const
 {
@@ -73,20 +76,8 @@ void LoginBlock::SetCredentialArea(const std::string& bytes)
     std::memcpy(m_bytes + kUserNameOffset, bytes.data(), std::min(bytes.size(), kCredentialAreaSize));
 }
 
-uint32_t LoginBlock::GetCheckKey() const
-{
-    uint32_t key = 0;
-    for (int i = 3; i >= 0; --i) {
-        key = (key << 8) | m_bytes[kCheckKeyOffset + static_cast<std::size_t>(i)];
-    }
-    return key;
-}
+uint32_t LoginBlock::GetCheckKey() const { return ReaderAt(kCheckKeyOffset).ReadUint32(); }
 
-void LoginBlock::SetCheckKey(uint32_t key)
-{
-    for (std::size_t i = 0; i < 4; ++i) {
-        m_bytes[kCheckKeyOffset + i] = static_cast<uint8_t>((key >> (8 * i)) & 0xFF);
-    }
-}
+void LoginBlock::SetCheckKey(uint32_t key) { WriterAt(kCheckKeyOffset).WriteUint32(key); }
 
 }  // namespace QvLegacy

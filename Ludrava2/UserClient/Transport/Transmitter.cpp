@@ -8,6 +8,7 @@
 
 #include "Common/Configuration.h"
 #include "Nodrik/Exception.h"
+#include "Nodrik/MemoryWriter.h"
 #include "Nodrik/ThisThread.h"
 #include "Nodrik/Trace.h"
 #include "Qv2/Command.h"
@@ -74,10 +75,8 @@ void Transmitter::EnableTimeout(uint32_t ms)
 
 void Transmitter::MakeKeepAlivePayload(uint64_t nowMs, uint8_t out[4])
 {
-    const uint32_t low = static_cast<uint32_t>(nowMs & 0xFFFFFFFFu);
-    for (int i = 0; i < 4; ++i) {
-        out[i] = static_cast<uint8_t>((low >> (8 * i)) & 0xFF);
-    }
+    Nodrik::MemoryWriter writer(out, 4);
+    writer.WriteUint32(static_cast<uint32_t>(nowMs & 0xFFFFFFFFu));
 }
 
 // ---------------------------------------------------------------------------------------
