@@ -1,6 +1,9 @@
 #include "Qv2/JsonValue.h"
 
 #include "Common/JsonValueImpl.h"
+
+#include <exception>
+
 #include "Nodrik/Exception.h"
 #include "Nodrik/Sprintf.h"
 #include "Nodrik/Trace.h"
@@ -114,9 +117,17 @@ bool JsonValue::TryAsString(std::string& out) const { return ConvertString(m_imp
 bool JsonValue::TryAsWstring(std::wstring& out) const { return ConvertWstring(m_impl->value, out); }
 
 std::pair<bool, std::string> JsonValue::TryParse(const std::string& text) {
+    // The reader throws on nesting past its depth limit (about a thousand levels); the texts
+    // come from servers and the calls from socket and worker threads, so nothing may escape.
     Json::Reader reader;
-    const bool ok = reader.parse(text, m_impl->value, true);
-    return {ok, ok ? std::string() : reader.getFormattedErrorMessages()};
+    try {
+        const bool ok = reader.parse(text, m_impl->value, true);
+        return {ok, ok ? std::string() : reader.getFormattedErrorMessages()};
+    } catch (const std::exception& e) {
+        return {false, reader.getFormattedErrorMessages() + "* " + e.what() + "\n"};
+    } catch (...) {
+        return {false, reader.getFormattedErrorMessages() + "* unknown error\n"};
+    }
 }
 
 std::string JsonValue::ToString() const {

@@ -17,6 +17,12 @@ void AssignText(char (&field)[N], const std::string& text)
     std::memcpy(field, text.data(), std::min(text.size(), N - 1));
 }
 
+template <std::size_t N>
+bool EndsWithinField(const char (&field)[N])
+{
+    return std::memchr(field, 0, N) != nullptr;
+}
+
 }  // namespace
 
 void LOGIN_TRANSFER_REQUEST::SetApplicationVersion(const std::string& text) { AssignText(applicationVersion, text); }
@@ -43,16 +49,22 @@ bool LOGIN_TRANSFER_REQUEST::ReadFrom(const uint8_t* bytes, std::size_t length)
     if (length < kSize) {
         return false;
     }
+    LOGIN_TRANSFER_REQUEST read;
     Nodrik::MemoryReader reader(bytes, kSize);
-    loginType = reader.ReadUint32();
-    verifyResult = reader.ReadUint8();
-    reader.Read(verifyTicket, sizeof(verifyTicket));
-    reader.Read(verifyTail, sizeof(verifyTail));
-    gameId = static_cast<int16_t>(reader.ReadUint16());
-    userClientType = reader.ReadUint16();
-    flag = reader.ReadUint8();
-    reader.Read(applicationVersion, sizeof(applicationVersion));
-    reader.Read(deviceId, sizeof(deviceId));
+    read.loginType = reader.ReadUint32();
+    read.verifyResult = reader.ReadUint8();
+    reader.Read(read.verifyTicket, sizeof(read.verifyTicket));
+    reader.Read(read.verifyTail, sizeof(read.verifyTail));
+    read.gameId = static_cast<int16_t>(reader.ReadUint16());
+    read.userClientType = reader.ReadUint16();
+    read.flag = reader.ReadUint8();
+    reader.Read(read.applicationVersion, sizeof(read.applicationVersion));
+    reader.Read(read.deviceId, sizeof(read.deviceId));
+    // The texts are read as C strings later: each must end inside its own field.
+    if (!EndsWithinField(read.applicationVersion) || !EndsWithinField(read.deviceId)) {
+        return false;
+    }
+    *this = read;
     return true;
 }
 
