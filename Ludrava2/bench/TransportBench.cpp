@@ -1,7 +1,7 @@
 // Throughput of framed, scrambled commands over loopback against a plain TCP echo that
 // does the same work around them: its packets are grouped into send() calls exactly as the
-// transport batches its elements, and it waits for input the same way (a zero-time poll,
-// then recv until the socket would block). Both framed paths are measured, the bare
+// transport batches its elements, and it waits for input the same way (no blocking call:
+// a non-blocking recv until the socket would block, again and again). Both framed paths are measured, the bare
 // Connector and the Transmitter state machine, and printed as ratios to the plain echo.
 // One more figure shows a connection with its real defaults: stepped every polling
 // interval with one command per step and flow control on, which caps it by design.
@@ -150,108 +150,118 @@ std::vector<std::size_t> SendGroups(std::size_t packetSize, int packets)
     return groups;
 }
 
-void PlainEchoThroughput(benchmark::State& state)
-{
-    const uint16_t payloadLength = static_cast<uint16_t>(state.range(0));
-    const std::size_t packetSize = payloadLength + QvLegacy::kPacketHeaderSize;
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(Echo().Port());
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    // The transport's socket options, so that only framing and scrambling differ.
-    const int one = 1;
-    const int bufferBytes = 0x7FFF;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
-    setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &bufferBytes, sizeof(bufferBytes));
-    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &bufferBytes, sizeof(bufferBytes));
-    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0) {
-        state.SkipWithError("connect failed");
-        close(fd);
-        return;
+// A plain client socket with the transport's options, so that only framing and
+// scrambling differ.
+class PlainClient {
+public:
+    explicit PlainClient(uint16_t payloadLength)
+        : m_groups(SendGroups(payloadLength + QvLegacy::kPacketHeaderSize, kPacketsPerBatch)),
+          m_batch(static_cast<std::size_t>(BatchBytes(payloadLength)), 0x5A),
+          m_back(kPlainReceiveBytes)
+    {
+        m_fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(Echo().Port());
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const int one = 1;
+        const int bufferBytes = 0x7FFF;
+        setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+        setsockopt(m_fd, SOL_SOCKET, SO_SNDBUF, &bufferBytes, sizeof(bufferBytes));
+        setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &bufferBytes, sizeof(bufferBytes));
+        m_connected = connect(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0;
+        fcntl(m_fd, F_SETFL, fcntl(m_fd, F_GETFL) | O_NONBLOCK);
     }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-    const std::vector<std::size_t> groups = SendGroups(packetSize, kPacketsPerBatch);
-    const std::vector<char> batch(packetSize * kPacketsPerBatch, 0x5A);
-    std::vector<char> back(kPlainReceiveBytes);
-    for (auto _ : state) {
+    ~PlainClient() { close(m_fd); }
+    bool IsConnected() const { return m_connected; }
+
+    // One batch out and back; false when the echo closed.
+    bool Batch()
+    {
         std::size_t group = 0;
         std::size_t groupSent = 0;
         std::size_t offset = 0;
         std::size_t got = 0;
-        while (got < batch.size()) {
+        while (got < m_batch.size()) {
             // Flush: one send() per group; a partial send waits for the next round.
-            while (group < groups.size()) {
+            while (group < m_groups.size()) {
                 const ssize_t n =
-                    send(fd, batch.data() + offset + groupSent, groups[group] - groupSent, MSG_NOSIGNAL);
+                    send(m_fd, m_batch.data() + offset + groupSent, m_groups[group] - groupSent, MSG_NOSIGNAL);
                 if (n < 0) {
                     break;
                 }
                 groupSent += static_cast<std::size_t>(n);
-                if (groupSent < groups[group]) {
+                if (groupSent < m_groups[group]) {
                     break;
                 }
-                offset += groups[group];
+                offset += m_groups[group];
                 ++group;
                 groupSent = 0;
             }
-            // Receive: a zero-time poll, then drain until the socket would block.
-            pollfd p{fd, POLLIN, 0};
-            if (poll(&p, 1, 0) <= 0) {
-                continue;
-            }
+            // Receive: drain until the socket would block, as the transport does.
             for (;;) {
-                const ssize_t n = recv(fd, back.data(), back.size(), 0);
+                const ssize_t n = recv(m_fd, m_back.data(), m_back.size(), 0);
                 if (n > 0) {
                     got += static_cast<std::size_t>(n);
                     continue;
                 }
                 if (n == 0) {
-                    state.SkipWithError("echo closed");
-                    got = batch.size();
+                    return false;
                 }
                 break;
             }
         }
-        benchmark::DoNotOptimize(back[0]);
+        benchmark::DoNotOptimize(m_back[0]);
+        return true;
     }
-    state.SetBytesProcessed(state.iterations() * BatchBytes(payloadLength));
-    close(fd);
-}
 
-// ---------------------------------------------------------------------------------------
-// Framed and scrambled through the Connector
+private:
+    int m_fd = -1;
+    bool m_connected = false;
+    std::vector<std::size_t> m_groups;
+    std::vector<char> m_batch;
+    std::vector<char> m_back;
+};
 
-void ConnectorThroughput(benchmark::State& state)
-{
-    const uint16_t payloadLength = static_cast<uint16_t>(state.range(0));
-    QvLegacy::Connector connector;
-    if (connector.Start("127.0.0.1", Echo().Port(), 30, true, true, 5000, false) != QvLegacy::WYN_STATUS_DONE) {
-        state.SkipWithError("connect failed");
-        return;
+// Framed and scrambled through the bare Connector.
+class ConnectorClient {
+public:
+    explicit ConnectorClient(uint16_t payloadLength) : m_payload(payloadLength, 0x5A)
+    {
+        m_connected =
+            m_connector.Start("127.0.0.1", Echo().Port(), 30, true, true, 5000, false) == QvLegacy::WYN_STATUS_DONE;
+        if (m_connected) {
+            m_connector.SetFlowControl(false, 0);
+        }
     }
-    connector.SetFlowControl(false, 0);
-    std::vector<uint8_t> payload(payloadLength, 0x5A);
-    char packet[QvLegacy::kReceiveBufferSize];
-    for (auto _ : state) {
+    bool IsConnected() const { return m_connected; }
+
+    bool Batch()
+    {
+        const uint16_t length = static_cast<uint16_t>(m_payload.size());
         for (int i = 0; i < kPacketsPerBatch; ++i) {
-            connector.SendData(0x20, payload.data(), payloadLength);
+            m_connector.SendData(0x20, m_payload.data(), length);
         }
         int received = 0;
         while (received < kPacketsPerBatch) {
-            connector.FlushData(true);
-            connector.ReceivePacket();
-            while (connector.ReceiveCMD(packet) == QvLegacy::WYN_STATUS_DONE) {
+            m_connector.FlushData(true);
+            if (m_connector.ReceivePacket() == QvLegacy::WYN_STATUS_NOTHING_DONE && m_connector.IsPeerClosed()) {
+                return false;
+            }
+            while (m_connector.ReceiveCMD(m_packet) == QvLegacy::WYN_STATUS_DONE) {
                 ++received;
             }
         }
-        benchmark::DoNotOptimize(packet[3]);
+        benchmark::DoNotOptimize(m_packet[3]);
+        return true;
     }
-    state.SetBytesProcessed(state.iterations() * BatchBytes(payloadLength));
-}
 
-// ---------------------------------------------------------------------------------------
-// Framed and scrambled through the Transmitter state machine
+private:
+    QvLegacy::Connector m_connector;
+    bool m_connected = false;
+    std::vector<uint8_t> m_payload;
+    char m_packet[QvLegacy::kReceiveBufferSize];
+};
 
 // A connection to the byte echo: its login comes back as its own permission (the block
 // carries 1 where the permission goes) and it sends no ready command, which the echo
@@ -289,32 +299,103 @@ protected:
     }
 };
 
-void TransmitterThroughput(benchmark::State& state)
+// Framed and scrambled through the Transmitter state machine, unthrottled and handling
+// every waiting command in one step: its own per-packet cost, not its pacing.
+class TransmitterClient {
+public:
+    explicit TransmitterClient(uint16_t payloadLength) : m_payload(payloadLength, 0x5A)
+    {
+        m_connected = m_connection.ConnectToEcho(Echo().Port());
+        if (m_connected) {
+            m_connection.GetConnector().SetFlowControl(false, 0);
+            m_connection.SetCommandsPerStep(kPacketsPerBatch);
+        }
+    }
+    bool IsConnected() const { return m_connected; }
+
+    bool Batch()
+    {
+        const int expected = m_connection.replies + kPacketsPerBatch;
+        for (int i = 0; i < kPacketsPerBatch; ++i) {
+            m_connection.SendData(0x20, m_payload.data(), static_cast<uint16_t>(m_payload.size()));
+        }
+        while (m_connection.replies < expected) {
+            if (m_connection.GetTransmitStatus() != QvLegacy::Transmitter::TS_CONNECTED) {
+                return false;
+            }
+            m_connection.MainProcess();
+        }
+        return true;
+    }
+
+private:
+    EchoConnection m_connection;
+    bool m_connected = false;
+    std::vector<uint8_t> m_payload;
+};
+
+template <typename Client>
+void Throughput(benchmark::State& state)
 {
     const uint16_t payloadLength = static_cast<uint16_t>(state.range(0));
-    EchoConnection connection;
-    if (!connection.ConnectToEcho(Echo().Port())) {
+    Client client(payloadLength);
+    if (!client.IsConnected()) {
         state.SkipWithError("not connected");
         return;
     }
-    // Unthrottled, and every waiting command handled in one step: the state machine's own
-    // per-packet cost, not its pacing, is what is measured here.
-    connection.GetConnector().SetFlowControl(false, 0);
-    connection.SetCommandsPerStep(kPacketsPerBatch);
-    std::vector<uint8_t> payload(payloadLength, 0x5A);
     for (auto _ : state) {
-        const int expected = connection.replies + kPacketsPerBatch;
-        for (int i = 0; i < kPacketsPerBatch; ++i) {
-            connection.SendData(0x20, payload.data(), payloadLength);
+        if (!client.Batch()) {
+            state.SkipWithError("connection lost");
+            break;
         }
-        while (connection.replies < expected && connection.GetTransmitStatus() == QvLegacy::Transmitter::TS_CONNECTED) {
-            connection.MainProcess();
-        }
-    }
-    if (connection.GetTransmitStatus() != QvLegacy::Transmitter::TS_CONNECTED) {
-        state.SkipWithError("connection lost");
     }
     state.SetBytesProcessed(state.iterations() * BatchBytes(payloadLength));
+}
+
+void PlainEchoThroughput(benchmark::State& state) { Throughput<PlainClient>(state); }
+void ConnectorThroughput(benchmark::State& state) { Throughput<ConnectorClient>(state); }
+void TransmitterThroughput(benchmark::State& state) { Throughput<TransmitterClient>(state); }
+
+template <typename Client>
+double TimeBatch(Client& client, bool& ok)
+{
+    const auto start = std::chrono::steady_clock::now();
+    ok = client.Batch() && ok;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// The ratios: the three clients take turns batch by batch, so that a slow spell of the
+// shared machine falls on all of them alike; each ratio compares median batch times.
+void FramedToPlainRatio(benchmark::State& state)
+{
+    const uint16_t payloadLength = static_cast<uint16_t>(state.range(0));
+    PlainClient plain(payloadLength);
+    ConnectorClient connector(payloadLength);
+    TransmitterClient transmitter(payloadLength);
+    if (!plain.IsConnected() || !connector.IsConnected() || !transmitter.IsConnected()) {
+        state.SkipWithError("not connected");
+        return;
+    }
+    std::vector<double> plainTimes, connectorTimes, transmitterTimes;
+    bool ok = true;
+    for (auto _ : state) {
+        plainTimes.push_back(TimeBatch(plain, ok));
+        connectorTimes.push_back(TimeBatch(connector, ok));
+        transmitterTimes.push_back(TimeBatch(transmitter, ok));
+        if (!ok) {
+            state.SkipWithError("connection lost");
+            break;
+        }
+    }
+    const double plainMedian = Median(plainTimes);
+    state.counters["connector_ratio"] = plainMedian / Median(connectorTimes);
+    state.counters["transmitter_ratio"] = plainMedian / Median(transmitterTimes);
 }
 
 // The client's real defaults: a step every polling interval, one command per step and the
@@ -403,21 +484,24 @@ void CommandRoundTripAtPollingInterval(benchmark::State& state)
     }
 }
 
+// Repeated and compared by their medians: the machine is shared, and one slow spell must
+// not decide a ratio.
 BENCHMARK(PlainEchoThroughput)->Arg(64)->Arg(512)->Arg(2560);
 BENCHMARK(ConnectorThroughput)->Arg(64)->Arg(512)->Arg(2560);
 BENCHMARK(TransmitterThroughput)->Arg(64)->Arg(512)->Arg(2560);
+BENCHMARK(FramedToPlainRatio)->Arg(64)->Arg(512)->Arg(2560);
 BENCHMARK(TransmitterAtRealDefaults)->Arg(512)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(CommandRoundTripAtPollingInterval)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// Collects bytes per second by benchmark name so the ratios can be printed last.
+// Keeps the ratio counters and the capped throughput, so they can be printed last.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
-            const auto it = run.counters.find("bytes_per_second");
-            if (it != run.counters.end()) {
-                m_rates[run.benchmark_name()] = it->second.value;
+            const std::string name = run.run_name.function_name + "/" + run.run_name.args;
+            for (const auto& counter : run.counters) {
+                m_counters[name + " " + counter.first] = counter.second.value;
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -426,27 +510,23 @@ public:
     void PrintRatios() const
     {
         for (const char* size : {"64", "512", "2560"}) {
-            const auto plain = m_rates.find(std::string("PlainEchoThroughput/") + size);
-            if (plain == m_rates.end() || plain->second <= 0) {
-                continue;
-            }
-            for (const char* framed : {"ConnectorThroughput", "TransmitterThroughput"}) {
-                const auto it = m_rates.find(std::string(framed) + "/" + size);
-                if (it != m_rates.end()) {
-                    std::printf("payload %4s bytes: %-21s / plain echo throughput ratio %.2f\n", size, framed,
-                                it->second / plain->second);
-                }
+            const std::string name = std::string("FramedToPlainRatio/") + size;
+            const auto connector = m_counters.find(name + " connector_ratio");
+            const auto transmitter = m_counters.find(name + " transmitter_ratio");
+            if (connector != m_counters.end() && transmitter != m_counters.end()) {
+                std::printf("payload %4s bytes: throughput ratio to the plain echo: Connector %.2f, Transmitter %.2f\n",
+                            size, connector->second, transmitter->second);
             }
         }
-        const auto capped = m_rates.find("TransmitterAtRealDefaults/512/manual_time");
-        if (capped != m_rates.end()) {
+        const auto capped = m_counters.find("TransmitterAtRealDefaults/512 bytes_per_second");
+        if (capped != m_counters.end()) {
             std::printf("real defaults (capped by design: 20 ms steps, one command per step, 30720 B/s): %.0f B/s\n",
                         capped->second);
         }
     }
 
 private:
-    std::map<std::string, double> m_rates;
+    std::map<std::string, double> m_counters;
 };
 
 }  // namespace

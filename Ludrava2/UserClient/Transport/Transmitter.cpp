@@ -333,7 +333,8 @@ void Transmitter::CheckLoginPermission()
 
 void Transmitter::MainProcess()
 {
-    Nodrik::ThisThread::BeginBusyRegion("MainProcess");
+    static const std::string kRegion = "MainProcess";  // built once, not twice per step
+    Nodrik::ThisThread::BeginBusyRegion(kRegion);
     try {
         if (m_state > TS_IDLE) {
             ReceivePacket();
@@ -368,7 +369,7 @@ void Transmitter::MainProcess()
     }
     CalculateAbsoluteTime();
     ++m_stepCount;
-    Nodrik::ThisThread::EndBusyRegion("MainProcess");
+    Nodrik::ThisThread::EndBusyRegion(kRegion);
 }
 
 void Transmitter::StatusProcess()
@@ -562,7 +563,7 @@ void Transmitter::TimerProcess()
         KeepAlivePulse();
         m_lastKeepAlive = m_now;
     }
-    m_connector.FlowControlRefresh(MonotonicMs());
+    m_connector.FlowControlRefresh(m_baseTime + m_now);  // now as a monotonic time: no second clock read
 }
 
 void Transmitter::OnTimeout()
