@@ -11,6 +11,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "Common/Configuration.h"
@@ -663,10 +664,13 @@ WynStatus Connector::ReceivePacket()
 
 WynStatus Connector::NothingReadable()
 {
-    // At most one look per millisecond: a caller spinning on an idle socket would otherwise
-    // pay a second system call for every recv that found nothing, and a step every few
-    // milliseconds (the socket thread's period) still looks at every step.
-    const uint64_t now = MonotonicMs();
+    // At most one look per tick of the coarse clock (a few milliseconds, read without a
+    // hardware counter): a caller spinning on an idle socket would otherwise pay a second
+    // system call for every recv that found nothing, while a socket thread stepping every
+    // 20 ms still looks at every step.
+    timespec coarse{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &coarse);
+    const uint64_t now = static_cast<uint64_t>(coarse.tv_sec) * 1000u + static_cast<uint64_t>(coarse.tv_nsec) / 1000000u;
     if (now == m_lastExceptionCheckMs) {
         return WYN_STATUS_TRY_LATER;
     }
