@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <cstring>
+#include <limits>
 
+#include "Common/TraceReport.h"
 #include "Nodrik/Exception.h"
 #include "Nodrik/Trace.h"
 
@@ -29,12 +30,13 @@ double ReadDouble(Nodrik::MemoryReader& reader) {
 
 }  // namespace
 
-int ToIntSaturated(double value) {
+int ToIntSaturated(double value)
+{
     // Casting a double outside int's range (or NaN) is undefined: the rates come from a server.
     if (std::isnan(value)) return 0;
     if (value >= 2147483648.0) return std::numeric_limits<int>::max();
     if (value <= -2147483649.0) return std::numeric_limits<int>::min();
-    return static_cast<int>(value);  // truncates toward zero, as the plain cast did
+    return static_cast<int>(value); // truncates toward zero, as the plain cast did
 }
 
 void Currency::ReadFromStream(Nodrik::MemoryReader& reader) {
@@ -66,9 +68,8 @@ Currency& Currency::Find(std::vector<Currency>& list, CurrencyType type, int& in
             return list[i];
         }
     }
-    Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-    Nodrik::Trace::WriteWarning("FAIL: %s - %s", "Find", "CurrencyType does not exist");
-    Nodrik::Trace::WriteInfo("  CurrencyType: %d", static_cast<int>(type));
+    TraceReport report(TraceReport::FAIL, "Find", "CurrencyType does not exist");
+    report.Detail("  CurrencyType: %d", static_cast<int>(type));
     throw Nodrik::Exception(__LINE__, kSourceFile, "Find", "Invalid argument");
 }
 

@@ -1,6 +1,7 @@
 #include "Qv2/JsonValue.h"
 
 #include "Common/JsonValueImpl.h"
+#include "Common/TraceReport.h"
 
 #include <exception>
 
@@ -208,8 +209,7 @@ JsonArray::JsonArray() : JsonValue(MakeImpl(Json::Value(Json::arrayValue))) {}
 
 JsonArray::JsonArray(const JsonValue& v) : JsonValue(v) {
     if (GetType() != JSON_ARRAY) {
-        Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-        Nodrik::Trace::WriteWarning("FAIL: %s - %s", "JsonArray", "Can't cast from a non-array JsonValue");
+        TraceReport report(TraceReport::FAIL, "JsonArray", "Can't cast from a non-array JsonValue");
         throw Nodrik::Exception(411, kSourceFile, "JsonArray", "Invalid argument");
     }
 }

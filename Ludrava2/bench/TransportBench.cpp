@@ -156,8 +156,7 @@ class PlainClient {
 public:
     explicit PlainClient(uint16_t payloadLength)
         : m_groups(SendGroups(payloadLength + QvLegacy::kPacketHeaderSize, kPacketsPerBatch)),
-          m_batch(static_cast<std::size_t>(BatchBytes(payloadLength)), 0x5A),
-          m_back(kPlainReceiveBytes)
+          m_batch(static_cast<std::size_t>(BatchBytes(payloadLength)), 0x5A), m_back(kPlainReceiveBytes)
     {
         m_fd = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
@@ -352,9 +351,18 @@ void Throughput(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * BatchBytes(payloadLength));
 }
 
-void PlainEchoThroughput(benchmark::State& state) { Throughput<PlainClient>(state); }
-void ConnectorThroughput(benchmark::State& state) { Throughput<ConnectorClient>(state); }
-void TransmitterThroughput(benchmark::State& state) { Throughput<TransmitterClient>(state); }
+void PlainEchoThroughput(benchmark::State& state)
+{
+    Throughput<PlainClient>(state);
+}
+void ConnectorThroughput(benchmark::State& state)
+{
+    Throughput<ConnectorClient>(state);
+}
+void TransmitterThroughput(benchmark::State& state)
+{
+    Throughput<TransmitterClient>(state);
+}
 
 template <typename Client>
 double TimeBatch(Client& client, bool& ok)

@@ -139,7 +139,8 @@ TEST(CommandTest, JsonSerializerValidatesItems) {
     EXPECT_THROW(Qv2::JsonSerializer::Deserialize(truncatedReader, empty), Nodrik::Exception);
 }
 
-TEST(CommandTest, DeeplyNestedJsonItemsFailAsTheirReadersSay) {
+TEST(CommandTest, DeeplyNestedJsonItemsFailAsTheirReadersSay)
+{
     std::string deep(1500, '[');
     deep += std::string(1500, ']');
     Bytes item{static_cast<uint8_t>(deep.size() & 0xFF), static_cast<uint8_t>(deep.size() >> 8)};
@@ -179,9 +180,10 @@ struct CountedRecord {
 };
 int CountedRecord::made = 0;
 
-}  // namespace
+} // namespace
 
-TEST(CommandTest, ListCountsAreCheckedAgainstTheBytesLeftBeforeTheListGrows) {
+TEST(CommandTest, ListCountsAreCheckedAgainstTheBytesLeftBeforeTheListGrows)
+{
     EXPECT_EQ((std::vector<uint32_t>{1, 2}),
               FromBytes(1, {2, 0, 1, 0, 0, 0, 2, 0, 0, 0}).ReadContent<std::vector<uint32_t>>());
     EXPECT_EQ((std::vector<std::string>{"ab", ""}),

@@ -115,7 +115,7 @@ void ScrambleByteAtATime(uint8_t type, uint8_t* payload, std::size_t length)
 
 TEST(CommonFunctionTest, ScrambleMatchesTheByteAtATimeFormAtEveryLengthAndOffset)
 {
-    constexpr std::size_t kGuard = 32;  // bytes on either side that must stay untouched
+    constexpr std::size_t kGuard = 32; // bytes on either side that must stay untouched
     constexpr std::size_t kOffsets = 16;
     const Bytes source = Filled(kMaxPayloadLength + kOffsets + 2 * kGuard, 0x3C);
     for (uint8_t type : {uint8_t(0x00), uint8_t(0x88)}) {
@@ -131,10 +131,10 @@ TEST(CommonFunctionTest, ScrambleMatchesTheByteAtATimeFormAtEveryLengthAndOffset
                 CommonFunction::ScrambleBytes(type, inPlace.data() + begin, inPlace.data() + begin, length);
                 std::fill(copied.begin(), copied.end(), 0xEE);
                 CommonFunction::ScrambleBytes(type, copied.data() + begin, source.data() + begin, length);
-                const bool same = std::equal(expected.begin(), expected.end(), inPlace.begin()) &&
-                                  std::equal(expected.begin() + begin, expected.begin() + begin + length,
-                                             copied.begin() + begin) &&
-                                  copied[begin - 1] == 0xEE && copied[begin + length] == 0xEE;
+                const bool same =
+                    std::equal(expected.begin(), expected.end(), inPlace.begin()) &&
+                    std::equal(expected.begin() + begin, expected.begin() + begin + length, copied.begin() + begin) &&
+                    copied[begin - 1] == 0xEE && copied[begin + length] == 0xEE;
                 if (!same) {
                     FAIL() << "type " << int(type) << ", offset " << offset << ", length " << length;
                 }

@@ -72,7 +72,8 @@ TEST(CurrencyTest, DetailLookups) {
     EXPECT_TRUE(Qv2::CurrencyDetail::IsCurrency(details, "00020001"));
 }
 
-TEST(CurrencyTest, IsAboutIsDefinedForEveryRateTheServerMaySend) {
+TEST(CurrencyTest, IsAboutIsDefinedForEveryRateTheServerMaySend)
+{
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const int maxInt = std::numeric_limits<int>::max();
@@ -84,19 +85,19 @@ TEST(CurrencyTest, IsAboutIsDefinedForEveryRateTheServerMaySend) {
     };
     const Case cases[] = {
         {0.0, 1.0, 5, 0},
-        {-2.0, 1.0, 5, -9},  // -10 + 0.000001 truncates toward zero
+        {-2.0, 1.0, 5, -9}, // -10 + 0.000001 truncates toward zero
         {1e300, 1.0, 5, maxInt},
         {-1e300, 1.0, 5, minInt},
         {1e300, 1e-300, 1, maxInt},
         {1.0, 1e-300, -1, minInt},
         {inf, 1.0, 1, maxInt},
         {inf, 1.0, -1, minInt},
-        {inf, 1.0, 0, 0},  // 0 * inf is NaN
+        {inf, 1.0, 0, 0}, // 0 * inf is NaN
         {nan, 1.0, 7, 0},
         {1.0, inf, 7, 0},
         {inf, inf, 7, 0},
         {1.0, 1.0, maxInt, maxInt},
-        {1.0, 1.0, minInt, minInt + 1},  // the small addition, truncated toward zero
+        {1.0, 1.0, minInt, minInt + 1}, // the small addition, truncated toward zero
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.expected, Make(1, "a", c.rate).IsAbout(Make(2, "b", c.targetRate), c.amount))
@@ -107,7 +108,8 @@ TEST(CurrencyTest, IsAboutIsDefinedForEveryRateTheServerMaySend) {
     }
 }
 
-TEST(CurrencyTest, SaturatedConversionEdges) {
+TEST(CurrencyTest, SaturatedConversionEdges)
+{
     EXPECT_EQ(std::numeric_limits<int>::max(), Qv2::ToIntSaturated(2147483647.9));
     EXPECT_EQ(std::numeric_limits<int>::max(), Qv2::ToIntSaturated(2147483648.0));
     EXPECT_EQ(std::numeric_limits<int>::min(), Qv2::ToIntSaturated(-2147483648.9));

@@ -190,7 +190,8 @@ TEST(JsonValueTest, TypeTexts) {
     for (const auto& c : cases) EXPECT_EQ(c.second, Qv2::Translate(static_cast<Qv2::JsonValueType>(c.first)));
 }
 
-TEST(JsonValueTest, NestingPastTheReaderLimitFailsWithMessagesInsteadOfThrowing) {
+TEST(JsonValueTest, NestingPastTheReaderLimitFailsWithMessagesInsteadOfThrowing)
+{
     struct Case {
         const char* name;
         std::string text;

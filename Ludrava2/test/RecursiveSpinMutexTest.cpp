@@ -13,7 +13,7 @@ TEST(RecursiveSpinMutexTest, TheOwnerTakesItAgainAndOthersWaitUntilTheLastReleas
     RecursiveSpinMutex mutex;
     int shared = 0;
     mutex.lock();
-    mutex.lock();  // recursive: no deadlock
+    mutex.lock(); // recursive: no deadlock
     std::thread other([&] {
         std::lock_guard<RecursiveSpinMutex> lock(mutex);
         shared = 2;
@@ -32,7 +32,7 @@ TEST(RecursiveSpinMutexTest, GuardsACounterAcrossThreads)
     constexpr int kThreads = 4;
     constexpr int kRounds = 20000;
     RecursiveSpinMutex mutex;
-    long counter = 0;  // plain: only the lock orders the increments
+    long counter = 0; // plain: only the lock orders the increments
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&] {

@@ -176,14 +176,16 @@ namespace {
 // An item whose own parsing throws on what the server sent.
 struct ThrowingJsonItem {
     int32_t n = -1;
-    void TryParseJson(const Qv2::JsonValue& v) {
+    void TryParseJson(const Qv2::JsonValue& v)
+    {
         if (!v.QueryInt("n", n)) throw std::runtime_error("no n");
     }
 };
 
-}  // namespace
+} // namespace
 
-TEST(SequenceCommandReceiverTest, JsonItemsThatCannotBeReadBecomeDefaultItems) {
+TEST(SequenceCommandReceiverTest, JsonItemsThatCannotBeReadBecomeDefaultItems)
+{
     std::string deep = "{\"object\":";
     deep += std::string(1200, '[');
     deep += std::string(1200, ']');
@@ -202,9 +204,9 @@ TEST(SequenceCommandReceiverTest, JsonItemsThatCannotBeReadBecomeDefaultItems) {
     EXPECT_TRUE(last);
     Nodrik::Mutex::scoped_lock lock(r.GetMutex());
     ASSERT_EQ(3u, r.GetItems().size());
-    EXPECT_EQ(-1, r.GetItems()[0].n);  // nested past the reader's limit: not parsed
+    EXPECT_EQ(-1, r.GetItems()[0].n); // nested past the reader's limit: not parsed
     EXPECT_EQ(8, r.GetItems()[1].n);
-    EXPECT_EQ(-1, r.GetItems()[2].n);  // the item's own parse threw
+    EXPECT_EQ(-1, r.GetItems()[2].n); // the item's own parse threw
 }
 
 namespace {
@@ -220,9 +222,10 @@ struct CountedItem {
 };
 int CountedItem::made = 0;
 
-}  // namespace
+} // namespace
 
-TEST(SequenceCommandReceiverTest, CountsThatCannotFitFailBeforeTheListChanges) {
+TEST(SequenceCommandReceiverTest, CountsThatCannotFitFailBeforeTheListChanges)
+{
     struct Case {
         const char* name;
         uint16_t count;
@@ -239,7 +242,7 @@ TEST(SequenceCommandReceiverTest, CountsThatCannotFitFailBeforeTheListChanges) {
         Qv2::SequenceCommandReceiver<CountedItem> r;
         Feed(r, Part(7, false, {9}));
         Bytes b;
-        PutU32(b, 8);  // newer: would restart the list
+        PutU32(b, 8); // newer: would restart the list
         b.push_back(1);
         b.push_back(static_cast<uint8_t>(c.count));
         b.push_back(static_cast<uint8_t>(c.count >> 8));
@@ -268,7 +271,7 @@ TEST(SequenceCommandReceiverTest, CountsThatCannotFitFailBeforeTheListChanges) {
     Bytes b;
     PutU32(b, 1);
     b.insert(b.end(), {1, 2, 0});
-    b.insert(b.end(), 69, 0);  // room for one prize record at most, not two
+    b.insert(b.end(), 69, 0); // room for one prize record at most, not two
     EXPECT_THROW(Feed(prizes, b), Nodrik::Exception);
     Nodrik::Mutex::scoped_lock lock(prizes.GetMutex());
     EXPECT_TRUE(prizes.GetItems().empty());

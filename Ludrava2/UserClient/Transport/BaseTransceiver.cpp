@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "Common/Configuration.h"
+#include "Common/TraceReport.h"
 #include "Nodrik/Exception.h"
 #include "Nodrik/Trace.h"
 #include "Qv2/RedirectCommand.h"
@@ -28,8 +29,7 @@ BaseTransceiver::BaseTransceiver(BaseTransceiverOwner* owner) : m_owner(owner)
 {
     const uint32_t perStep = s_config.GetUintValue("NumReceivePackets");
     if (perStep == 0) {
-        Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-        Nodrik::Trace::WriteWarning("FAIL: %s - %s", "BaseTransceiver", "Config value NumReceivePackets can't be 0");
+        TraceReport report(TraceReport::FAIL, "BaseTransceiver", "Config value NumReceivePackets can't be 0");
         NODRIK_THROW_INVALID_ARGUMENT(__LINE__, kSourceFile, "BaseTransceiver");
     }
     SetCommandsPerStep(perStep);
@@ -57,9 +57,8 @@ void BaseTransceiver::SendEnvelope(const char* operation, const char* detail, ui
         SendCommand(Command(envelopeType, RedirectCommandContent(index, command)));
         return;
     }
-    Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-    Nodrik::Trace::WriteWarning("WARNING: %s - %s", operation, "Not connected");
-    Nodrik::Trace::WriteInfo(detail, static_cast<unsigned>(m_state), index, static_cast<unsigned>(command.GetType()));
+    TraceReport report(TraceReport::WARNING, operation, "Not connected");
+    report.Detail(detail, static_cast<unsigned>(m_state), index, static_cast<unsigned>(command.GetType()));
 }
 
 void BaseTransceiver::SendCommandToGame(uint32_t gameIndex, const Command& command)
@@ -91,9 +90,8 @@ void BaseTransceiver::SendDiagnosticCommandToGame(QvLegacy::DiagnosticInfo& info
         SendDiagnosticCommand(info);
         return;
     }
-    Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-    Nodrik::Trace::WriteWarning("WARNING: %s - %s", "SendDiagnosticCommandToGame", "Not connected");
-    Nodrik::Trace::WriteInfo("  state: %u, gameIndex: %u", static_cast<unsigned>(m_state), info.gameIndex);
+    TraceReport report(TraceReport::WARNING, "SendDiagnosticCommandToGame", "Not connected");
+    report.Detail("  state: %u, gameIndex: %u", static_cast<unsigned>(m_state), info.gameIndex);
 }
 
 void BaseTransceiver::OnConnect()
@@ -105,7 +103,10 @@ void BaseTransceiver::OnConnect()
 
 void BaseTransceiver::OnReady() { m_state = S_READY; }
 
-void BaseTransceiver::OnDisconnect() { m_state = ConnectionSteps::StateAfterDisconnect(m_state); }
+void BaseTransceiver::OnDisconnect()
+{
+    m_state = ConnectionSteps::StateAfterDisconnect(m_state);
+}
 
 uint32_t BaseTransceiver::MapDenyReason(QvLegacy::PERMISSION_TYPE permission)
 {
@@ -128,10 +129,8 @@ bool BaseTransceiver::OnCommand(uint8_t type, const void* data, uint16_t length)
     try {
         m_owner->OnCommand(type, data, length);
     } catch (...) {
-        Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-        Nodrik::Trace::WriteWarning("WARNING: %s - %s", "OnCommand", "Callbacks process command failed");
-        Nodrik::Trace::WriteInfo("  commandType: %u, length: %u", static_cast<unsigned>(type),
-                                 static_cast<unsigned>(length));
+        TraceReport report(TraceReport::WARNING, "OnCommand", "Callbacks process command failed");
+        report.Detail("  commandType: %u, length: %u", static_cast<unsigned>(type), static_cast<unsigned>(length));
         return false;
     }
     if (type == kUserInformationCommand) {

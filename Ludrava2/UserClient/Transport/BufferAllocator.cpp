@@ -10,13 +10,11 @@ namespace {
 
 constexpr std::size_t kCacheLine = 64;
 
-}  // namespace
+} // namespace
 
 BufferAllocator::BufferAllocator(uint32_t count, uint32_t elementSize)
     : m_bytes(static_cast<char*>(std::calloc(std::max<std::size_t>(count, 1), elementSize))),
-      m_elems(new BufferElem[count]),
-      m_count(count),
-      m_elementSize(elementSize)
+      m_elems(new BufferElem[count]), m_count(count), m_elementSize(elementSize)
 {
     if (!m_bytes) {
         throw std::bad_alloc();

@@ -27,9 +27,9 @@ struct BufferElem {
 
     uint32_t index = 0;
     BufferElem* next = nullptr;
-    char* read = nullptr;  // unsent or unconsumed bytes lie in [read, write)
+    char* read = nullptr; // unsent or unconsumed bytes lie in [read, write)
     char* write = nullptr;
-    char* data = nullptr;  // capacity bytes owned by the pool
+    char* data = nullptr; // capacity bytes owned by the pool
     uint32_t capacity = 0;
     uint8_t inUse = 0;
 

@@ -44,19 +44,20 @@ enum SharedState : uint32_t {
 void RequireConnectable(bool connectable, unsigned line, const char* sourceFile, const char* condition);
 
 // The transmitter's remote address, and the user name and endpoint the connection keeps.
-void TargetRemote(QvLegacy::Transmitter& transmitter, const ConnectParameters& parameters,
-                  std::string& userName, Nodrik::IpEndpoint& endpoint);
+void TargetRemote(QvLegacy::Transmitter& transmitter, const ConnectParameters& parameters, std::string& userName,
+                  Nodrik::IpEndpoint& endpoint);
 
 // A login-code login (login type 99) carries its token where the user name goes.
-inline bool IsSecretUserName(const ConnectParameters& parameters) {
+inline bool IsSecretUserName(const ConnectParameters& parameters)
+{
     return parameters.loginType == 99;
 }
 
 // Clears the block and fills user name (cut to 16 bytes with the overrun warning under
 // overrunOperation), password, check key and, when withLoginType, the login type byte.
 // Returns whether the user name must stay out of traces.
-bool FillLoginBlock(QvLegacy::LoginBlock& block, const ConnectParameters& parameters,
-                    const char* overrunOperation, bool withLoginType);
+bool FillLoginBlock(QvLegacy::LoginBlock& block, const ConnectParameters& parameters, const char* overrunOperation,
+                    bool withLoginType);
 // The login-code form: the token's first 33 bytes fill the credential area, check key 0.
 // The user name is always secret then.
 bool FillLoginCodeBlock(QvLegacy::LoginBlock& block, const ConnectParameters& parameters);
@@ -66,20 +67,22 @@ bool FillLoginCodeBlock(QvLegacy::LoginBlock& block, const ConnectParameters& pa
 QvLegacy::WynStatus ConnectConfigured(QvLegacy::Transmitter& transmitter, const ConfigSection& section);
 
 template <typename State>
-State StateAfterConnect(QvLegacy::WynStatus status, State connecting, State failed) {
+State StateAfterConnect(QvLegacy::WynStatus status, State connecting, State failed)
+{
     return status == QvLegacy::WYN_STATUS_DONE ? connecting : failed;
 }
 
 // A close while connecting is a failed attempt; a close after ready is a disconnect.
 template <typename State>
-State StateAfterDisconnect(State state) {
+State StateAfterDisconnect(State state)
+{
     switch (static_cast<uint32_t>(state)) {
-        case STATE_CONNECTING:
-            return static_cast<State>(STATE_CONNECT_FAILED);
-        case STATE_READY:
-            return static_cast<State>(STATE_DISCONNECTED);
-        default:
-            return state;
+    case STATE_CONNECTING:
+        return static_cast<State>(STATE_CONNECT_FAILED);
+    case STATE_READY:
+        return static_cast<State>(STATE_DISCONNECTED);
+    default:
+        return state;
     }
 }
 
@@ -96,7 +99,8 @@ void TraceDenyDetail(QvLegacy::PERMISSION_TYPE permission, DeniedBy by);
 // content shorter than its fields answers false (the connection closes it as an invalid
 // command) instead of throwing out of the step.
 template <typename Decode>
-bool TryDecode(const void* data, uint16_t length, Decode decode) {
+bool TryDecode(const void* data, uint16_t length, Decode decode)
+{
     Nodrik::MemoryReader reader(data, length);
     try {
         decode(reader);
@@ -110,5 +114,5 @@ bool TryDecode(const void* data, uint16_t length, Decode decode) {
 std::string ReadFixedText(Nodrik::MemoryReader& reader, uint32_t width);
 void SkipBytes(Nodrik::MemoryReader& reader, uint32_t count);
 
-}  // namespace ConnectionSteps
-}  // namespace Qv2
+} // namespace ConnectionSteps
+} // namespace Qv2

@@ -1,7 +1,7 @@
 #include "UserClient/Transport/Connector.h"
 
-#include <arpa/inet.h>
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "Common/Configuration.h"
+#include "Common/TraceReport.h"
 #include "Nodrik/MemoryWriter.h"
 #include "Nodrik/Trace.h"
 #include "UserClient/Transport/MonotonicClock.h"
@@ -201,8 +202,8 @@ WynStatus Connector::StartConnection(const char* host, uint16_t port, int socket
         // Sized once: a later Start reuses the pool whatever count it passes.
         m_pool.reset(new BufferAllocator(socketBufferCount < 1 ? 10u : 10u * static_cast<uint32_t>(socketBufferCount)));
         // Receive elements hold as much as the old pool did, in fewer and larger pieces.
-        m_receivePool.reset(
-            new BufferAllocator(std::max(2u, static_cast<uint32_t>(std::max(socketBufferCount, 0))), kReceiveElementSize));
+        m_receivePool.reset(new BufferAllocator(std::max(2u, static_cast<uint32_t>(std::max(socketBufferCount, 0))),
+                                                kReceiveElementSize));
     }
     {
         ElemLock lock(m_elem.mutex);
@@ -476,21 +477,18 @@ WynStatus Connector::QueuePacket(const char* operation, uint8_t type, const void
         return WYN_STATUS_NOTHING_DONE;
     }
     if (payloadLength > kMaxPayloadLength) {
-        Nodrik::Mutex::scoped_lock traceLock(*Nodrik::Trace::GetMutex());
-        Nodrik::Trace::WriteWarning("WARNING: %s - %s", operation, "Command length overflow");
+        Qv2::TraceReport report(Qv2::TraceReport::WARNING, operation, "Command length overflow");
         if (prefixed) {
-            Nodrik::Trace::WriteInfo("  cmdType: %u, prefixLength: %u, bufferLength: %u", type, firstLength,
-                                     secondLength);
+            report.Detail("  cmdType: %u, prefixLength: %u, bufferLength: %u", type, firstLength, secondLength);
         } else {
-            Nodrik::Trace::WriteInfo("  cmdType: %u, length: %u", type, firstLength);
+            report.Detail("  cmdType: %u, length: %u", type, firstLength);
         }
         return WYN_STATUS_NOTHING_DONE;
     }
     ElemLock lock(m_elem.mutex);
     if (FindAvailableBuffer(&m_elem, static_cast<uint16_t>(payloadLength)) != WYN_STATUS_DONE) {
-        Nodrik::Mutex::scoped_lock traceLock(*Nodrik::Trace::GetMutex());
-        Nodrik::Trace::WriteWarning("WARNING: %s - %s", operation, "Out of socket buffers");
-        Nodrik::Trace::WriteInfo("  cmdType: %u", type);
+        Qv2::TraceReport report(Qv2::TraceReport::WARNING, operation, "Out of socket buffers");
+        report.Detail("  cmdType: %u", type);
         return WYN_STATUS_NOTHING_DONE;
     }
     BufferElem* last = m_elem.sendLast;
@@ -632,7 +630,7 @@ WynStatus Connector::ReceivePacket()
                 const std::size_t moved = static_cast<std::size_t>(target->write - partial);
                 std::memcpy(next->write, partial, moved);
                 next->write += moved;
-                std::memset(partial, 0, moved);  // past the write pointer an element stays zero
+                std::memset(partial, 0, moved); // past the write pointer an element stays zero
                 target->write = partial;
             }
             target->next = next;
@@ -670,7 +668,8 @@ WynStatus Connector::NothingReadable()
     // 20 ms still looks at every step.
     timespec coarse{};
     clock_gettime(CLOCK_MONOTONIC_COARSE, &coarse);
-    const uint64_t now = static_cast<uint64_t>(coarse.tv_sec) * 1000u + static_cast<uint64_t>(coarse.tv_nsec) / 1000000u;
+    const uint64_t now =
+        static_cast<uint64_t>(coarse.tv_sec) * 1000u + static_cast<uint64_t>(coarse.tv_nsec) / 1000000u;
     if (now == m_lastExceptionCheckMs) {
         return WYN_STATUS_TRY_LATER;
     }
@@ -738,7 +737,7 @@ WynStatus Connector::ReceiveCMD(char* out)
     }
     std::memcpy(out, first->read, kPacketHeaderSize);
     CopyPayload(static_cast<uint8_t>(first->read[0]), out + kPacketHeaderSize, first->read + kPacketHeaderSize,
-                length);  // copied and unscrambled in one pass
+                length); // copied and unscrambled in one pass
     out[size] = 0;
     ++m_elem.packetsHandedOut;
     m_traffic[Qv2::TrafficVector4I32::BYTES_RECEIVED].Add(size);

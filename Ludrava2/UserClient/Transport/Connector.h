@@ -111,9 +111,9 @@ private:
     // send elements stay at 3 KB, one send() call each.
     static constexpr uint32_t kReceiveElementSize = 0x8000;
 
-    std::unique_ptr<BufferAllocator> m_pool;  // send elements
+    std::unique_ptr<BufferAllocator> m_pool; // send elements
     std::unique_ptr<BufferAllocator> m_receivePool;
-    uint64_t m_lastExceptionCheckMs = 0;  // coarse monotonic ms of the last look for urgent data
+    uint64_t m_lastExceptionCheckMs = 0; // coarse monotonic ms of the last look for urgent data
     SocketArrayElem m_elem;
     TrafficCounter m_traffic[4];
     int m_lastError = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Common/TraceReport.h"
 #include "Nodrik/Trace.h"
 
 namespace QvLegacy {
@@ -23,9 +24,15 @@ Nodrik::MemoryWriter LoginBlock::WriterAt(std::size_t offset)
     return Nodrik::MemoryWriter(m_bytes + offset, static_cast<uint32_t>(kSize - offset));
 }
 
-uint16_t LoginBlock::GetBlockSize() const { return ReaderAt(kBlockSizeOffset).ReadUint16(); }
+uint16_t LoginBlock::GetBlockSize() const
+{
+    return ReaderAt(kBlockSizeOffset).ReadUint16();
+}
 
-void LoginBlock::SetBlockSize(uint16_t size) { WriterAt(kBlockSizeOffset).WriteUint16(size); }
+void LoginBlock::SetBlockSize(uint16_t size)
+{
+    WriterAt(kBlockSizeOffset).WriteUint16(size);
+}
 
 std::string LoginBlock::ReadText(std::size_t offset, std::size_t maxLength) const
 {
@@ -48,13 +55,12 @@ std::string LoginBlock::GetPassword() const { return ReadText(kPasswordOffset, k
 void LoginBlock::SetUserName(const std::string& name, const char* operation, bool secret)
 {
     if (name.size() > kUserNameMax) {
-        Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-        Nodrik::Trace::WriteWarning("WARNING: %s - %s", operation, "String length overrun the buffer size");
+        Qv2::TraceReport report(Qv2::TraceReport::WARNING, operation, "String length overrun the buffer size");
         if (!secret) {
-            Nodrik::Trace::WriteVerbose("  inputString: %s", name);
+            report.VerboseDetail("  inputString: %s", name);
         }
-        Nodrik::Trace::WriteVerbose("  length: %u, maxLength: %u", static_cast<unsigned>(name.size()),
-                                    static_cast<unsigned>(kUserNameMax));
+        report.VerboseDetail("  length: %u, maxLength: %u", static_cast<unsigned>(name.size()),
+                             static_cast<unsigned>(kUserNameMax));
     }
     WriteText(kUserNameOffset, kUserNameMax, name);
 }
@@ -62,10 +68,9 @@ void LoginBlock::SetUserName(const std::string& name, const char* operation, boo
 void LoginBlock::SetPassword(const std::string& password)
 {
     if (password.size() > kPasswordMax) {
-        Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-        Nodrik::Trace::WriteWarning("WARNING: %s - %s", "Assign", "String length overrun the buffer size");
-        Nodrik::Trace::WriteVerbose("  length: %u, maxLength: %u", static_cast<unsigned>(password.size()),
-                                    static_cast<unsigned>(kPasswordMax));
+        Qv2::TraceReport report(Qv2::TraceReport::WARNING, "Assign", "String length overrun the buffer size");
+        report.VerboseDetail("  length: %u, maxLength: %u", static_cast<unsigned>(password.size()),
+                             static_cast<unsigned>(kPasswordMax));
     }
     WriteText(kPasswordOffset, kPasswordMax, password);
 }
@@ -76,8 +81,14 @@ void LoginBlock::SetCredentialArea(const std::string& bytes)
     std::memcpy(m_bytes + kUserNameOffset, bytes.data(), std::min(bytes.size(), kCredentialAreaSize));
 }
 
-uint32_t LoginBlock::GetCheckKey() const { return ReaderAt(kCheckKeyOffset).ReadUint32(); }
+uint32_t LoginBlock::GetCheckKey() const
+{
+    return ReaderAt(kCheckKeyOffset).ReadUint32();
+}
 
-void LoginBlock::SetCheckKey(uint32_t key) { WriterAt(kCheckKeyOffset).WriteUint32(key); }
+void LoginBlock::SetCheckKey(uint32_t key)
+{
+    WriterAt(kCheckKeyOffset).WriteUint32(key);
+}
 
 }  // namespace QvLegacy

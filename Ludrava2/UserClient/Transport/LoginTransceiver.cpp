@@ -1,6 +1,7 @@
 #include "UserClient/Transport/LoginTransceiver.h"
 
 #include "Common/Configuration.h"
+#include "Common/TraceReport.h"
 #include "Nodrik/Exception.h"
 #include "Nodrik/MemoryWriter.h"
 #include "Nodrik/Trace.h"
@@ -55,20 +56,22 @@ void LoginTransceiver::RequestTransfer(const std::string& initGameName)
         writer.WriteUint32(s_config.GetUintValue("BaseId"));
         writer.WriteString(initGameName);
     } catch (const Nodrik::Exception&) {
-        written = false;  // a name that cannot fit one packet
+        written = false; // a name that cannot fit one packet
     }
     if (!written || SendData(U2L_REQUEST_TRANSFER, content, static_cast<uint16_t>(writer.GetWrittenSize())) !=
                         QvLegacy::WYN_STATUS_DONE) {
-        Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-        Nodrik::Trace::WriteWarning("WARNING: %s - %s", "RequestTransfer", "SendData() failed");
-        Nodrik::Trace::WriteInfo("  state: %u", static_cast<unsigned>(GetTransmitStatus()));
+        TraceReport report(TraceReport::WARNING, "RequestTransfer", "SendData() failed");
+        report.Detail("  state: %u", static_cast<unsigned>(GetTransmitStatus()));
     }
     m_transferState = TRANSFER_REQUESTED;
 }
 
 void LoginTransceiver::OnReady() { m_connectState = CS_READY; }
 
-void LoginTransceiver::OnDisconnect() { m_connectState = ConnectionSteps::StateAfterDisconnect(m_connectState); }
+void LoginTransceiver::OnDisconnect()
+{
+    m_connectState = ConnectionSteps::StateAfterDisconnect(m_connectState);
+}
 
 uint32_t LoginTransceiver::MapDenyReason(QvLegacy::PERMISSION_TYPE permission)
 {
@@ -78,11 +81,9 @@ uint32_t LoginTransceiver::MapDenyReason(QvLegacy::PERMISSION_TYPE permission)
 void LoginTransceiver::OnAccessDenied(QvLegacy::PERMISSION_TYPE permission)
 {
     {
-        Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-        Nodrik::Trace::WriteInfo("INFO: %s", "OnAccessDenied");
-        Nodrik::Trace::WriteInfo("  userName: %s, permissionType: %d", TraceableUserName(),
-                                 static_cast<int>(permission));
-        Nodrik::Trace::WriteInfo("  remote IP: %s", std::string(GetRemoteHost()));
+        TraceReport report(TraceReport::INFO, "OnAccessDenied");
+        report.Detail("  userName: %s, permissionType: %d", TraceableUserName(), static_cast<int>(permission));
+        report.Detail("  remote IP: %s", std::string(GetRemoteHost()));
         ConnectionSteps::TraceDenyDetail(permission, ConnectionSteps::DeniedBy::LOGIN);
     }
     m_denyReason = MapDenyReason(permission);
@@ -91,9 +92,8 @@ void LoginTransceiver::OnAccessDenied(QvLegacy::PERMISSION_TYPE permission)
 
 void LoginTransceiver::WarnUnexpected(const char* commandName) const
 {
-    Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-    Nodrik::Trace::WriteWarning("WARNING: %s - %s", "OnCommand", commandName);
-    Nodrik::Trace::WriteInfo("  userName: %s", TraceableUserName());
+    TraceReport report(TraceReport::WARNING, "OnCommand", commandName);
+    report.Detail("  userName: %s", TraceableUserName());
 }
 
 bool LoginTransceiver::OnPermitTransfer(const uint8_t* data, uint16_t length)
@@ -115,19 +115,17 @@ bool LoginTransceiver::OnPermitTransfer(const uint8_t* data, uint16_t length)
         return true;
     }
     if (result != TRANSFER_RESULT_ALLOWED) {
-        Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-        Nodrik::Trace::WriteWarning("WARNING: %s - %s", "OnCommand", "Transfer rejected");
-        Nodrik::Trace::WriteInfo("  userName: %s, result: %s", TraceableUserName(),
-                                 Translate(static_cast<TransferResult>(result)));
+        TraceReport report(TraceReport::WARNING, "OnCommand", "Transfer rejected");
+        report.Detail("  userName: %s, result: %s", TraceableUserName(),
+                      Translate(static_cast<TransferResult>(result)));
         m_transferState = TRANSFER_REJECTED;
         return true;
     }
     Nodrik::IpAddress address;
     if (!QvLegacy::ParsePeerAddress(ip, port, address)) {
         // The server names where the client goes next: only a plain IPv4 address is taken.
-        Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-        Nodrik::Trace::WriteWarning("WARNING: %s - %s", "OnCommand", "Invalid transfer address");
-        Nodrik::Trace::WriteInfo("  userName: %s, port: %u", TraceableUserName(), static_cast<unsigned>(port));
+        TraceReport report(TraceReport::WARNING, "OnCommand", "Invalid transfer address");
+        report.Detail("  userName: %s, port: %u", TraceableUserName(), static_cast<unsigned>(port));
         m_transferState = TRANSFER_REJECTED;
         return true;
     }
@@ -159,9 +157,8 @@ bool LoginTransceiver::OnCommand(uint8_t type, const void* data, uint16_t length
         }
         return true;
     default: {
-        Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-        Nodrik::Trace::WriteWarning("WARNING: %s - %s", "OnCommand", "Unknown command");
-        Nodrik::Trace::WriteInfo("  commandType: %u", static_cast<unsigned>(type));
+        TraceReport report(TraceReport::WARNING, "OnCommand", "Unknown command");
+        report.Detail("  commandType: %u", static_cast<unsigned>(type));
         return true;
     }
     }

@@ -1,6 +1,7 @@
 #include "UserClient/Transport/QvLoginTransceiver.h"
 
 #include "Common/Configuration.h"
+#include "Common/TraceReport.h"
 #include "Nodrik/Exception.h"
 #include "Nodrik/MemoryWriter.h"
 #include "Nodrik/Trace.h"
@@ -94,16 +95,18 @@ void QvLoginTransceiver::HostInitialize()
 
 void QvLoginTransceiver::OnReady() { m_connectState = CS_READY; }
 
-void QvLoginTransceiver::OnDisconnect() { m_connectState = ConnectionSteps::StateAfterDisconnect(m_connectState); }
+void QvLoginTransceiver::OnDisconnect()
+{
+    m_connectState = ConnectionSteps::StateAfterDisconnect(m_connectState);
+}
 
 void QvLoginTransceiver::OnReconnect() { m_connectState = CS_CONNECTING; }
 
 void QvLoginTransceiver::OnAccessDenied(QvLegacy::PERMISSION_TYPE permission)
 {
     {
-        Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-        Nodrik::Trace::WriteInfo("INFO: %s", "OnAccessDenied");
-        Nodrik::Trace::WriteInfo("  remote IP: %s", std::string(GetRemoteHost()));
+        TraceReport report(TraceReport::INFO, "OnAccessDenied");
+        report.Detail("  remote IP: %s", std::string(GetRemoteHost()));
     }
     m_denyReason = permission;
     m_connectState = CS_ACCESS_DENIED;
@@ -126,9 +129,8 @@ bool QvLoginTransceiver::OnTargetBase(const uint8_t* data, uint16_t length)
     }
     Nodrik::IpAddress address;
     if (!QvLegacy::ParsePeerAddress(ip, port, address)) {
-        Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-        Nodrik::Trace::WriteWarning("WARNING: %s - %s", "OnCommand", "Invalid target address");
-        Nodrik::Trace::WriteInfo("  port: %u", static_cast<unsigned>(port));
+        TraceReport report(TraceReport::WARNING, "OnCommand", "Invalid target address");
+        report.Detail("  port: %u", static_cast<unsigned>(port));
         return true;
     }
     m_parameters.server = address;

@@ -54,7 +54,7 @@ private:
     }
 
     std::atomic<uintptr_t> m_owner{0};
-    uint32_t m_depth = 0;  // touched only by the owner
+    uint32_t m_depth = 0; // touched only by the owner
 };
 
-}  // namespace QvLegacy
+} // namespace QvLegacy

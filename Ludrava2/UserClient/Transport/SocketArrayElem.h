@@ -2,9 +2,9 @@
 // The per-socket part of the transport: its two chains, flow control and the error
 // grace timer. Embedded in the Connector; every field is guarded by its mutex.
 
-#include <cstdint>
 #include "UserClient/Transport/BufferAllocator.h"
 #include "UserClient/Transport/RecursiveSpinMutex.h"
+#include <cstdint>
 
 namespace QvLegacy {
 

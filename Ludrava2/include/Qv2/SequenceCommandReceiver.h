@@ -86,7 +86,8 @@ public:
 protected:
     // WireItem is what one item takes on the wire (the item itself, or its JSON text).
     template <typename WireItem, typename ReadItem>
-    bool ReceivePart(Nodrik::MemoryReader& reader, ReadItem readItem) {
+    bool ReceivePart(Nodrik::MemoryReader& reader, ReadItem readItem)
+    {
         Nodrik::Mutex::scoped_lock lock(m_mutex);
         SequenceCommandHeader part;
         part.ReadFromStream(reader);
