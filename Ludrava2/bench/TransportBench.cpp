@@ -1,11 +1,12 @@
 // Throughput of framed, scrambled commands over loopback against a plain TCP echo that
 // does the same work around them: its packets are grouped into send() calls exactly as the
-// transport batches its elements, and it waits for input the same way (no blocking call:
-// a non-blocking recv until the socket would block, again and again). Both framed paths are measured, the bare
-// Connector and the Transmitter state machine, and printed as ratios to the plain echo.
-// One more figure shows a connection with its real defaults: stepped every polling
-// interval with one command per step and flow control on, which caps it by design.
-// All of them talk to one byte echo server, so the server's cost is the same everywhere.
+// transport batches its elements, and it waits for input the same way (a non-blocking
+// recv until the socket would block, again and again). Both framed paths are measured,
+// the bare Connector and the Transmitter state machine; the ratios to the plain echo come
+// from batches run in turn, so a slow spell of a shared machine falls on all alike. One
+// more figure shows a connection with its real defaults: stepped every polling interval
+// with one command per step and flow control on, which caps it by design. All of them
+// talk to one byte echo server, so the server's cost is the same everywhere.
 
 #include <benchmark/benchmark.h>
 
