@@ -538,7 +538,7 @@ private:
     std::map<std::string, double> m_counters;
 };
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
