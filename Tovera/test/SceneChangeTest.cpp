@@ -78,16 +78,18 @@ protected:
 
 TEST_F(SceneChangeTest, StartUpRunsTheScriptsInTheFirstFrameAndEntersTheFirstScene)
 {
+    // Settings that are there at once, so that frames count from start-up.
+    Kind<RecordingComp>(4);
     run.Start();
-    // Frame 1: the built-in start-up components (1 and 6) start, the strategy
+    // Frame 1: the start-up components (1, 3, 4 and 6) start, the strategy
     // sees them all started and runs PreLoad.lua and main.lua; main asks for
     // scene 1. One strategy state per frame after that.
     LinesByFrame expected = {
-        {1, {"lua preload", "lua main"}},
+        {1, {"start 4", "lua 4", "lua preload", "lua main"}},
         {8, {"start 11", "lua 11", "start 13", "lua 13"}},
         {10, {"lua start module 1 A"}},
         {11, {"lua start module 2 A"}},
-        {12, {"enter 11", "enter 13"}},
+        {12, {"enter 4", "enter 11", "enter 13"}},
         {14, {"lua enter module 1 A"}},
         {15, {"lua enter module 2 A"}},
     };
@@ -186,6 +188,7 @@ TEST_F(SceneChangeTest, ModuleStopAnswers)
 
 TEST_F(SceneChangeTest, FailingStartModuleIsReportedAndRetriedNextFrame)
 {
+    Kind<RecordingComp>(4);  // settings at once, so that frames count from start-up
     run.Start();
     run.Frame();
     ASSERT_TRUE(run.Lua("FailStart[1] = 2"));

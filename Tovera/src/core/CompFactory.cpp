@@ -2,7 +2,9 @@
 
 #include "Tovera/core/CompIds.h"
 #include "Tovera/components/TaskQueue.h"
+#include "Tovera/components/Environment.h"
 #include "Tovera/components/FileManager.h"
+#include "Tovera/components/ResourceManager.h"
 
 
 #include <iterator>
@@ -30,8 +32,8 @@ struct BuiltInComp {
 const BuiltInComp kBuiltInComps[] = {
     {COMP_ID_TASK_QUEUE, COMP_CATEGORY_SYSTEM, &Create<TaskQueue>},
     {COMP_ID_DEVICE_UTILITY, COMP_CATEGORY_SYSTEM, nullptr},
-    {COMP_ID_RESOURCE_MANAGER, COMP_CATEGORY_SYSTEM, nullptr},
-    {COMP_ID_ENVIRONMENT, COMP_CATEGORY_SYSTEM, nullptr},
+    {COMP_ID_RESOURCE_MANAGER, COMP_CATEGORY_SYSTEM, &Create<ResourceManager>},
+    {COMP_ID_ENVIRONMENT, COMP_CATEGORY_SYSTEM, &Create<Environment>},
     {COMP_ID_NET, COMP_CATEGORY_NORMAL, nullptr},
     {COMP_ID_FILE_MANAGER, COMP_CATEGORY_SYSTEM, &Create<FileManager>},
     {COMP_ID_LOCALE, COMP_CATEGORY_SYSTEM, nullptr},
