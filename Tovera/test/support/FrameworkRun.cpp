@@ -70,7 +70,7 @@ void FrameworkRun::Start()
     // environment, the run takes one whose server refuses at once, so the
     // settings end in the stored copy within a few frames.
     Engine::FileUtils& files = Engine::FileUtils::GetInstance();
-    if (!files.IsFileExist(writable + Tovera::Environment::ENVIRONMENT_FILE)) {
+    if (waitForSettings && !files.IsFileExist(writable + Tovera::Environment::ENVIRONMENT_FILE)) {
         files.CreateDirectory(writable + "ToveraLua");
         files.WriteText(writable + Tovera::Environment::ENVIRONMENT_FILE, "<e><name>testing</name></e>");
         Tovera::Environment::Servers servers;
