@@ -3,8 +3,10 @@
 #include <fstream>
 #include <iterator>
 
+#include "Engine/Application.h"
 #include "Engine/FileUtils.h"
 #include "Tovera/components/Environment.h"
+#include "Tovera/core/Baal.h"
 #include "support/ContentRun.h"
 
 using namespace TestSupport;
@@ -126,13 +128,15 @@ TEST_F(EnvironmentTest, ABadDownloadKeepsTheStoredCopy) {
     run.ChooseEnvironment("development");
     const std::string stored = Settings("development", "<loginIP>good</loginIP>");
     Engine::FileUtils::GetInstance().WriteText(run.framework.writable + Environment::SETTING_FILE, stored);
+    const std::string path = "/Game/PVX/android/Tovera/ToveraLua/Setting.xml";
     WebReply cut{200, Settings("development", "<loginIP>new</loginIP>")};
     cut.fault = "truncate";
     for (const WebReply& reply : {WebReply{200, "<html><body>Maintenance</body"}, cut}) {
-        run.server.Route("/Game/PVX/android/Tovera/ToveraLua/Setting.xml", {reply});
+        run.server.Route(path, {reply});
+        const size_t before = run.server.RequestsFor(path).size();
         run.Settings() ? run.Settings()->ReloadEnvironment() : run.Start();
-        ASSERT_TRUE(run.FramesUntil([&] { return run.Settings()->GetState() == Tovera::SETTING_READY; }));
-        run.FramesFor(50);
+        ASSERT_TRUE(run.FramesUntil([&] { return run.server.RequestsFor(path).size() > before; }));
+        run.FramesFor(100);
         EXPECT_EQ(stored, Stored());
         EXPECT_EQ("good", run.Settings()->GetSetting()->GetTagData(SettingXML::TAG_LOGIN_IP));
         EXPECT_FALSE(Engine::FileUtils::GetInstance().IsFileExist(run.framework.writable +
@@ -163,6 +167,32 @@ TEST_F(EnvironmentTest, ScriptsReadTagsAndTheEnvironment) {
         "assert(env:IsTesting() and not env:IsProduction() and env:GetEnvironmentTag() == 't')\n"
         "assert(env:GetSetting():GetTagData('gameId') == '42')\n"
         "assert(env:GetSetting():GetTagData('nothing') == '')"));
+}
+
+class HeadlessApp : public Engine::Application {
+public:
+    bool OnLaunchFinished() override { return true; }
+    void OnEnterBackground() override {}
+    void OnEnterForeground() override {}
+};
+
+TEST_F(EnvironmentTest, UpdateApplicationOpensTheStoreAddressOfThisPlatform) {
+    run.ChooseEnvironment("testing");
+    const std::string path = "/Game/PVX_mobile_test/data/android/Tovera/ToveraLua/Setting.xml";
+    HeadlessApp app;
+    for (const std::string& tag :
+         {std::string("<appiOS>ios</appiOS><appAndroid/>"),
+          std::string("<appAndroid>market://details?id=x</appAndroid><appiOS>ios</appiOS>")}) {
+        run.server.Route(path, {WebReply{200, Settings("testing", tag)}});
+        const size_t before = run.server.RequestsFor(path).size();
+        run.Settings() ? run.Settings()->ReloadEnvironment() : run.Start();
+        ASSERT_TRUE(run.FramesUntil([&] { return run.server.RequestsFor(path).size() > before; }));
+        run.FramesFor(100);
+        Tovera::Baal::GetInstance()->UpdateApplication();
+    }
+    // The first settings had no Android address: nothing was opened then.
+    EXPECT_EQ("market://details?id=x", app.GetLastOpenedURL());
+    EXPECT_EQ(2u, run.server.RequestsFor(path).size());
 }
 
 TEST(SettingXMLTest, LoadingSelectsTheNamedElementOrNothing) {

@@ -4,6 +4,7 @@
 #include "Tovera/components/TaskQueue.h"
 #include "Tovera/components/Environment.h"
 #include "Tovera/components/FileManager.h"
+#include "Tovera/components/PatchMgr.h"
 #include "Tovera/components/ResourceManager.h"
 
 
@@ -39,7 +40,7 @@ const BuiltInComp kBuiltInComps[] = {
     {COMP_ID_LOCALE, COMP_CATEGORY_SYSTEM, nullptr},
     {COMP_ID_SOUND, COMP_CATEGORY_SYSTEM, nullptr},
     {COMP_ID_COUNTER, COMP_CATEGORY_NORMAL, nullptr},
-    {COMP_ID_PATCH, COMP_CATEGORY_NORMAL, nullptr},
+    {COMP_ID_PATCH, COMP_CATEGORY_NORMAL, &Create<PatchMgr>},
     {COMP_ID_AVATAR, COMP_CATEGORY_NORMAL, nullptr},
     {COMP_ID_GLOBAL_FUNC, COMP_CATEGORY_NORMAL, nullptr},
     {COMP_ID_GAME, COMP_CATEGORY_SCENE, nullptr},
