@@ -163,6 +163,9 @@ void Accept(tcp::acceptor& acceptor, asio::ssl::context* tls) {
         beast::error_code ec;
         acceptor.accept(socket, ec);
         if (ec) continue;
+        // Head and body leave in separate writes: without this, Nagle's
+        // algorithm and the peer's delayed acknowledgement stall each reply.
+        socket.set_option(tcp::no_delay(true), ec);
         std::thread([socket = std::move(socket), tls]() mutable {
             if (tls == nullptr) {
                 Serve(socket, false);
