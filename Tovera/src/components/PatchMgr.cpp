@@ -41,24 +41,6 @@ std::string Setting(const char* tag) {
     return settings ? settings->GetSetting()->GetTagData(tag) : std::string();
 }
 
-// The text of the first child element of the reply's root; false when the
-// reply is not XML with a root.
-bool ReplyText(const std::shared_ptr<Engine::HttpResponse>& response, bool& parsed, std::string& text) {
-    parsed = false;
-    if (!response->IsSucceed()) return false;
-    const std::vector<char>& body = response->GetResponseData();
-    tinyxml2::XMLDocument document;
-    if (body.empty() || document.Parse(body.data(), body.size()) != tinyxml2::XML_SUCCESS ||
-        document.RootElement() == nullptr) {
-        return false;
-    }
-    parsed = true;
-    const tinyxml2::XMLElement* child = document.RootElement()->FirstChildElement();
-    if (child == nullptr || child->GetText() == nullptr) return false;
-    text = child->GetText();
-    return true;
-}
-
 // A method of a Lua table, looked up when called and skipped when it is no
 // longer a function; what it raises is reported, not passed on.
 template <class... Args>
@@ -74,6 +56,22 @@ bool HasFunctions(const LuaBind::LuaRef& table, std::initializer_list<const char
 }
 
 }  // namespace
+
+bool PatchMgr::ReadCheckReply(const Engine::HttpResponse& response, bool& parsed, std::string& text) {
+    parsed = false;
+    if (!response.IsSucceed()) return false;
+    const std::vector<char>& body = response.GetResponseData();
+    tinyxml2::XMLDocument document;
+    if (body.empty() || document.Parse(body.data(), body.size()) != tinyxml2::XML_SUCCESS ||
+        document.RootElement() == nullptr) {
+        return false;
+    }
+    parsed = true;
+    const tinyxml2::XMLElement* child = document.RootElement()->FirstChildElement();
+    if (child == nullptr || child->GetText() == nullptr) return false;
+    text = child->GetText();
+    return true;
+}
 
 std::string PatchMgr::BuiltInPatchTemplate() {
     return Environment::GetServers().productionCdnScheme + Environment::PRODUCTION_CDN_DOMAIN() +
@@ -453,7 +451,7 @@ void PatchMgr::RunVersionCheck() {
     QueueCheck(url, [this](const std::shared_ptr<Engine::HttpResponse>& response) {
         bool parsed = false;
         std::string text;
-        if (!ReplyText(response, parsed, text)) {
+        if (!ReadCheckReply(*response, parsed, text)) {
             Finished(false, m_isUpToDate, FAIL_REQUEST);
         } else if (text == DeviceFacts::Version()) {
             Finished(true, m_isUpToDate, FAIL_NONE);
@@ -468,7 +466,7 @@ void PatchMgr::RunPlatformCheck() {
                [this](const std::shared_ptr<Engine::HttpResponse>& response) {
                    bool parsed = false;
                    std::string text;
-                   const bool hasText = ReplyText(response, parsed, text);
+                   const bool hasText = ReadCheckReply(*response, parsed, text);
                    if (!parsed) {
                        Finished(false, m_isUpToDate, FAIL_REQUEST);
                    } else if (hasText && text == "0") {

@@ -101,6 +101,19 @@ bool IsValidManifest(const Json::Value& manifest, std::string& problem) {
 
 }  // namespace
 
+bool DownloadMgr::ReadManifest(const std::string& text, Json::Value& manifest, std::string& problem) {
+    return ParseJson(text, manifest, problem) && IsValidManifest(manifest, problem);
+}
+
+bool DownloadMgr::ReadRecord(const std::string& text, Json::Value& record) {
+    std::string error;
+    if (ParseJson(text, record, error) && record.isObject()) return true;
+    // A record that cannot be read is as good as none: everything is
+    // fetched again rather than the folder failing for ever.
+    record = Json::Value(Json::objectValue);
+    return false;
+}
+
 DownloadMgr::DownloadMgr() {
     // The pool is the process's: started once here if nobody did, and left
     // running for its other users.
@@ -209,7 +222,7 @@ bool DownloadMgr::VersionCheck() {
     Json::Value manifest;
     std::string error;
     std::optional<std::string> text = Engine::FileUtils::GetInstance().ReadText(manifestPath);
-    if (!text || !ParseJson(*text, manifest, error) || !IsValidManifest(manifest, error)) {
+    if (!text || !ReadManifest(*text, manifest, error)) {
         ShowFailedMsg(
             VERSION_PARSE_FAIL,
             Nodrik::Sprintf("%s Version Parse Fail.\nFile: %s ,\nReason: %s-%d ,\nFrom:%s/Version.json",
@@ -220,12 +233,9 @@ bool DownloadMgr::VersionCheck() {
     std::optional<std::string> record = Engine::FileUtils::GetInstance().ReadText(m_localPath + kRecord);
     if (!record) {
         ReplaceFile(m_localPath + kRecord, "{}");
-    } else if (!ParseJson(*record, local, error) || !local.isObject()) {
-        // A record that cannot be read is as good as none: everything is
-        // fetched again rather than the folder failing for ever.
+    } else if (!ReadRecord(*record, local)) {
         Nodrik::Trace::WriteWarning("WARNING: %s - %s", "DownloadMgr::VersionCheck",
                                     "unreadable record, starting afresh");
-        local = Json::Value(Json::objectValue);
     }
 
     m_versionRequests.clear();
@@ -461,7 +471,7 @@ void DownloadMgr::FinalCheck() {
     Json::Value manifest;
     std::string error;
     std::optional<std::string> text = Engine::FileUtils::GetInstance().ReadText(manifestPath);
-    if (!text || !ParseJson(*text, manifest, error) || !IsValidManifest(manifest, error)) {
+    if (!text || !ReadManifest(*text, manifest, error)) {
         m_comparison = 0;
         ShowFailedMsg(VERSION_PARSE_FAIL,
                       Nodrik::Sprintf("%s Version Parse Fail.\nFile:[%s],\nReason:[%s-%d]-(caf)", folder,

@@ -209,6 +209,10 @@ public:
     const std::string& GetChosenEnvironment() const { return m_environment; }
     int GetRetryCount() const { return m_retryCount; }
 
+    // The reader of the environment and back-up domain files: the text of
+    // the first child element of the document's root, if any.
+    static bool FirstChildText(const std::string& xml, std::string& text);
+
     // Tovera.GetEnvironment(): component 4, or nil.
     static std::shared_ptr<Environment> GetCompForLua();
 
@@ -218,8 +222,6 @@ private:
     void OnSettingDownloaded();
     void OnSettingFailed();
     static std::string ReadStoredText(const std::string& path);
-    // The text of the first child element of the document's root, if any.
-    static bool FirstChildText(const std::string& xml, std::string& text);
 
     std::shared_ptr<SettingXML> m_setting;
     std::string m_environment;

@@ -102,6 +102,11 @@ public:
     PATCH_STATE GetState() const { return m_state.GetState(); }
     const std::shared_ptr<DownloadMgr>& GetDownloadMgr() const { return m_downloadMgr; }
 
+    // The reader of the version and platform replies: the text of the first
+    // child element of the root. parsed tells a reply that is not XML with a
+    // root from one without that text.
+    static bool ReadCheckReply(const Engine::HttpResponse& response, bool& parsed, std::string& text);
+
     // Tovera.GetPatchMgr(): component 10, or nil.
     static std::shared_ptr<PatchMgr> GetCompForLua();
 

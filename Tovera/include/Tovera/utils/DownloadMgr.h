@@ -74,6 +74,12 @@ public:
     // The final check of a run (also run by the downloader itself).
     void CheckAllFile();
 
+    // The readers of the two files: a manifest parses and names only files
+    // inside its folder, with values of the kinds their names call for; a
+    // record that cannot be read becomes the empty object (answer false).
+    static bool ReadManifest(const std::string& text, Json::Value& manifest, std::string& problem);
+    static bool ReadRecord(const std::string& text, Json::Value& record);
+
     // Files handed to the engine downloader and not finished (tests).
     size_t GetInProgressCount() const;
 
