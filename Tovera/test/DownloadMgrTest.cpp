@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "Engine/FileUtils.h"
+#include "Nodrik/ThreadPool.h"
 #include "TestSupport/TempFolder.h"
 #include "TestSupport/ZipFixture.h"
 #include "Tovera/utils/DownloadMgr.h"
@@ -300,6 +301,20 @@ TEST_F(DownloadMgrTest, KilledRunLeavesAConsistentFolderAndTheNextRunCompletesIt
     EXPECT_TRUE(failures.empty());
     for (const auto& [name, reply] : files) EXPECT_EQ(reply.body, Local(name)) << name;
     EXPECT_EQ(6u, Record().size());
+}
+
+// The pool is the process's: a downloader starts it when nobody did and
+// never takes it down under its other users.
+TEST_F(DownloadMgrTest, ThePoolOutlivesItsDownloaders) {
+    ASSERT_TRUE(Nodrik::ThreadPool::IsRunning());
+    const Nodrik::Uint32 threads = Nodrik::ThreadPool::GetNumThreads();
+    auto second = std::make_shared<DownloadMgr>();
+    second.reset();
+    patches.reset();
+    EXPECT_TRUE(Nodrik::ThreadPool::IsRunning());
+    EXPECT_EQ(threads, Nodrik::ThreadPool::GetNumThreads());
+    auto work = Nodrik::ThreadPool::SubmitWork("check", "DownloadMgrTest", [] {});
+    EXPECT_TRUE(work->WaitForComplete(10000));
 }
 
 TEST(MD5ChecksumOfNothingTest, EmptyInputsGiveTheDigestOfNoBytes) {

@@ -8,7 +8,9 @@
 #include "Engine/FileUtils.h"
 #include "LuaBind/LuaBind.h"
 #include "Tovera/components/PatchMgr.h"
+#include "Tovera/core/Baal.h"
 #include "Tovera/core/CompIds.h"
+#include "Tovera/core/CompMgr.h"
 #include "support/ContentRun.h"
 
 using namespace TestSupport;
@@ -227,6 +229,22 @@ TEST_F(PatchMgrTest, ATableWithoutProgressGetsNoCallbacksButTheSceneIsHandled) {
     EXPECT_TRUE(patches->IsSuccess());
     EXPECT_TRUE(run.framework.log->With("lua quiet").empty());
     EXPECT_EQ(1u, run.server.RequestsFor("/patch/android/s4/e/Version.json").size());
+}
+
+TEST_F(PatchMgrTest, NoAnswerReachesAStoppedComponent) {
+    Start();
+    WebReply slow{200, "<r><v>1.2.3</v></r>"};
+    slow.delayMs = 200;
+    run.server.Route("/version", {slow});
+    ASSERT_TRUE(Lua("assert(Patches:CheckVersion(Checks))\nPatches = nil"));
+    ASSERT_TRUE(run.FramesUntil([&] { return run.server.RequestsFor("/version").size() == 1; }));
+    // Held on here, so the answer finds the object: it must still reach nothing.
+    std::shared_ptr<Tovera::CompMgr> compMgr = Tovera::Baal::GetInstance()->GetCompMgr();
+    compMgr->RemoveComp(Tovera::COMP_ID_PATCH);
+    ASSERT_TRUE(run.FramesUntil([&] { return !compMgr->IsContain(Tovera::COMP_ID_PATCH); }));
+    run.FramesFor(400);
+    EXPECT_TRUE(run.framework.log->With("lua version").empty());
+    EXPECT_FALSE(patches->IsFinish());
 }
 
 }  // namespace
