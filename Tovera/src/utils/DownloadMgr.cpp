@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "Engine/Director.h"
 #include "Engine/Downloader.h"
 #include "Engine/FileUtils.h"
 #include "Engine/HttpClient.h"
@@ -120,7 +121,14 @@ DownloadMgr::DownloadMgr() {
     if (!Nodrik::ThreadPool::IsRunning()) Nodrik::ThreadPool::Startup(POOL_THREADS);
 }
 
-DownloadMgr::~DownloadMgr() = default;
+DownloadMgr::~DownloadMgr() {
+    // The last owner may be an unpacking on a pool thread; the engine
+    // downloader belongs to the main thread and goes there.
+    if (m_downloader) {
+        Engine::Director::GetInstance().GetScheduler().PerformFunctionInMainThread(
+            [downloader = std::move(m_downloader)] {});
+    }
+}
 
 void DownloadMgr::Prepare(const std::string& remoteBase, const std::string& folder, bool isZip, bool isStrict,
                           ResultCallback resultCB) {
