@@ -6,6 +6,7 @@
 #include "Engine/FileUtils.h"
 #include "Engine/LuaEngine.h"
 #include "Tovera/components/ResourceManager.h"
+#include "Tovera/utils/EventTracker.h"
 #include "support/ContentRun.h"
 
 using namespace TestSupport;
@@ -237,6 +238,20 @@ TEST_F(ResourceManagerTest, PictureLoader) {
     queue->LoadImageFromURL(run.server.Url("/have.png"), "avatars", "have.png", true, record);
     ASSERT_TRUE(Idle());
     EXPECT_EQ(1u, run.server.RequestsFor("/have.png").size());
+}
+
+TEST_F(ResourceManagerTest, AnswerTimesGoToAnalyticsWhenAsked) {
+    std::vector<std::string> events;
+    Tovera::EventTracker::SetSink(
+        [&](const std::string& category, const std::string& action, const std::string& label, int value) {
+            events.push_back(category + " " + action + " " + label + (value >= 0 ? "" : " negative"));
+        });
+    run.server.Route("/timed", {WebReply{200, "t"}});
+    queue->LoadHttpRequest(run.server.Url("/timed"), {}, {}, 0, nullptr, nullptr, 3, 1, 5000, true);
+    queue->LoadHttpRequest(run.server.Url("/untimed"), {}, {}, 0, nullptr, nullptr, 1, 1, 5000, false);
+    ASSERT_TRUE(Idle());
+    Tovera::EventTracker::SetSink(nullptr);
+    EXPECT_EQ((std::vector<std::string>{"HttpResponseHandler 1.2.3 " + run.server.Url("/timed")}), events);
 }
 
 }  // namespace
