@@ -217,7 +217,7 @@ void DownloadMgr::OnManifest(const std::shared_ptr<Engine::HttpResponse>& respon
         } else {
             const std::vector<char>& body = response->GetResponseData();
             ReplaceFile(m_localPath + kManifest, std::string(body.begin(), body.end()));
-            if (!VersionCheck() && m_isRunning) Finish();
+            if (!VersionCheck() && m_isRunning && !m_closing) Finish();
         }
     }
     RunPendingCalls();
@@ -305,14 +305,14 @@ void DownloadMgr::UpdateGameData(const std::string& remoteBase, const std::strin
         Prepare(remoteBase, folder, isZip, isStrict, std::move(resultCB));
         m_comparison = -1;
         m_isRunning = true;
-        if (!VersionCheck() && m_isRunning) RequestFile();
+        if (!VersionCheck() && m_isRunning && !m_closing) RequestFile();
     }
     RunPendingCalls();
 }
 
 void DownloadMgr::RequestFile() {
     Nodrik::Mutex::scoped_lock lock(m_mutex);
-    while (m_isRunning && m_inProgress.size() < static_cast<size_t>(MAX_FILES_AT_ONCE)) {
+    while (m_isRunning && !m_closing && m_inProgress.size() < static_cast<size_t>(MAX_FILES_AT_ONCE)) {
         std::string name;
         std::string url;
         if (!m_zipRequests.empty()) {
@@ -466,12 +466,9 @@ void DownloadMgr::CheckAllFile() {
 
 void DownloadMgr::FinalCheck() {
     Nodrik::Mutex::scoped_lock lock(m_mutex);
-    if (!m_isRunning) return;
+    if (!m_isRunning || m_closing) return;
     if (m_errorType != ERROR_NONE) {
-        ResultCallback callback = m_resultCB;
-        const ErrorType error = m_errorType;
-        Finish();
-        if (callback) m_pendingCalls.push_back([callback, error] { callback(error, std::string()); });
+        CloseWithFailure(m_errorType, std::string());
         return;
     }
     const std::string folder = DeviceFacts::CurrentVersionFolder();
@@ -522,9 +519,22 @@ void DownloadMgr::ShowFailedMsg(ErrorType error, const std::string& message) {
     };
     auto category = kCategories.find(error);
     Report(error, category != kCategories.end() ? category->second : "DOWNLOAD_FAIL", m_localPath, message);
-    ResultCallback callback = m_resultCB;
-    Finish();
-    if (callback) m_pendingCalls.push_back([callback, error, message] { callback(error, message); });
+    CloseWithFailure(error, message);
+}
+
+void DownloadMgr::CloseWithFailure(ErrorType error, const std::string& message) {
+    if (m_closing) return;
+    // The run stays unfinished until its owner has heard of the failure, so
+    // that one who polls IsFinish() never sees the end before the reason.
+    m_closing = true;
+    ResultCallback callback = std::move(m_resultCB);
+    m_resultCB = nullptr;
+    const unsigned run = m_run;
+    m_pendingCalls.push_back([this, callback, error, message, run] {
+        if (callback) callback(error, message);
+        Nodrik::Mutex::scoped_lock lock(m_mutex);
+        if (m_closing && m_run == run) Finish();
+    });
 }
 
 void DownloadMgr::SetErrorType(ErrorType error) {
@@ -544,6 +554,7 @@ void DownloadMgr::Finish() {
     m_isRunning = false;
     m_isStrict = false;
     m_errorType = ERROR_NONE;
+    m_closing = false;
 }
 
 void DownloadMgr::RunPendingCalls() {

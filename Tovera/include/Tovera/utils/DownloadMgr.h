@@ -108,6 +108,7 @@ private:
     void Report(ErrorType error, const std::string& category, const std::string& action,
                 const std::string& message);
     void ShowFailedMsg(ErrorType error, const std::string& message);
+    void CloseWithFailure(ErrorType error, const std::string& message);
     void SetErrorType(ErrorType error);
     void Finish();
     std::string LocalFile(const std::string& name) const;
@@ -136,7 +137,8 @@ private:
     std::map<std::string, double> m_progress;
     Json::Value m_localVersion;
     std::shared_ptr<Engine::Downloader> m_downloader;
-    unsigned m_run = 0;  // bumped per run, so that works of an earlier run are known
+    bool m_closing = false;  // a failure is being reported; the run ends after it
+    unsigned m_run = 0;      // bumped per run, so that works of an earlier run are known
     PendingCalls m_pendingCalls;
 };
 
