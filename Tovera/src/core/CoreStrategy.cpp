@@ -6,7 +6,7 @@
 #include "Tovera/core/CompMgr.h"
 #include "Tovera/core/LuaState.h"
 #include "Tovera/core/ModuleMgr.h"
-#include "Tovera/core/TraceReport.h"
+#include "Nodrik/TraceReport.h"
 
 #include "Engine/Director.h"
 #include "Engine/EngineCaches.h"
@@ -276,7 +276,8 @@ void CoreStrategy::OnEngineScene()
         } else {
             // Without an engine scene the change still has to finish, or
             // the app would wait here for ever.
-            TraceFail("CoreStrategy::OnEngineScene", "Scene not created", {{"scene", std::to_string(m_nextSceneId)}});
+            Nodrik::TraceReport report(Nodrik::TraceReport::FAIL, "CoreStrategy::OnEngineScene", "Scene not created");
+            report.Detail("  scene: %d", m_nextSceneId);
             m_state.ChangeState(STRATEGY_PURGE);
         }
     }

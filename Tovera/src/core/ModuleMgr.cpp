@@ -3,7 +3,7 @@
 #include "Tovera/components/FileManager.h"
 #include "Tovera/core/Baal.h"
 #include "Tovera/core/LuaState.h"
-#include "Tovera/core/TraceReport.h"
+#include "Nodrik/TraceReport.h"
 
 #include "Engine/FileUtils.h"
 #include "LuaBind/LuaBind.h"
@@ -45,7 +45,8 @@ bool RunStep(const char* operation, int id, Step step)
         step();
         return true;
     } catch (const std::exception& e) {
-        TraceWarning(operation, e.what(), {{"module", std::to_string(id)}});
+        Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, operation, e.what());
+        report.Detail("  module: %d", id);
     }
     return false;
 }
@@ -108,7 +109,8 @@ void ModuleMgr::LoadScript(const std::string& path)
         return;
     }
     // The app cannot come up without its start-up scripts: say so.
-    TraceFail("ModuleMgr::LoadScript", "Script not found", {{"path", path}});
+    Nodrik::TraceReport report(Nodrik::TraceReport::FAIL, "ModuleMgr::LoadScript", "Script not found");
+    report.Detail("  path: %s", path);
 }
 
 void ModuleMgr::AddModule(int id)
