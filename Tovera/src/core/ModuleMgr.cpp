@@ -1,7 +1,8 @@
 #include "Tovera/core/ModuleMgr.h"
 
 #include "Tovera/components/FileManager.h"
-#include "Tovera/core/Baal.h"
+#include "Tovera/core/CompIds.h"
+#include "Tovera/core/CompMgr.h"
 #include "Tovera/core/LuaState.h"
 #include "Nodrik/TraceReport.h"
 
@@ -94,7 +95,9 @@ void ModuleMgr::LoadScript(const std::string& path)
 {
     const std::string dat = ReplaceFirst(path, ".lua", ".dat");
     const std::string luac = ReplaceFirst(path, ".lua", ".luac");
-    std::shared_ptr<FileManager> files = FileManager::GetFileMgr();
+    std::shared_ptr<CompMgr> comps = m_compMgr.lock();
+    std::shared_ptr<FileManager> files =
+        comps ? std::dynamic_pointer_cast<FileManager>(comps->GetComp(COMP_ID_FILE_MANAGER)) : nullptr;
     FileManager local;
     FileManager& fileMgr = files ? *files : local;
 
@@ -285,11 +288,6 @@ void ModuleMgr::RegisterLua()
     }
     LuaBind::GetGlobalNamespace(L)
         .BeginNamespace("Tovera")
-        .AddFunction("GetModuleMgr",
-                     []() -> std::weak_ptr<ModuleMgr> {
-                         Baal* root = Baal::GetInstance();
-                         return root ? root->GetModuleMgr() : nullptr;
-                     })
         .BeginClass<ModuleMgr>("ModuleMgr")
         .AddFunction("RegisterCallback", &ModuleMgr::RegisterCallbackFromLua)
         .EndClass()

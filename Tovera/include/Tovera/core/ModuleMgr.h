@@ -5,10 +5,13 @@
 #include "LuaBind/LuaRef.h"
 #include "Nodrik/FiniteState.h"
 
+#include <memory>
 #include <set>
 #include <string>
 
 namespace Tovera {
+
+class CompMgr;
 
 // Drives the Lua side through the module callback table that the main
 // script registers, one module step per frame (dispatcher key 101):
@@ -38,6 +41,10 @@ public:
 
     ModuleMgr(const ModuleMgr&) = delete;
     ModuleMgr& operator=(const ModuleMgr&) = delete;
+
+    // The root hands over its component manager, where scripts are looked
+    // up through the file manager component (held weakly: the root owns it).
+    void SetCompMgr(const std::shared_ptr<CompMgr>& compMgr) { m_compMgr = compMgr; }
 
     void StartLua();
     void RegisterCallbackFromLua(const LuaBind::LuaRef& table);
@@ -79,6 +86,7 @@ private:
     Nodrik::FiniteState<MODULE_STATE, MODULE_STATE_CREATED> m_state;
     std::set<int> m_startPending;
     std::set<int> m_enterPending;
+    std::weak_ptr<CompMgr> m_compMgr;
     std::set<int> m_stopPending;
     std::set<int> m_entered;
     LuaBind::LuaRef m_callbacks;
