@@ -6,7 +6,7 @@
 //   RobotBench --plain    the discard search in its plain order, for comparison
 //   RobotBench --only N   time only the decision named N (for profiling)
 //   RobotBench --position I   only position I (for profiling)
-#include "AI/RobotCore.h"
+#include "AI/Core/RobotCore.h"
 
 #include <algorithm>
 #include <chrono>
