@@ -109,6 +109,7 @@ void CoreStrategy::AddSceneModules(int sceneId, const std::vector<int>& componen
 
 void CoreStrategy::ChangeSceneForLua(int sceneId, const LuaBind::LuaRef& bundle)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (m_state.GetState() == STRATEGY_IDLE) {
         DirectChangeScene(sceneId, bundle);
         return;
@@ -125,6 +126,7 @@ const CoreStrategy::SceneEntry* CoreStrategy::FindScene(int sceneId) const
 
 void CoreStrategy::DirectChangeScene(int sceneId, const LuaBind::LuaRef& bundle)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (auto* running = dynamic_cast<BaseScene*>(Engine::Director::GetInstance().GetRunningScene())) {
         m_currentSceneId = running->GetSceneID();
     }
@@ -145,6 +147,7 @@ void CoreStrategy::DirectChangeScene(int sceneId, const LuaBind::LuaRef& bundle)
 
 void CoreStrategy::Process(float dt)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     (void)dt;
     std::shared_ptr<CompMgr> comps = Comps();
     std::shared_ptr<ModuleMgr> modules = Modules();

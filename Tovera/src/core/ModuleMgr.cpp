@@ -80,6 +80,7 @@ bool ModuleMgr::IsRegistered() const
 
 void ModuleMgr::StartLua()
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     m_state.ChangeState(MODULE_STATE_SCRIPTS_RUN);
     LoadScript(PRELOAD_SCRIPT);
     LoadScript(MAIN_SCRIPT);
@@ -118,6 +119,7 @@ void ModuleMgr::LoadScript(const std::string& path)
 
 void ModuleMgr::AddModule(int id)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (!IsRegistered() || m_enterPending.count(id) != 0 || m_entered.count(id) != 0) {
         return;
     }
@@ -126,6 +128,7 @@ void ModuleMgr::AddModule(int id)
 
 void ModuleMgr::RemoveModule(int id)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (!IsRegistered() || m_entered.count(id) == 0) {
         return;
     }
@@ -160,6 +163,7 @@ LuaBind::LuaRef ModuleMgr::GetLuaVariable(const std::string& name)
 
 void ModuleMgr::Process(float dt)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     (void)dt;
     if (m_state.Tick() != MODULE_STATE_REGISTERED) {
         return;

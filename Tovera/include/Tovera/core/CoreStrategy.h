@@ -5,6 +5,7 @@
 
 #include "LuaBind/LuaRef.h"
 #include "Nodrik/FiniteState.h"
+#include "Nodrik/ThreadChecker.h"
 
 #include <map>
 #include <memory>
@@ -34,7 +35,7 @@ class ModuleMgr;
 // waits; a later one replaces it. The back key reaches it through the
 // scene's BASE_SCENE_ON_BACK_EVENT. The root hands it the managers it drives
 // and keeps them; once the root lets them go, frames and notices do nothing.
-// Main thread only.
+// Main thread only (checked in checking builds).
 class CoreStrategy : public IProcess {
 public:
     enum STRATEGY_STATE {
@@ -117,6 +118,7 @@ private:
     bool m_hadScene = false;
     int m_pendingSceneId = 0;
     LuaBind::LuaRef m_pendingBundle;
+    Nodrik::ThreadChecker m_threadChecker;
 };
 
 } // namespace Tovera

@@ -4,6 +4,7 @@
 
 #include "LuaBind/LuaRef.h"
 #include "Nodrik/FiniteState.h"
+#include "Nodrik/ThreadChecker.h"
 
 #include <memory>
 #include <set>
@@ -24,7 +25,7 @@ class CompMgr;
 // EnterModule per frame, IsReadyToStop polled for each stop-pending module.
 // A Lua error in a step is reported and the same call is made again in the
 // next frame; a Lua error in a notification reaches the caller as
-// LuaBind::LuaException. Main thread only.
+// LuaBind::LuaException. Main thread only (checked in checking builds).
 class ModuleMgr : public IProcess {
 public:
     enum MODULE_STATE {
@@ -92,6 +93,7 @@ private:
     LuaBind::LuaRef m_callbacks;
     LuaBind::LuaRef m_sceneBundle;
     bool m_onEnter = false;
+    Nodrik::ThreadChecker m_threadChecker;
 };
 
 } // namespace Tovera
