@@ -7,18 +7,15 @@
 #include "Tovera/core/CompMgr.h"
 
 #include "Engine/Director.h"
-#include "Engine/FileUtils.h"
 #include "Engine/LuaEngine.h"
-#include "Engine/UserDefault.h"
 #include "LuaBind/LuaBind.h"
+#include "TestSupport/FreshEngine.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -27,13 +24,7 @@ class RobotTable : public ::testing::Test
 protected:
     void SetUp() override
     {
-        writable = (std::filesystem::temp_directory_path() / ("orvantix-robot-" + std::to_string(::getpid()))).string();
-        std::filesystem::create_directories(writable);
-        Engine::Director::GetInstance().Reset();
-        Engine::FileUtils::GetInstance().Reset();
-        Engine::FileUtils::GetInstance().SetResourceRoot(ORVANTIX_SAMPLE_APP);
-        Engine::FileUtils::GetInstance().SetWritablePath(writable);
-        Engine::UserDefault::GetInstance().Purge();
+        engine.reset(new TestSupport::FreshEngine(ORVANTIX_SAMPLE_APP));
         app.reset(new Wistmoor::AppDelegate());
         ASSERT_TRUE(app->Launch());
         // Keep the run alive after the sample's last scene, to look at it.
@@ -47,9 +38,7 @@ protected:
     void TearDown() override
     {
         app.reset();
-        Engine::Director::GetInstance().Reset();
-        Engine::FileUtils::GetInstance().Reset();
-        std::filesystem::remove_all(writable);
+        engine.reset();
     }
 
     std::string Eval(const std::string& expression)
@@ -66,7 +55,7 @@ protected:
         return result;
     }
 
-    std::string writable;
+    std::unique_ptr<TestSupport::FreshEngine> engine;
     std::unique_ptr<Wistmoor::AppDelegate> app;
     bool quitAsked = false;
 };
