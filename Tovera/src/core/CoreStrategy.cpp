@@ -66,7 +66,7 @@ std::vector<int> ReadIds(const LuaBind::LuaRef& array)
 template <class Call>
 void Tell(Call call)
 {
-    Nodrik::ExceptionCatcher<void> tell(call);
+    Nodrik::ExceptionCatcher<void>{call};
 }
 
 } // namespace
