@@ -4,6 +4,8 @@
 #   scripts/test.sh               all three
 #   scripts/test.sh normal asan   just those
 #   JOBS=4 scripts/test.sh        fewer parallel jobs (default: every core)
+#   CHECK_FORMAT=on scripts/test.sh   also fail on a formatting difference
+#                                 (scripts/check-format.sh); CHECK_FORMAT=off skips it
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh" || exit 1
@@ -13,6 +15,17 @@ variants=("$@")
 [ ${#variants[@]} -eq 0 ] && variants=(normal asan tsan)
 
 failed=()
+
+# The format gate. Off until the tree has had its one reformatting commit;
+# then the default below becomes "on" and a formatting difference fails the run.
+check_format=${CHECK_FORMAT:-off}
+if [ "$check_format" = on ]; then
+  echo "=== format ==="
+  if ! bash "$root/scripts/check-format.sh"; then
+    failed+=("format")
+  fi
+fi
+
 for v in "${variants[@]}"; do
   case "$v" in
     normal) sanitize=none;    exclude="" ;;

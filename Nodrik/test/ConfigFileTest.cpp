@@ -2,55 +2,33 @@
 
 #include "Nodrik/AnsiString.h"
 #include "Nodrik/Exception.h"
+#include "TestSupport/TempFolder.h"
+#include "TestSupport/ThrownText.h"
 #include "TestSupport/TraceCapture.h"
 
 #include <gtest/gtest.h>
 
-#include <boost/filesystem.hpp>
-
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
+using TestSupport::ThrownText;
 using TestSupport::TraceCapture;
 typedef TraceCapture::Message Message;
-namespace fs = boost::filesystem;
 
 class ConfigFileTest : public ::testing::Test {
 protected:
-    ConfigFileTest() : m_dir(fs::temp_directory_path() / fs::unique_path("ini-%%%%%%%%")) { fs::create_directories(m_dir); }
-    ~ConfigFileTest() override { fs::remove_all(m_dir); }
-
-    std::string Path(const std::string& name) const { return (m_dir / name).string(); }
+    std::string Path(const std::string& name) const { return m_folder.Path(name); }
     std::string Put(const std::string& name, const std::string& content) const
     {
-        std::ofstream(Path(name), std::ios::binary) << content;
+        m_folder.Write(name, content);
         return Path(name);
     }
-    std::string Get(const std::string& name) const
-    {
-        std::ifstream in(Path(name), std::ios::binary);
-        std::stringstream content;
-        content << in.rdbuf();
-        return content.str();
-    }
+    std::string Get(const std::string& name) const { return m_folder.Read(name); }
 
-    fs::path m_dir;
+    TestSupport::TempFolder m_folder;
 };
-
-template <class F>
-std::string ThrownText(F f)
-{
-    try {
-        f();
-    } catch (const Nodrik::Exception& exception) {
-        return exception.GetFunction() + ": " + exception.GetText();
-    }
-    return "nothing thrown";
-}
 
 TEST(AnsiStringTest, TrimAndUnquote)
 {

@@ -181,13 +181,13 @@ void RobotCore::SetPlayerOpenCard(unsigned char code) { AppendMeld(Seat(PLAYER),
 
 void RobotCore::SetPlayerAction(int action, int pos)
 {
-    if (action < 0 || action > 2) return;
+    if (action < CLAIM_CHI || action > CLAIM_KAN) return;
     if (pos < 0 || pos >= kHandSlots) ThrowNotImplemented(kSetPlayerActionLine, "SetPlayerAction");
     UserCard& player = Seat(PLAYER);
     UserCard& computer = Seat(COMPUTER);
     unsigned char* hand = player.m_aucHandCard;
 
-    if (action == 0)
+    if (action == CLAIM_CHI)
     {
         const unsigned char h = hand[pos];
         const unsigned char c = PeekLastDiscard(computer);
@@ -201,7 +201,7 @@ void RobotCore::SetPlayerAction(int action, int pos)
         for (int t = start; t < start + 3; ++t)
             if (t != c) RemoveFirst(hand, 13, static_cast<unsigned char>(t));
     }
-    else if (action == 1)
+    else if (action == CLAIM_PON)
     {
         const unsigned char c = TakeLastDiscard(computer);
         if (c != kNoTile)

@@ -103,16 +103,16 @@ bool RobotCore::BF_WhenTake(PB_TAKE_MJ_OR_ACTION* act)
     if (!m_bBFForm) return false;
     if (m_bPlayerCanWho)
     {
-        act->iPlayerAction = 1;
+        act->iPlayerAction = TAKE_WIN;
         return true;
     }
-    act->iPlayerAction = 0;
+    act->iPlayerAction = TAKE_PASS;
     if (IsWindCode(LastDiscard(m_aUserCard[COMPUTER])))
     {
         if (m_bPlayerCanGun)
-            act->iPlayerAction = 4;
+            act->iPlayerAction = TAKE_KAN;
         else if (m_bPlayerCanPon)
-            act->iPlayerAction = 3;
+            act->iPlayerAction = TAKE_PON;
     }
     return true;
 }
@@ -122,19 +122,19 @@ void RobotCore::CountPlayerTakeMJ(PB_TAKE_MJ_OR_ACTION* act)
     if (!act || BF_WhenTake(act)) return;
     if (m_bPlayerCanWho && !m_bWhoOnMySelf)
     {
-        act->iPlayerAction = 1;
+        act->iPlayerAction = TAKE_WIN;
         return;
     }
-    act->iPlayerAction = 0;
+    act->iPlayerAction = TAKE_PASS;
     const UserCard& player = m_aUserCard[PLAYER];
     if (player.m_ucListenCardPoint != 0 || player.m_bListenFlag || !m_bComputerDesertPlayerCanDo) return;
-    if (m_bPlayerCanGun) act->iPlayerAction = 4;
+    if (m_bPlayerCanGun) act->iPlayerAction = TAKE_KAN;
     if (!m_bPlayerCanChi && !m_bPlayerCanPon) return;
     m_ucCheaForm = CheckActionForCheaPon();
     if (m_ucCheaForm == 1)
-        act->iPlayerAction = 3;
+        act->iPlayerAction = TAKE_PON;
     else if (m_ucCheaForm >= 2 && m_ucCheaForm <= 4)
-        act->iPlayerAction = 2;
+        act->iPlayerAction = TAKE_CHI;
 }
 
 void RobotCore::CountPlayerChea(PB_PLAYER_CHEA_SELECT* select)
@@ -190,7 +190,7 @@ bool RobotCore::BF_WhenDesert(PB_DESERT_MJ_OR_ACTION* act)
     CountHeld();
     CheckCardFormType7();
     if (!m_bBFForm) return false;
-    act->iPlayerAction = 0;
+    act->iPlayerAction = DESERT_DISCARD;
     act->play = kDrawnSlot;
     const UserCard& player = m_aUserCard[PLAYER];
     if (!player.m_bListenFlag)
@@ -202,11 +202,11 @@ bool RobotCore::BF_WhenDesert(PB_DESERT_MJ_OR_ACTION* act)
         }
         if (m_bPlayerCanWho)
         {
-            act->iPlayerAction = 1;
+            act->iPlayerAction = DESERT_WIN;
         }
         else if (m_bPlayerCanListen && BF_CheckListen())
         {
-            act->iPlayerAction = 3;
+            act->iPlayerAction = DESERT_DECLARE_READY;
         }
         else if (m_bPlayerCanGun)
         {
@@ -214,14 +214,14 @@ bool RobotCore::BF_WhenDesert(PB_DESERT_MJ_OR_ACTION* act)
             for (unsigned char t : player.m_aucHandCard)
                 if (IsWindCode(t)) ++winds[t - 0x30];
             for (unsigned char n : winds)
-                if (n == 4) act->iPlayerAction = 2;
+                if (n == 4) act->iPlayerAction = DESERT_KAN;
         }
         return true;
     }
     CheckListenCardAmount(COMPUTER);
-    if (IsComputerWait(player.m_aucHandCard[kDrawnSlot])) act->iPlayerAction = 4;
-    if (m_bPlayerCanGun) act->iPlayerAction = 2;
-    if (m_bPlayerCanWho) act->iPlayerAction = 1;
+    if (IsComputerWait(player.m_aucHandCard[kDrawnSlot])) act->iPlayerAction = DESERT_FEEDS_WAIT;
+    if (m_bPlayerCanGun) act->iPlayerAction = DESERT_KAN;
+    if (m_bPlayerCanWho) act->iPlayerAction = DESERT_WIN;
     return true;
 }
 
@@ -229,27 +229,27 @@ void RobotCore::CountPlayerDesert1MJ(PB_DESERT_MJ_OR_ACTION* act)
 {
     if (!act || BF_WhenDesert(act)) return;
     CheckListenCardAmount(PLAYER);
-    act->iPlayerAction = 0;
+    act->iPlayerAction = DESERT_DISCARD;
     act->play = kDrawnSlot;
     const UserCard& player = m_aUserCard[PLAYER];
     if (!player.m_bListenFlag)
     {
         if (player.m_ucListenCardPoint == 0) act->play = static_cast<unsigned char>(SearchDesertCard());
         if (m_bPlayerCanWho)
-            act->iPlayerAction = 1;
+            act->iPlayerAction = DESERT_WIN;
         else if (m_bPlayerCanListen)
-            act->iPlayerAction = 3;
+            act->iPlayerAction = DESERT_DECLARE_READY;
         else if (m_bPlayerCanGun && m_bComputerDesertPlayerCanDo)
-            act->iPlayerAction = 2;
+            act->iPlayerAction = DESERT_KAN;
         return;
     }
     CheckListenCardAmount(COMPUTER);
     const UserCard& computer = m_aUserCard[COMPUTER];
     if (player.m_ucSeaCardPoint < 20 && computer.m_ucSeaCardPoint < 20 &&
         IsComputerWait(player.m_aucHandCard[kDrawnSlot]))
-        act->iPlayerAction = 4;
-    if (m_bPlayerCanGun) act->iPlayerAction = 2;
-    if (m_bPlayerCanWho) act->iPlayerAction = 1;
+        act->iPlayerAction = DESERT_FEEDS_WAIT;
+    if (m_bPlayerCanGun) act->iPlayerAction = DESERT_KAN;
+    if (m_bPlayerCanWho) act->iPlayerAction = DESERT_WIN;
 }
 
 void RobotCore::CountPlayerDesert2MJ(PB_DESERT2_MJ* act)
@@ -334,9 +334,9 @@ bool RobotCore::BF_WhenCanWho(PB_USER_LISTEN_ACT* act)
 {
     if (!m_bBFForm) return false;
     if (m_iTakeCardUser == 0)
-        act->iPlayerAction = 2;
+        act->iPlayerAction = WIN_ON_OWN_DRAW;
     else if (m_iTakeCardUser == 1)
-        act->iPlayerAction = 3;
+        act->iPlayerAction = WIN_ON_DISCARD;
     return true;
 }
 
@@ -344,9 +344,9 @@ void RobotCore::CountPlayerCanWhoPro(PB_USER_LISTEN_ACT* act)
 {
     if (!act || BF_WhenCanWho(act)) return;
     if (m_iTakeCardUser == 0)
-        act->iPlayerAction = 2;
+        act->iPlayerAction = WIN_ON_OWN_DRAW;
     else if (m_iTakeCardUser == 1)
-        act->iPlayerAction = m_bWhoOnMySelf ? 0 : 3;
+        act->iPlayerAction = m_bWhoOnMySelf ? WIN_DECLINE : WIN_ON_DISCARD;
 }
 
 void RobotCore::CountPlayerListenGun(PB_USER_LISTEN_GUN* act)
@@ -354,7 +354,8 @@ void RobotCore::CountPlayerListenGun(PB_USER_LISTEN_GUN* act)
     if (!act) return;
     const unsigned char* hand = m_aUserCard[PLAYER].m_aucHandCard;
     // An empty drawn slot matches the empty hand slots, not a tile.
-    act->iPlayerAction = hand[kDrawnSlot] != kNoTile && FirstSlotHolding(hand, 13, hand[kDrawnSlot]) >= 0 ? 1 : 0;
+    act->iPlayerAction =
+        hand[kDrawnSlot] != kNoTile && FirstSlotHolding(hand, 13, hand[kDrawnSlot]) >= 0 ? LISTEN_KAN : LISTEN_NO_KAN;
 }
 
 bool RobotCore::IsAllowedSoTile(unsigned char tile) const

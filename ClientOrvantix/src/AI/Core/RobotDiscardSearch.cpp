@@ -776,19 +776,25 @@ int RobotCore::OneSuitTotals(int* totals) const
     return totals[2] > totals[0] ? 2 : (totals[1] > totals[0] ? 1 : 0);
 }
 
+bool RobotCore::MeldsFitOneSuit(int suit, int& total) const
+{
+    const UserCard& player = m_aUserCard[PLAYER];
+    const int melds = MeldCount(player);
+    for (int i = 0; i < melds; ++i)
+    {
+        const int meldSuit = SuitOf(player.m_aucOpenCard[i]);
+        if (meldSuit != suit && meldSuit != 3) return false;
+        total += 3;
+    }
+    return true;
+}
+
 // One suit with honours
 void RobotCore::CheckCardFormType3()
 {
     int totals[3];
     const int t = OneSuitTotals(totals);
-    const UserCard& player = m_aUserCard[PLAYER];
-    const int melds = MeldCount(player);
-    for (int i = 0; i < melds; ++i)
-    {
-        const int suit = SuitOf(player.m_aucOpenCard[i]);
-        if (suit != t && suit != 3) return;
-        totals[t] += 3;
-    }
+    if (!MeldsFitOneSuit(t, totals[t])) return;
     const unsigned char* h = m_search.held;
     int v = totals[t];
     for (int k = kFirstWindKind; k <= kLastKind; ++k)
@@ -807,14 +813,7 @@ void RobotCore::CheckCardFormType4()
 {
     int totals[3];
     const int t = OneSuitTotals(totals);
-    const UserCard& player = m_aUserCard[PLAYER];
-    const int melds = MeldCount(player);
-    for (int i = 0; i < melds; ++i)
-    {
-        const int suit = SuitOf(player.m_aucOpenCard[i]);
-        if (suit != t && suit != 3) return;
-        totals[t] += 3;
-    }
+    if (!MeldsFitOneSuit(t, totals[t])) return;
     const int v = totals[t];
     if (v < 9 || !HasRoom(v)) return;
     for (int k = t * 9; k < t * 9 + 9; ++k) AddImportance(k, m_search.held[k], 300);

@@ -261,6 +261,9 @@ protected:
     bool HasRoom(int progress) const;
     void AddImportance(int kind, int copies, int bonus);
     int OneSuitTotals(int* totals) const;
+    // Adds 3 to total for each of seat 0's melds; false when one is of a
+    // suit other than suit or the honours.
+    bool MeldsFitOneSuit(int suit, int& total) const;
 
     // Wind-form partners of the policies
     bool BF_WhenTake(PB_TAKE_MJ_OR_ACTION* act);

@@ -4,6 +4,25 @@
 
 namespace Pelanbo {
 
+// The answers a policy writes into iPlayerAction, one table per question.
+// On seat 1's discard (CountPlayerTakeMJ).
+enum TakeAction : int { TAKE_PASS = 0, TAKE_WIN = 1, TAKE_CHI = 2, TAKE_PON = 3, TAKE_KAN = 4 };
+// On seat 0's turn after a draw (CountPlayerDesert1MJ); DESERT_FEEDS_WAIT:
+// the drawn tile completes seat 1's ready hand.
+enum DesertAction : int {
+    DESERT_DISCARD = 0,
+    DESERT_WIN = 1,
+    DESERT_KAN = 2,
+    DESERT_DECLARE_READY = 3,
+    DESERT_FEEDS_WAIT = 4,
+};
+// When a win is possible (CountPlayerCanWhoPro).
+enum WinAction : unsigned int { WIN_DECLINE = 0, WIN_ON_OWN_DRAW = 2, WIN_ON_DISCARD = 3 };
+// With a ready hand and a kan offered (CountPlayerListenGun).
+enum ListenKanAction : unsigned int { LISTEN_NO_KAN = 0, LISTEN_KAN = 1 };
+// What seat 0 claims or declares (SetPlayerAction); other values do nothing.
+enum ClaimAction : int { CLAIM_CHI = 0, CLAIM_PON = 1, CLAIM_KAN = 2 };
+
 struct PB_TAKE_MJ_AND_CHANGE_STEP
 {
     unsigned char play;
