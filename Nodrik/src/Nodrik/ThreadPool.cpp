@@ -140,7 +140,7 @@ public:
         if (size <= BLOCK_SIZE) {
             WorkItemStorage& storage = Get();
             SpinMutex::scoped_lock lock(storage.m_lock);
-            if (storage.m_count < MAX_KEPT) {
+            if (KEEPS_BLOCKS && storage.m_count < MAX_KEPT) {
                 FreeBlock* block = static_cast<FreeBlock*>(memory);
                 block->next = storage.m_free;
                 storage.m_free = block;
@@ -153,6 +153,18 @@ public:
 
 private:
     enum : std::size_t { BLOCK_SIZE = 384, MAX_KEPT = 1024 };
+    // The address sanitizer sees a use after free only of memory handed back.
+#if defined(__SANITIZE_ADDRESS__)
+    static constexpr bool KEEPS_BLOCKS = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    static constexpr bool KEEPS_BLOCKS = false;
+#else
+    static constexpr bool KEEPS_BLOCKS = true;
+#endif
+#else
+    static constexpr bool KEEPS_BLOCKS = true;
+#endif
     struct FreeBlock {
         FreeBlock* next;
     };
