@@ -1,0 +1,53 @@
+// fuzz-link: Nodrik
+// Dates and times from servers and settings: date texts, times of day, days
+// of the year, weekday names, build-date texts and the binary form.
+#include <exception>
+
+#include "FuzzInput.h"
+#include "Nodrik/DateTime.h"
+#include "Nodrik/DayOfYear.h"
+#include "Nodrik/MemoryReader.h"
+#include "Nodrik/TimeOfDay.h"
+#include "Nodrik/Weekday.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzInput in(data, size);
+    const std::string time = in.TakeString(32);
+    const std::string text = in.TakeRest();
+
+    Nodrik::DateTime parsed = Nodrik::DateTime::FromDate(2001, 2, 3);
+    const Nodrik::DateTime before = parsed;
+    if (!parsed.TryParse(text)) {
+        FUZZ_CHECK(parsed == before);
+    }
+    try {
+        parsed.ToString();
+    } catch (const std::exception&) {
+        // Dates outside the printable years throw Boost's range error.
+    }
+
+    try {
+        Nodrik::Lexical::TimeOfDay of(text);
+    } catch (const std::exception&) {
+    }
+    try {
+        Nodrik::Lexical::DayOfYear day(text);
+    } catch (const std::exception&) {
+    }
+    try {
+        Nodrik::Weekday day(text);
+    } catch (const std::exception&) {
+    }
+    try {
+        Nodrik::DateTime::FromMacro(text.c_str(), time.c_str());
+    } catch (const std::exception&) {
+    }
+
+    Nodrik::DateTime read;
+    try {
+        Nodrik::MemoryReader reader(data, static_cast<Nodrik::Uint32>(size));
+        read.ReadFromStream(reader);
+    } catch (const std::exception&) {
+    }
+    return 0;
+}
