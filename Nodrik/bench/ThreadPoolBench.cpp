@@ -166,7 +166,6 @@ void MeasureStartLatency(benchmark::State& state, Submit submit)
 {
     for (auto _ : state) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));  // every thread idle again
-        std::atomic<bool> started{false};
         std::chrono::steady_clock::time_point begin;
         std::chrono::steady_clock::time_point start;
         Countdown countdown;

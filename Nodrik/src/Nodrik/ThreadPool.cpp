@@ -110,7 +110,6 @@ private:
     mutable boost::mutex m_statsMutex;
     Uint32 m_completedCount = 0;
     float m_busySeconds = 0.0f;
-    Uint64 m_workStart = 0;
     std::atomic<bool> m_retired{false};
 };
 
