@@ -36,35 +36,61 @@ Uint32 DaysInMonth(Uint32 year, Uint32 month) {
     return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
 }
 
-// Boost's date parser converts its tokens without looking at them first, and
-// its conversion overflows on some bytes that are no digits: each token is
-// checked here (digits, or letters for a month name, of a bounded length).
-bool HasDateTokenShape(const std::string& dateText) {
-    const std::size_t kMaxDigits = 5;
-    const std::size_t kMaxLetters = 9;  // September
+// Calls check(index, token) for each non-empty token between the delimiters,
+// as Boost's parsers cut them; false as soon as one fails.
+template <class Check>
+bool EachToken(const std::string& text, const char* delimiters, Check check) {
     std::size_t position = 0;
     std::size_t index = 0;
-    while (position < dateText.size()) {
-        const std::size_t end = std::min(dateText.find_first_of(",-. /", position), dateText.size());
-        if (end > position) {
-            std::size_t digits = 0;
-            std::size_t letters = 0;
-            for (std::size_t i = position; i < end; ++i) {
-                const unsigned char c = static_cast<unsigned char>(dateText[i]);
-                digits += c >= '0' && c <= '9';
-                letters += (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-            }
-            const std::size_t length = end - position;
-            const bool number = digits == length && length <= kMaxDigits;
-            const bool monthName = index == 1 && letters == length && length <= kMaxLetters;
-            if (!number && !monthName) {
-                return false;
-            }
-            ++index;
+    while (position < text.size()) {
+        const std::size_t end = std::min(text.find_first_of(delimiters, position), text.size());
+        if (end > position && !check(index++, text.substr(position, end - position))) {
+            return false;
         }
         position = end + 1;
     }
     return true;
+}
+
+bool IsOf(const std::string& token, std::size_t maxLength, bool (*accepted)(unsigned char)) {
+    return token.size() <= maxLength && std::all_of(token.begin(), token.end(), [accepted](char c) {
+               return accepted(static_cast<unsigned char>(c));
+           });
+}
+
+bool IsDigit(unsigned char c) {
+    return c >= '0' && c <= '9';
+}
+bool IsLetter(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// Boost's date and time parsers convert their tokens without looking at them
+// first, and their conversion to a small unsigned number overflows a signed
+// int on long digit runs and on some bytes that are no digits: each token that
+// they convert is checked here (digits, or letters for a month name, of a
+// bounded length).
+bool HasDateTokenShape(const std::string& dateText) {
+    return EachToken(dateText, ",-. /", [](std::size_t index, const std::string& token) {
+        return IsOf(token, 5, &IsDigit) || (index == 1 && IsOf(token, 9, &IsLetter));  // "September"
+    });
+}
+
+bool HasTimeTokenShape(const std::string& timeText) {
+    const std::string unsigned_ = !timeText.empty() && timeText[0] == '-' ? timeText.substr(1) : timeText;
+    return EachToken(unsigned_, "-:,.", [](std::size_t index, const std::string& token) {
+        switch (index) {
+            case 0:
+                return IsOf(token, 9, &IsDigit);  // hours
+            case 1:
+            case 2:
+                return IsOf(token, 5, &IsDigit);  // minutes, seconds
+            case 3:
+                return IsOf(token, 64, &IsDigit);  // fraction; digits past six are cut
+            default:
+                return true;  // not read
+        }
+    });
 }
 
 [[noreturn]] void ThrowYearOutOfRange() {
@@ -199,8 +225,8 @@ bool DateTime::TryParse(const std::string& text) {
         const std::string::size_type blank = text.find(' ');
         const std::string dateText = text.substr(0, blank);
         const std::string timeText = blank == std::string::npos ? std::string() : text.substr(blank + 1);
-        if (!HasDateTokenShape(dateText)) {
-            throw std::invalid_argument("date token");
+        if (!HasDateTokenShape(dateText) || !HasTimeTokenShape(timeText)) {
+            throw std::invalid_argument("token shape");
         }
         const boost::gregorian::date date =
             boost::date_time::parse_date<boost::gregorian::date>(dateText, boost::date_time::ymd_order_iso);
