@@ -1,6 +1,8 @@
 // fuzz-link: Ludrava2
 // Sequence lists as servers send them, part after part: binary items and
 // JSON items, with any ids, counts and last-part flags.
+#include <stdexcept>
+
 #include "FuzzInput.h"
 #include "Nodrik/Exception.h"
 #include "Qv2/Command.h"
@@ -26,6 +28,8 @@ void Feed(Receiver& receiver, const std::string& part) {
         receiver.Receive(command);
     } catch (const Nodrik::Exception&) {
         // A part that ends early is the reader's designed failure.
+    } catch (const std::out_of_range&) {
+        // A date outside the calendar (in a prize item) is Boost's range error, by design.
     }
     std::vector<typename std::decay<decltype(receiver.GetItems().front())>::type> items;
     receiver.AssignTo(items);
