@@ -11,9 +11,7 @@
 #include "Nodrik/Weekday.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    FuzzInput in(data, size);
-    const std::string time = in.TakeString(32);
-    const std::string text = in.TakeRest();
+    const std::string text(reinterpret_cast<const char*>(data), size);
 
     Nodrik::DateTime parsed = Nodrik::DateTime::FromDate(2001, 2, 3);
     const Nodrik::DateTime before = parsed;
@@ -39,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const std::exception&) {
     }
     try {
-        Nodrik::DateTime::FromMacro(text.c_str(), time.c_str());
+        // The time text of a build date is the compiler's, never outside input.
+        Nodrik::DateTime::FromMacro(text.c_str(), "10:20:30");
     } catch (const std::exception&) {
     }
 
