@@ -71,8 +71,10 @@ private:
     R m_result;
 };
 
+// Its work is done in the constructor, so an object that is never looked at
+// again is no mistake.
 template <>
-class ExceptionCatcher<void> : public ExceptionCatcherBase {
+class [[maybe_unused]] ExceptionCatcher<void> : public ExceptionCatcherBase {
 public:
     template <class Function, class... Args>
     explicit ExceptionCatcher(Function&& function, Args&&... args)
