@@ -94,10 +94,10 @@ TEST_F(FileManagerTest, MissingFilesAndUnknownFolders)
 
 TEST_F(FileManagerTest, WritingAndRemovingStayInsideTheWritableFolder)
 {
-    files->SaveFile("out/data.bin", "\x01\x02\x03", 3);  // no folder yet: cannot open, silent
+    EXPECT_FALSE(files->SaveFile("out/data.bin", "\x01\x02\x03", 3));  // no folder yet: cannot open
     EXPECT_FALSE(Exists("out/data.bin"));
     EXPECT_TRUE(files->createDirectory("out/deeper"));
-    files->SaveFile(run.writable + "out/data.bin", "\x01\x02\x03", 3);
+    EXPECT_TRUE(files->SaveFile(run.writable + "out/data.bin", "\x01\x02\x03", 3));
     EXPECT_EQ(files->ReadFile("out/data.bin", APP_FOLDER_WRITABLE), (std::vector<std::uint8_t>{1, 2, 3}));
     files->RemoveFile("out/data.bin");
     EXPECT_FALSE(Exists("out/data.bin"));
@@ -182,11 +182,35 @@ TEST(FileManagerHexTest, HexTextDecoding)
     EXPECT_EQ(FileManager::BytesToHex({0x00, 0xAB, 0x7F}), "00AB7F");
 }
 
-TEST_F(FileManagerTest, SavingAPictureAnswersTrueEvenForNoPicture)
+TEST_F(FileManagerTest, PicturesReadAsHexAreSavedAgainAndFailuresSaySo)
 {
-    EXPECT_TRUE(files->SaveStringToImage("image/x.png", "00AB"));
-    EXPECT_TRUE(run.Lua("TestLog(tostring(Tovera.GetFileMgr():SaveStringToImage('image/y.png', 'zz')))"));
-    EXPECT_EQ(run.log->lines.back(), "lua true");
+    // A 1 x 1 PNG, red with half alpha, as GetFileDataToString would give it.
+    const std::string png =
+        "89504E470D0A1A0A0000000D49484452000000010000000108060000001F15C489"
+        "0000000D49444154789C63F8CFC0D00000048101802C55CEB00000000049454E44AE426082";
+    ASSERT_TRUE(files->createDirectory("image"));
+    EXPECT_TRUE(files->SaveStringToImage("image/x.png", png));
+    std::vector<std::uint8_t> saved = files->ReadFile("image/x.png", APP_FOLDER_WRITABLE);
+    ASSERT_GT(saved.size(), 8u);
+    EXPECT_EQ(saved[1], 'P');
+    EXPECT_TRUE(files->SaveStringToImage("image/x.jpg", png));
+    EXPECT_EQ(files->ReadFile("image/x.jpg", APP_FOLDER_WRITABLE).at(0), 0xFF);
+
+    struct Case {
+        const char* path;
+        std::string hex;
+    } failures[] = {
+        {"image/y.png", "00AB"},  // no picture
+        {"image/y.bmp", png},     // no format for the name
+        {"missing/y.png", png},   // no folder
+        {"../y.png", png},        // outside the writable folder
+    };
+    for (const Case& c : failures) {
+        EXPECT_FALSE(files->SaveStringToImage(c.path, c.hex)) << c.path;
+    }
+    EXPECT_FALSE(Exists("image/y.png"));
+    EXPECT_TRUE(run.Lua("TestLog(tostring(Tovera.GetFileMgr():SaveStringToImage('image/z.png', 'zz')))"));
+    EXPECT_EQ(run.log->lines.back(), "lua false");
 }
 
 TEST_F(FileManagerTest, ObjectsMadeFromLuaAreNotTheComponent)

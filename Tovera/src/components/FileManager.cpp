@@ -7,6 +7,7 @@
 #include "Tovera/components/TaskQueue.h"
 
 #include "Engine/FileUtils.h"
+#include "Engine/Image.h"
 #include "Engine/UserDefault.h"
 #include "LuaBind/LuaBind.h"
 #include "Nodrik/Exception.h"
@@ -117,12 +118,12 @@ std::vector<std::uint8_t> FileManager::ReadFile(const std::string& path, int fol
     return bytes ? *bytes : std::vector<std::uint8_t>();
 }
 
-void FileManager::SaveFile(const std::string& path, const void* bytes, std::int64_t length)
+bool FileManager::SaveFile(const std::string& path, const void* bytes, std::int64_t length)
 {
     if (!IsSafeWritableName(path) || length < 0 || (length > 0 && !bytes)) {
-        return;
+        return false;
     }
-    Files().WriteBytes(WritablePathOf(path), bytes, size_t(length));
+    return Files().WriteBytes(WritablePathOf(path), bytes, size_t(length));
 }
 
 void FileManager::RemoveFile(const std::string& path)
@@ -185,19 +186,15 @@ void FileManager::GetFileDataToStringForLua(const std::string& path, LuaBind::Lu
 bool FileManager::SaveStringToImage(const std::string& path, const std::string& hexText)
 {
     if (!IsSafeWritableName(path)) {
-        return true;
+        return false;
     }
-    std::vector<std::uint8_t> bytes = HexToBytes(hexText);
-    SavePicture(WritablePathOf(path), bytes);
-    return true;
+    return SavePicture(WritablePathOf(path), HexToBytes(hexText));
 }
 
 bool FileManager::SavePicture(const std::string& fullPath, const std::vector<std::uint8_t>& encoded)
 {
-    // The engine stand-in has no picture codec yet; nothing is written.
-    (void)fullPath;
-    (void)encoded;
-    return false;
+    Engine::Image image;
+    return image.InitWithImageData(encoded.data(), encoded.size()) && image.SaveToFile(fullPath, true);
 }
 
 std::string FileManager::CheckPrefix(const std::string& name)

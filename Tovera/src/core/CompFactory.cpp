@@ -3,6 +3,11 @@
 #include "Tovera/core/CompIds.h"
 #include "Tovera/components/TaskQueue.h"
 #include "Tovera/components/FileManager.h"
+#include "Tovera/components/GlobalFuncComp.h"
+#include "Tovera/components/LocaleMgr.h"
+#include "Tovera/components/SoundMgr.h"
+#include "Tovera/components/SqliteComp.h"
+#include "Tovera/components/WebComp.h"
 
 
 #include <iterator>
@@ -34,18 +39,18 @@ const BuiltInComp kBuiltInComps[] = {
     {COMP_ID_ENVIRONMENT, COMP_CATEGORY_SYSTEM, nullptr},
     {COMP_ID_NET, COMP_CATEGORY_NORMAL, nullptr},
     {COMP_ID_FILE_MANAGER, COMP_CATEGORY_SYSTEM, &Create<FileManager>},
-    {COMP_ID_LOCALE, COMP_CATEGORY_SYSTEM, nullptr},
-    {COMP_ID_SOUND, COMP_CATEGORY_SYSTEM, nullptr},
+    {COMP_ID_LOCALE, COMP_CATEGORY_SYSTEM, &Create<LocaleMgr>},
+    {COMP_ID_SOUND, COMP_CATEGORY_SYSTEM, &Create<SoundMgr>},
     {COMP_ID_COUNTER, COMP_CATEGORY_NORMAL, nullptr},
     {COMP_ID_PATCH, COMP_CATEGORY_NORMAL, nullptr},
     {COMP_ID_AVATAR, COMP_CATEGORY_NORMAL, nullptr},
-    {COMP_ID_GLOBAL_FUNC, COMP_CATEGORY_NORMAL, nullptr},
+    {COMP_ID_GLOBAL_FUNC, COMP_CATEGORY_NORMAL, &Create<GlobalFuncComp>},
     {COMP_ID_GAME, COMP_CATEGORY_SCENE, nullptr},
     {COMP_ID_DEPOSIT, COMP_CATEGORY_NORMAL, nullptr},
     {COMP_ID_FINANCE, COMP_CATEGORY_NORMAL, nullptr},
     {COMP_ID_SERVICE, COMP_CATEGORY_NORMAL, nullptr},
-    {COMP_ID_SQLITE, COMP_CATEGORY_SYSTEM, nullptr},
-    {COMP_ID_WEB, COMP_CATEGORY_SYSTEM, nullptr},
+    {COMP_ID_SQLITE, COMP_CATEGORY_SYSTEM, &Create<SqliteComp>},
+    {COMP_ID_WEB, COMP_CATEGORY_SYSTEM, &Create<WebComp>},
 };
 
 } // namespace

@@ -53,7 +53,9 @@ public:
     std::string ReadTextFile(const std::string& path, int folder);
     std::vector<std::uint8_t> ReadFile(const std::string& path, int folder);
 
-    void SaveFile(const std::string& path, const void* bytes, std::int64_t length);
+    // False when the name is refused or the file could not be written
+    // (callers that only write may ignore it).
+    bool SaveFile(const std::string& path, const void* bytes, std::int64_t length);
     void RemoveFile(const std::string& path);
     bool createDirectory(const std::string& path);
     void removeDirectory(const std::string& path);
@@ -67,7 +69,7 @@ public:
     // failed).
     void GetFileDataToString(const std::string& path, TextCallback callback);
     // Decodes the hexadecimal text as a picture and saves it in the writable
-    // folder; answers true even when that failed.
+    // folder; false when the text is no picture or it could not be saved.
     bool SaveStringToImage(const std::string& path, const std::string& hexText);
 
     // The writable path with the name appended, the name first losing a
