@@ -123,12 +123,25 @@ JsonValue ApproveQuotaResult::ToJson() const {
     return json;
 }
 
+namespace {
+
+// A text that is not JSON gives no values at all, not the part before the fault.
+template <typename Record>
+void ReadJsonRecord(Nodrik::MemoryReader& reader, Record& record) {
+    std::string text;
+    Nodrik::Deserialize(reader, text);
+    JsonValue value;
+    if (value.TryParse(text).first) record.TryParseJson(value);
+}
+
+}  // namespace
+
 void AppStoreProductListTitle::ReadFromStream(Nodrik::MemoryReader& reader) {
-    TryParseJson(JsonSerializer::ReadItem(reader));
+    ReadJsonRecord(reader, *this);
 }
 
 void AppStoreProductInfo::ReadFromStream(Nodrik::MemoryReader& reader) {
-    TryParseJson(JsonSerializer::ReadItem(reader));
+    ReadJsonRecord(reader, *this);
 }
 
 bool AppStoreProductListTitle::TryParseJson(const JsonValue& json) {
