@@ -222,9 +222,11 @@ void AppStoreModel::Start(IUserClient* session, const UserClientKey& key) {
     if (userClient == nullptr) {
         throw Nodrik::Exception(__LINE__, "Ludrava2/UserClient/AppStoreModel", "Start", "Invalid argument");
     }
+    // The handler keeps the model alive until Stop, so the model must already be shared.
+    std::shared_ptr<AppStoreModel> self = weak_from_this().lock();
+    if (!self)
+        throw Nodrik::Exception(__LINE__, "Ludrava2/UserClient/AppStoreModel", "Start", "Invalid operation");
     auto finance = userClient->CreateServiceClient(kFinanceService);
-    std::weak_ptr<AppStoreModel> weakSelf = weak_from_this();
-    std::shared_ptr<AppStoreModel> self = weakSelf.lock();
     {
         Nodrik::Mutex::scoped_lock lock(m_mutex);
         m_session = userClient->weak_from_this();
@@ -260,7 +262,12 @@ ApproveQuotaResult AppStoreModel::GetQuotaResult() const {
 
 void AppStoreModel::Send(uint8_t type, const JsonValue& json) {
     const Command command(type, JsonContent{json});
-    if (auto session = m_session.lock()) session->SendPassCommandToService(kFinanceService, command);
+    std::shared_ptr<UserClient> session;
+    {
+        Nodrik::Mutex::scoped_lock lock(m_mutex);
+        session = m_session.lock();
+    }
+    if (session) session->SendPassCommandToService(kFinanceService, command);
 }
 
 void AppStoreModel::QueryProductList() {

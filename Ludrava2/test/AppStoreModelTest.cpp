@@ -88,6 +88,8 @@ TEST(AppStoreModelTest, TheKeyIsWrittenWithTheGameIdWidenedUnsigned) {
 
 TEST(AppStoreModelTest, AListAskedForAndNeverAnsweredTimesOutOnce) {
     OfflineStore s;
+    AppStoreModel unshared;  // its handler could not keep it alive
+    EXPECT_THROW(unshared.Start(s.session.get(), UserClientKey()), Nodrik::Exception);
     for (int i = 0; i < 2; ++i) {
         const ProductListAndResult kept = s.store->GetProductList();
         EXPECT_EQ(kept.result, 0);
