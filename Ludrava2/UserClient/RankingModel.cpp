@@ -546,7 +546,7 @@ void RankingModel::AddHistory(const RankingRoundInfo& record) {
     Nodrik::Mutex::scoped_lock lock(m_mutex);
     m_history.push_back(static_cast<int32_t>(record.roundScore));
     std::sort(m_history.begin(), m_history.end(), &RankingModel::SortHistory);
-    if (m_historyLimit >= 0 && m_history.size() > static_cast<size_t>(m_historyLimit)) m_history.pop_back();
+    if (static_cast<int64_t>(m_history.size()) > m_historyLimit) m_history.pop_back();
     int32_t sum = 0;
     for (int32_t v : m_history) sum += v;
     m_currentScore = sum;
