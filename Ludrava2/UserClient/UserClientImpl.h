@@ -255,7 +255,7 @@ private:
 
     // Chat clients of the joined games (services 1 and 2, proclaims, announcements).
     void ForEachChatClient(const std::function<bool(const GameClient&)>& addressed,
-                           const std::function<void(ChatClient&)>& call, bool firstOnly);
+                           const std::function<void(ChatClient&)>& call);
     void RouteToChatClients(ServiceType type, const Command& command);
     void OnGameProclaim(const Proclaim& proclaim);
     void OnServiceAnnounce(uint32_t service, const AnnounceContent& announce);
