@@ -34,6 +34,8 @@ namespace {
 
 struct OfflineStore : OfflineGame {
     OfflineStore() : OfflineGame(false), store(session->RequireAppStoreModel()) {}
+    // The model's handler, its service client and the session keep each other alive until then.
+    ~OfflineStore() { session->ReleaseAllServiceClients(); }
 
     // The JSON texts of the store commands queued for the finance service.
     std::vector<std::pair<uint8_t, std::string>> TakeStoreCommands() {
