@@ -12,41 +12,18 @@
 #include "LuaBind/LuaBind.h"
 #include "TestSupport/FreshEngine.h"
 
-#include "TestSupport/StepUntil.h"
+#include "support/RefusingSettings.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
 namespace {
 
-// Start-up waits for the remote settings: the run takes an environment
-// whose server refuses at once, and frames go on until the stored copy is
-// loaded.
-void PointSettingsAtARefusingServer(const std::string& writable)
-{
-    std::filesystem::create_directories(writable + "/ToveraLua");
-    std::ofstream(writable + "/" + Tovera::Environment::ENVIRONMENT_FILE) << "<e><name>testing</name></e>";
-    Tovera::Environment::Servers servers;
-    servers.testingCdnBase = "http://127.0.0.1:1";
-    Tovera::Environment::SetServers(servers);
-}
-
-bool StepUntilSettingsLoaded()
-{
-    Engine::Director& director = Engine::Director::GetInstance();
-    return TestSupport::StepUntil(
-        [&] { director.StepFrame(1.0f / 60); },
-        [] {
-            std::shared_ptr<Tovera::CompMgr> compMgr = Tovera::Baal::GetInstance()->GetCompMgr();
-            return compMgr && compMgr->IsStartUp(Tovera::COMP_ID_ENVIRONMENT);
-        },
-        TestSupport::kStepLimitMs, 1);
-}
+using TestSupport::PointSettingsAtARefusingServer;
+using TestSupport::StepUntilSettingsLoaded;
 
 class RobotTable : public ::testing::Test
 {

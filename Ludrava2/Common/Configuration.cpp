@@ -1,5 +1,5 @@
 #include "Common/Configuration.h"
-#include "Common/TraceReport.h"
+#include "Nodrik/TraceReport.h"
 
 #include "Nodrik/Exception.h"
 #include "Nodrik/Trace.h"
@@ -31,7 +31,7 @@ ConfigValue MakeValue(const ConfigTuple& tuple) {
 }
 
 void FailValue(const char* text, const std::string& name) {
-    TraceReport report(TraceReport::FAIL, "GetValue", text);
+    Nodrik::TraceReport report(Nodrik::TraceReport::FAIL, "GetValue", text);
     report.Detail("  valueName: %s", name);
     throw Nodrik::Exception(__LINE__, kSourceFile, "GetValue", "Invalid operation");
 }
@@ -70,7 +70,7 @@ void ConfigSection::Init(const std::string& name, const ConfigTuple* tuples, uin
         m_impl = std::make_shared<ConfigSectionImpl>(name, tuples, count, flag);
         ConfigManager::GetInstance()->Register(m_impl);
     } catch (...) {
-        TraceReport report(TraceReport::FAIL, "Init", "Create ConfigSection failed");
+        Nodrik::TraceReport report(Nodrik::TraceReport::FAIL, "Init", "Create ConfigSection failed");
         report.Detail("  sectionName: %s", name);
         throw;
     }
@@ -83,7 +83,7 @@ T ConfigSection::GetValueAs(const char* getter, const std::string& name) const {
     try {
         return boost::get<T>(m_impl->Values().GetValue(name).value);
     } catch (...) {
-        TraceReport report(TraceReport::FAIL, getter);
+        Nodrik::TraceReport report(Nodrik::TraceReport::FAIL, getter);
         report.Detail("  sectionName: %s, valueName: %s", m_impl->GetName(), name);
         throw;
     }
@@ -99,7 +99,7 @@ void ConfigSection::SetValueAs(const char* setter, uint32_t kind, const std::str
         v.value = value;
         m_impl->Values().InsertOrReplace(v);
     } catch (...) {
-        TraceReport report(TraceReport::FAIL, setter);
+        Nodrik::TraceReport report(Nodrik::TraceReport::FAIL, setter);
         report.Detail("  sectionName: %s, valueName: %s", m_impl->GetName(), name);
         throw;
     }
@@ -154,7 +154,7 @@ std::shared_ptr<ConfigSectionImpl> ConfigManager::Find(const std::string& name) 
 ConfigSection Configuration::GetSection(const std::string& name) {
     std::shared_ptr<ConfigSectionImpl> impl = ConfigManager::GetInstance()->Find(name);
     if (!impl) {
-        TraceReport report(TraceReport::FAIL, "GetSection", "Section not found");
+        Nodrik::TraceReport report(Nodrik::TraceReport::FAIL, "GetSection", "Section not found");
         report.Detail("  sectionName: %s", name);
         throw Nodrik::Exception(__LINE__, kSourceFile, "GetSection", "Invalid operation");
     }

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <limits>
 
-#include "Common/TraceReport.h"
 #include "Nodrik/Exception.h"
 #include "Nodrik/Trace.h"
+#include "Nodrik/TraceReport.h"
 
 namespace Qv2 {
 
@@ -68,7 +68,7 @@ Currency& Currency::Find(std::vector<Currency>& list, CurrencyType type, int& in
             return list[i];
         }
     }
-    TraceReport report(TraceReport::FAIL, "Find", "CurrencyType does not exist");
+    Nodrik::TraceReport report(Nodrik::TraceReport::FAIL, "Find", "CurrencyType does not exist");
     report.Detail("  CurrencyType: %d", static_cast<int>(type));
     throw Nodrik::Exception(__LINE__, kSourceFile, "Find", "Invalid argument");
 }

@@ -1,7 +1,7 @@
 #include "Qv2/JsonValue.h"
 
 #include "Common/JsonValueImpl.h"
-#include "Common/TraceReport.h"
+#include "Nodrik/TraceReport.h"
 
 #include <exception>
 
@@ -209,7 +209,7 @@ JsonArray::JsonArray() : JsonValue(MakeImpl(Json::Value(Json::arrayValue))) {}
 
 JsonArray::JsonArray(const JsonValue& v) : JsonValue(v) {
     if (GetType() != JSON_ARRAY) {
-        TraceReport report(TraceReport::FAIL, "JsonArray", "Can't cast from a non-array JsonValue");
+        Nodrik::TraceReport report(Nodrik::TraceReport::FAIL, "JsonArray", "Can't cast from a non-array JsonValue");
         throw Nodrik::Exception(411, kSourceFile, "JsonArray", "Invalid argument");
     }
 }

@@ -6,6 +6,7 @@
 
 #include "Nodrik/Exception.h"
 #include "Nodrik/Trace.h"
+#include "Nodrik/TraceReport.h"
 
 namespace Qv2 {
 
@@ -14,9 +15,8 @@ namespace {
 const char* const kSourceFile = "Ludrava2/Common/ServiceEvent";
 
 void TraceMissing(const char* key) {
-    Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-    Nodrik::Trace::WriteVerbose("VERBOSE: %s - %s", "TryParseJson", "Value not exists");
-    Nodrik::Trace::WriteVerbose("  value name: %s", std::string(key));
+    Nodrik::TraceReport report(Nodrik::TraceReport::VERBOSE, "TryParseJson", "Value not exists");
+    report.VerboseDetail("  value name: %s", std::string(key));
 }
 
 void TraceConvertFailed(const char* key, const JsonValue& json) {
@@ -24,9 +24,8 @@ void TraceConvertFailed(const char* key, const JsonValue& json) {
     json.QueryValue(key, member);
     std::string text = member.ToString();
     if (!text.empty() && text.back() == '\n') text.pop_back();
-    Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-    Nodrik::Trace::WriteWarning("WARNING: %s - %s", "TryParseJson", "Value convert failed");
-    Nodrik::Trace::WriteInfo("  value name: %s, json=%s", std::string(key), text);
+    Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "TryParseJson", "Value convert failed");
+    report.Detail("  value name: %s, json=%s", std::string(key), text);
 }
 
 // Reads one member, tracing a missing or mistyped value the same way for every key.
@@ -53,9 +52,8 @@ bool ReadInt(const JsonValue& json, const char* key, int32_t& out) {
 
 void SetChecked(JsonValue& json, const char* key, const std::function<void()>& set) {
     if (json.Contains(key)) {
-        Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-        Nodrik::Trace::WriteWarning("WARNING: %s - %s", "ToJson", "Value already exists");
-        Nodrik::Trace::WriteInfo("  value name: %s", std::string(key));
+        Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "ToJson", "Value already exists");
+        report.Detail("  value name: %s", std::string(key));
     }
     set();
 }
@@ -164,9 +162,8 @@ void ServiceEvent::Deserialize(Nodrik::MemoryReader& reader, std::shared_ptr<Ser
             break;
         default: {
             event.reset();
-            Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-            Nodrik::Trace::WriteWarning("WARNING: %s - %s", "Deserialize", "Unknown service event type");
-            Nodrik::Trace::WriteInfo("  type: %u", type);
+            Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "Deserialize", "Unknown service event type");
+            report.Detail("  type: %u", type);
             return;
         }
     }

@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "Nodrik/Trace.h"
+#include "Nodrik/TraceReport.h"
 #include "Nodrik/Unicode.h"
 #include "Qv2/PrizeCode.h"
 #include "Qv2/ServiceClient.h"
@@ -57,16 +58,14 @@ public:
 private:
     bool Take(const char* key, JsonValue& value) {
         if (m_json.QueryValue(key, value)) return true;
-        Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-        Nodrik::Trace::WriteVerbose("VERBOSE: %s - %s", "TryParseJson", "Value not exists");
-        Nodrik::Trace::WriteVerbose("  value name: %s", key);
+        Nodrik::TraceReport report(Nodrik::TraceReport::VERBOSE, "TryParseJson", "Value not exists");
+        report.VerboseDetail("  value name: %s", key);
         return false;
     }
     bool Check(const char* key, bool converted) {
         if (converted) return true;
-        Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-        Nodrik::Trace::WriteWarning("WARNING: %s - %s", "TryParseJson", "Value convert failed");
-        Nodrik::Trace::WriteInfo("  value name: %s, json=%s", key, m_json.ToString());
+        Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "TryParseJson", "Value convert failed");
+        report.Detail("  value name: %s, json=%s", key, m_json.ToString());
         return false;
     }
 
@@ -457,9 +456,8 @@ void AppStoreModel::OnCommand(const Command& command) {
             return;
         }
         default: {
-            Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-            Nodrik::Trace::WriteWarning("WARNING: %s - %s", "OnCommand", "Unknown command");
-            Nodrik::Trace::WriteInfo("  cmdType: %u, contentLength: %u", type, command.GetContentLength());
+            Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "OnCommand", "Unknown command");
+            report.Detail("  cmdType: %u, contentLength: %u", type, command.GetContentLength());
             return;
         }
     }

@@ -2,6 +2,7 @@
 
 #include "Nodrik/Sprintf.h"
 #include "Nodrik/Trace.h"
+#include "Nodrik/TraceReport.h"
 #include "Nodrik/Unicode.h"
 #include "UserClient/ChatText.h"
 #include "UserClient/GameClientImpl.h"
@@ -35,9 +36,8 @@ constexpr Color kWhisperColor = 0xFF5B5BFD;
 constexpr uint64_t kLoudMs = 60000;
 
 void WarnWithDetail(const char* operation, const char* text, const char* detail, uint32_t a, uint32_t b) {
-    Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-    Nodrik::Trace::WriteWarning("WARNING: %s - %s", operation, text);
-    Nodrik::Trace::WriteInfo(detail, a, b);
+    Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, operation, text);
+    report.Detail(detail, a, b);
 }
 
 bool IsWarningOnlyAdminCommand(uint8_t type) {
@@ -409,10 +409,9 @@ void ChatClient::OnForbid(const ChatForbidData& forbid) {
             text = L"使用者%s在牌局中，無法傳送訊息。";
             break;
         default: {
-            Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-            Nodrik::Trace::WriteWarning("WARNING: %s - %s", "OnMessageCommand",
-                                        "Unknown chat forbid data type");
-            Nodrik::Trace::WriteInfo("type: %d", static_cast<int64_t>(forbid.reason));
+            Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "OnMessageCommand",
+                                       "Unknown chat forbid data type");
+            report.Detail("type: %d", static_cast<int64_t>(forbid.reason));
             return;
         }
     }

@@ -1,6 +1,7 @@
 #include "Qv2/ChatroomModel.h"
 
 #include "Nodrik/Trace.h"
+#include "Nodrik/TraceReport.h"
 #include "UserClient/ChatText.h"
 #include "UserClient/GameClientImpl.h"
 #include "UserClient/ModelClock.h"
@@ -52,10 +53,9 @@ std::wstring TranslateForbidReason(uint32_t reason) {
         case 6:
             return L"%s 在牌局中，無法傳送訊息。";
         default: {
-            Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-            Nodrik::Trace::WriteWarning("WARNING: %s - %s", "TranslateForbidReason",
-                                        "Unknown chat forbid data type");
-            Nodrik::Trace::WriteInfo("type: %d", static_cast<int64_t>(reason));
+            Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "TranslateForbidReason",
+                                       "Unknown chat forbid data type");
+            report.Detail("type: %d", static_cast<int64_t>(reason));
             return L"您的訊息無法送出。";
         }
     }
@@ -302,10 +302,8 @@ void ChatroomModel::OnCommand(const Command& command) {
             break;
         }
         default: {
-            Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-            Nodrik::Trace::WriteWarning("WARNING: %s - %s", "OnCommand", "Unknown command");
-            Nodrik::Trace::WriteInfo("  commandType: %u, contentLength: %u", command.GetType(),
-                                     command.GetContentLength());
+            Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "OnCommand", "Unknown command");
+            report.Detail("  commandType: %u, contentLength: %u", command.GetType(), command.GetContentLength());
             break;
         }
     }

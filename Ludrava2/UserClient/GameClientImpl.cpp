@@ -3,6 +3,7 @@
 #include "Nodrik/Exception.h"
 #include "Nodrik/ExceptionCatcher.h"
 #include "Nodrik/Trace.h"
+#include "Nodrik/TraceReport.h"
 #include "UserClient/UserClientImpl.h"
 
 namespace Qv2 {
@@ -61,10 +62,9 @@ void GameClient::Join(const std::string& themeName, const ReleaseVersion& versio
         Nodrik::Mutex::scoped_lock lock(m_mutex);
         if (m_state != STATE_INITIAL) {
             {
-                Nodrik::Mutex::scoped_lock traceLock(*Nodrik::Trace::GetMutex());
-                Nodrik::Trace::WriteWarning("FAIL: %s - %s", "Join",
-                                            "A GameClient can not join more than once");
-                Nodrik::Trace::WriteInfo("  themeName: %s", themeName);
+                Nodrik::TraceReport report(Nodrik::TraceReport::FAIL, "Join",
+                                           "A GameClient can not join more than once");
+                report.Detail("  themeName: %s", themeName);
             }
             NODRIK_THROW_INVALID_OPERATION(__LINE__, kSourceFile, "Join");
         }
@@ -79,10 +79,9 @@ void GameClient::Join(const Nodrik::IpEndpoint& endpoint, const ReleaseVersion& 
         Nodrik::Mutex::scoped_lock lock(m_mutex);
         if (m_state != STATE_INITIAL) {
             {
-                Nodrik::Mutex::scoped_lock traceLock(*Nodrik::Trace::GetMutex());
-                Nodrik::Trace::WriteWarning("FAIL: %s - %s", "Join",
-                                            "A GameClient can not join more than once");
-                Nodrik::Trace::WriteInfo("  ip: %s", endpoint.ToString());
+                Nodrik::TraceReport report(Nodrik::TraceReport::FAIL, "Join",
+                                           "A GameClient can not join more than once");
+                report.Detail("  ip: %s", endpoint.ToString());
             }
             NODRIK_THROW_INVALID_OPERATION(__LINE__, kSourceFile, "Join");
         }
@@ -265,11 +264,9 @@ void GameClient::OnLeftGame(LeaveGameReason reason) {
                 Nodrik::Trace::WriteInfo("  themeName: %s, state: %u", GetRemoteName(), state);
             }
         } else {
-            Nodrik::Mutex::scoped_lock traceLock(*Nodrik::Trace::GetMutex());
-            Nodrik::Trace::WriteInfo("INFO: %s - %s", "OnLeftGame",
-                                     "User leave game before he/she requested");
-            Nodrik::Trace::WriteInfo("  themeName: %s, state: %u, reason: %d", GetRemoteName(), state,
-                                     static_cast<int>(reason));
+            Nodrik::TraceReport report(Nodrik::TraceReport::INFO, "OnLeftGame",
+                                       "User leave game before he/she requested");
+            report.Detail("  themeName: %s, state: %u, reason: %d", GetRemoteName(), state, static_cast<int>(reason));
         }
         m_state = STATE_LEFT;
         m_leaveReason = reason;
@@ -315,9 +312,8 @@ void GameClient::OnCommand(const Command& command) {
     try {
         m_callbacks->OnCommand(command);
     } catch (...) {
-        Nodrik::Mutex::scoped_lock traceLock(*Nodrik::Trace::GetMutex());
-        Nodrik::Trace::WriteWarning("FAIL: %s - %s", "OnCommand", "IGameClientCallbacks::OnCommand() throws");
-        Nodrik::Trace::WriteInfo("  themeName: %s, command: %s", GetRemoteName(), command.ToString());
+        Nodrik::TraceReport report(Nodrik::TraceReport::FAIL, "OnCommand", "IGameClientCallbacks::OnCommand() throws");
+        report.Detail("  themeName: %s, command: %s", GetRemoteName(), command.ToString());
     }
 }
 

@@ -1,6 +1,7 @@
 #include "Qv2/RouletteModel.h"
 
 #include "Nodrik/Trace.h"
+#include "Nodrik/TraceReport.h"
 #include "UserClient/GameClientImpl.h"
 #include "UserClient/PassCommand.h"
 #include "UserClient/UserClientImpl.h"
@@ -151,10 +152,8 @@ void RouletteModel::OnCommand(const Command& command) {
                 event = 8;
                 break;
             default: {
-                Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-                Nodrik::Trace::WriteWarning("WARNING: %s - %s", "OnCommand",
-                                            "Unknown Roulette Command Type ");
-                Nodrik::Trace::WriteInfo(" Command Type : %u", command.GetType());
+                Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "OnCommand", "Unknown Roulette Command Type ");
+                report.Detail(" Command Type : %u", command.GetType());
                 return;
             }
         }

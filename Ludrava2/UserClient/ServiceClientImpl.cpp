@@ -4,6 +4,7 @@
 
 #include "Nodrik/Exception.h"
 #include "Nodrik/Trace.h"
+#include "Nodrik/TraceReport.h"
 #include "UserClient/UserClientImpl.h"
 
 namespace Qv2 {
@@ -25,9 +26,8 @@ std::shared_ptr<IUserClient> ServiceClient::GetUserClient() const {
 void ServiceClient::SendCommand(const Command& command) {
     if (!m_session) return;
     if (m_state != kAvailable) {
-        Nodrik::Mutex::scoped_lock traceLock(*Nodrik::Trace::GetMutex());
-        Nodrik::Trace::WriteWarning("WARNING: %s - %s", "SendCommand", "Service is not available!!!");
-        Nodrik::Trace::WriteInfo("service type : %d", static_cast<int>(m_type));
+        Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "SendCommand", "Service is not available!!!");
+        report.Detail("service type : %d", static_cast<int>(m_type));
         return;
     }
     m_session->SendCommandToService(m_type, command);

@@ -3,6 +3,7 @@
 #include "Nodrik/ThreadPool.h"
 
 #include "TestSupport/Eventually.h"
+#include "TestSupport/Gate.h"
 #include "TestSupport/TraceCapture.h"
 
 #include <gtest/gtest.h>
@@ -52,19 +53,7 @@ private:
 };
 
 // Holds its token's first slot until opened.
-struct Gate {
-    std::atomic<bool> entered{false};
-    std::atomic<bool> open{false};
-    std::function<void()> Work()
-    {
-        return [this] {
-            entered = true;
-            while (!open) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        };
-    }
-};
+using TestSupport::Gate;
 
 template <class T, class... Args>
 Barriers One(Args&&... args)

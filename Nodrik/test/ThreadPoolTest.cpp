@@ -4,6 +4,8 @@
 #include "Nodrik/ThreadPool.h"
 
 #include "TestSupport/Eventually.h"
+#include "TestSupport/Gate.h"
+#include "TestSupport/ThreadNames.h"
 #include "TestSupport/TraceCapture.h"
 
 #include <gtest/gtest.h>
@@ -27,30 +29,8 @@ protected:
     void TearDown() override { Shutdown(); }
 };
 
-// A work that runs until the test lets it go.
-struct Gate {
-    std::atomic<bool> entered{false};
-    std::atomic<bool> open{false};
-    std::function<void()> Work()
-    {
-        return [this] {
-            entered = true;
-            while (!open) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        };
-    }
-};
-
-bool HasThreadNamed(const std::string& name)
-{
-    for (const Nodrik::ThreadStatus& status : ThreadManaging::GetThreadsStatus()) {
-        if (status.Name() == name) {
-            return true;
-        }
-    }
-    return false;
-}
+using TestSupport::Gate;
+using TestSupport::HasThreadNamed;
 
 } // namespace
 

@@ -3,9 +3,9 @@
 #include <exception>
 
 #include "Common/Configuration.h"
-#include "Common/TraceReport.h"
 #include "Nodrik/Exception.h"
 #include "Nodrik/Trace.h"
+#include "Nodrik/TraceReport.h"
 #include "Qv2/RedirectCommand.h"
 #include "UserClient/Transport/ConnectionSteps.h"
 #include "UserClient/Transport/LegacyProtocolVersion.h"
@@ -31,7 +31,8 @@ BaseTransceiver::BaseTransceiver(UserClient* owner) : m_owner(owner)
 {
     const uint32_t perStep = s_config.GetUintValue("NumReceivePackets");
     if (perStep == 0) {
-        TraceReport report(TraceReport::FAIL, "BaseTransceiver", "Config value NumReceivePackets can't be 0");
+        Nodrik::TraceReport report(Nodrik::TraceReport::FAIL, "BaseTransceiver",
+                                   "Config value NumReceivePackets can't be 0");
         NODRIK_THROW_INVALID_ARGUMENT(__LINE__, kSourceFile, "BaseTransceiver");
     }
     SetCommandsPerStep(perStep);
@@ -59,7 +60,7 @@ void BaseTransceiver::SendEnvelope(const char* operation, const char* detail, ui
         SendCommand(Command(envelopeType, RedirectCommandContent(index, command)));
         return;
     }
-    TraceReport report(TraceReport::WARNING, operation, "Not connected");
+    Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, operation, "Not connected");
     report.Detail(detail, static_cast<unsigned>(m_state), index, static_cast<unsigned>(command.GetType()));
 }
 
@@ -92,7 +93,7 @@ void BaseTransceiver::SendDiagnosticCommandToGame(QvLegacy::DiagnosticInfo& info
         SendDiagnosticCommand(info);
         return;
     }
-    TraceReport report(TraceReport::WARNING, "SendDiagnosticCommandToGame", "Not connected");
+    Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "SendDiagnosticCommandToGame", "Not connected");
     report.Detail("  state: %u, gameIndex: %u", static_cast<unsigned>(m_state), info.gameIndex);
 }
 
@@ -131,7 +132,7 @@ bool BaseTransceiver::OnCommand(uint8_t type, const void* data, uint16_t length)
     try {
         m_owner->OnCommand(type, data, length);
     } catch (...) {
-        TraceReport report(TraceReport::WARNING, "OnCommand", "Callbacks process command failed");
+        Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "OnCommand", "Callbacks process command failed");
         report.Detail("  commandType: %u, length: %u", static_cast<unsigned>(type), static_cast<unsigned>(length));
         return false;
     }

@@ -15,9 +15,9 @@
 #include <unistd.h>
 
 #include "Common/Configuration.h"
-#include "Common/TraceReport.h"
 #include "Nodrik/MemoryWriter.h"
 #include "Nodrik/Trace.h"
+#include "Nodrik/TraceReport.h"
 #include "UserClient/Transport/MonotonicClock.h"
 
 namespace QvLegacy {
@@ -477,7 +477,7 @@ WynStatus Connector::QueuePacket(const char* operation, uint8_t type, const void
         return WYN_STATUS_NOTHING_DONE;
     }
     if (payloadLength > kMaxPayloadLength) {
-        Qv2::TraceReport report(Qv2::TraceReport::WARNING, operation, "Command length overflow");
+        Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, operation, "Command length overflow");
         if (prefixed) {
             report.Detail("  cmdType: %u, prefixLength: %u, bufferLength: %u", type, firstLength, secondLength);
         } else {
@@ -487,7 +487,7 @@ WynStatus Connector::QueuePacket(const char* operation, uint8_t type, const void
     }
     ElemLock lock(m_elem.mutex);
     if (FindAvailableBuffer(&m_elem, static_cast<uint16_t>(payloadLength)) != WYN_STATUS_DONE) {
-        Qv2::TraceReport report(Qv2::TraceReport::WARNING, operation, "Out of socket buffers");
+        Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, operation, "Out of socket buffers");
         report.Detail("  cmdType: %u", type);
         return WYN_STATUS_NOTHING_DONE;
     }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Common/TraceReport.h"
 #include "Nodrik/Trace.h"
+#include "Nodrik/TraceReport.h"
 
 namespace QvLegacy {
 
@@ -55,7 +55,7 @@ std::string LoginBlock::GetPassword() const { return ReadText(kPasswordOffset, k
 void LoginBlock::SetUserName(const std::string& name, const char* operation, bool secret)
 {
     if (name.size() > kUserNameMax) {
-        Qv2::TraceReport report(Qv2::TraceReport::WARNING, operation, "String length overrun the buffer size");
+        Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, operation, "String length overrun the buffer size");
         if (!secret) {
             report.VerboseDetail("  inputString: %s", name);
         }
@@ -68,7 +68,7 @@ void LoginBlock::SetUserName(const std::string& name, const char* operation, boo
 void LoginBlock::SetPassword(const std::string& password)
 {
     if (password.size() > kPasswordMax) {
-        Qv2::TraceReport report(Qv2::TraceReport::WARNING, "Assign", "String length overrun the buffer size");
+        Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "Assign", "String length overrun the buffer size");
         report.VerboseDetail("  length: %u, maxLength: %u", static_cast<unsigned>(password.size()),
                              static_cast<unsigned>(kPasswordMax));
     }

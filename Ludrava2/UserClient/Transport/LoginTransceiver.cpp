@@ -1,10 +1,10 @@
 #include "UserClient/Transport/LoginTransceiver.h"
 
 #include "Common/Configuration.h"
-#include "Common/TraceReport.h"
 #include "Nodrik/Exception.h"
 #include "Nodrik/MemoryWriter.h"
 #include "Nodrik/Trace.h"
+#include "Nodrik/TraceReport.h"
 #include "UserClient/Transport/ConnectionSteps.h"
 #include "UserClient/Transport/PeerAddress.h"
 
@@ -60,7 +60,7 @@ void LoginTransceiver::RequestTransfer(const std::string& initGameName)
     }
     if (!written || SendData(U2L_REQUEST_TRANSFER, content, static_cast<uint16_t>(writer.GetWrittenSize())) !=
                         QvLegacy::WYN_STATUS_DONE) {
-        TraceReport report(TraceReport::WARNING, "RequestTransfer", "SendData() failed");
+        Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "RequestTransfer", "SendData() failed");
         report.Detail("  state: %u", static_cast<unsigned>(GetTransmitStatus()));
     }
     m_transferState = TRANSFER_REQUESTED;
@@ -81,7 +81,7 @@ uint32_t LoginTransceiver::MapDenyReason(QvLegacy::PERMISSION_TYPE permission)
 void LoginTransceiver::OnAccessDenied(QvLegacy::PERMISSION_TYPE permission)
 {
     {
-        TraceReport report(TraceReport::INFO, "OnAccessDenied");
+        Nodrik::TraceReport report(Nodrik::TraceReport::INFO, "OnAccessDenied");
         report.Detail("  userName: %s, permissionType: %d", TraceableUserName(), static_cast<int>(permission));
         report.Detail("  remote IP: %s", std::string(GetRemoteHost()));
         ConnectionSteps::TraceDenyDetail(permission, ConnectionSteps::DeniedBy::LOGIN);
@@ -92,7 +92,7 @@ void LoginTransceiver::OnAccessDenied(QvLegacy::PERMISSION_TYPE permission)
 
 void LoginTransceiver::WarnUnexpected(const char* commandName) const
 {
-    TraceReport report(TraceReport::WARNING, "OnCommand", commandName);
+    Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "OnCommand", commandName);
     report.Detail("  userName: %s", TraceableUserName());
 }
 
@@ -115,7 +115,7 @@ bool LoginTransceiver::OnPermitTransfer(const uint8_t* data, uint16_t length)
         return true;
     }
     if (result != TRANSFER_RESULT_ALLOWED) {
-        TraceReport report(TraceReport::WARNING, "OnCommand", "Transfer rejected");
+        Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "OnCommand", "Transfer rejected");
         report.Detail("  userName: %s, result: %s", TraceableUserName(),
                       Translate(static_cast<TransferResult>(result)));
         m_transferState = TRANSFER_REJECTED;
@@ -124,7 +124,7 @@ bool LoginTransceiver::OnPermitTransfer(const uint8_t* data, uint16_t length)
     Nodrik::IpAddress address;
     if (!QvLegacy::ParsePeerAddress(ip, port, address)) {
         // The server names where the client goes next: only a plain IPv4 address is taken.
-        TraceReport report(TraceReport::WARNING, "OnCommand", "Invalid transfer address");
+        Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "OnCommand", "Invalid transfer address");
         report.Detail("  userName: %s, port: %u", TraceableUserName(), static_cast<unsigned>(port));
         m_transferState = TRANSFER_REJECTED;
         return true;
@@ -157,7 +157,7 @@ bool LoginTransceiver::OnCommand(uint8_t type, const void* data, uint16_t length
         }
         return true;
     default: {
-        TraceReport report(TraceReport::WARNING, "OnCommand", "Unknown command");
+        Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "OnCommand", "Unknown command");
         report.Detail("  commandType: %u", static_cast<unsigned>(type));
         return true;
     }

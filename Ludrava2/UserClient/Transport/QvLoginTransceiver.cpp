@@ -1,10 +1,10 @@
 #include "UserClient/Transport/QvLoginTransceiver.h"
 
 #include "Common/Configuration.h"
-#include "Common/TraceReport.h"
 #include "Nodrik/Exception.h"
 #include "Nodrik/MemoryWriter.h"
 #include "Nodrik/Trace.h"
+#include "Nodrik/TraceReport.h"
 #include "UserClient/Transport/ConnectionSteps.h"
 #include "UserClient/Transport/PeerAddress.h"
 
@@ -105,7 +105,7 @@ void QvLoginTransceiver::OnReconnect() { m_connectState = CS_CONNECTING; }
 void QvLoginTransceiver::OnAccessDenied(QvLegacy::PERMISSION_TYPE permission)
 {
     {
-        TraceReport report(TraceReport::INFO, "OnAccessDenied");
+        Nodrik::TraceReport report(Nodrik::TraceReport::INFO, "OnAccessDenied");
         report.Detail("  remote IP: %s", std::string(GetRemoteHost()));
     }
     m_denyReason = permission;
@@ -129,7 +129,7 @@ bool QvLoginTransceiver::OnTargetBase(const uint8_t* data, uint16_t length)
     }
     Nodrik::IpAddress address;
     if (!QvLegacy::ParsePeerAddress(ip, port, address)) {
-        TraceReport report(TraceReport::WARNING, "OnCommand", "Invalid target address");
+        Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "OnCommand", "Invalid target address");
         report.Detail("  port: %u", static_cast<unsigned>(port));
         return true;
     }

@@ -7,11 +7,11 @@
 #include <sys/socket.h>
 
 #include "Common/Configuration.h"
-#include "Common/TraceReport.h"
 #include "Nodrik/Exception.h"
 #include "Nodrik/MemoryWriter.h"
 #include "Nodrik/ThisThread.h"
 #include "Nodrik/Trace.h"
+#include "Nodrik/TraceReport.h"
 #include "Qv2/Command.h"
 #include "UserClient/Transport/MonotonicClock.h"
 
@@ -101,7 +101,7 @@ WynStatus Transmitter::Connect(bool scramble, int16_t protocolVersion, bool nonB
 WynStatus Transmitter::Connect(const TransmitterConnectParameters& parameters)
 {
     if (m_state != TS_IDLE && m_state != TS_WAIT_RECONNECT && m_state != TS_DISCONNECTED) {
-        Qv2::TraceReport report(Qv2::TraceReport::WARNING, "Connect", "Already connecting or connected");
+        Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "Connect", "Already connecting or connected");
         report.Detail("  State: %u", static_cast<unsigned>(m_state));
         return WYN_STATUS_NOTHING_DONE;
     }
@@ -144,7 +144,7 @@ WynStatus Transmitter::AfterStart(WynStatus started, const TransmitterConnectPar
             m_keepAlive.Start(static_cast<int64_t>(MonotonicMs()));
             return WYN_STATUS_DONE;
         }
-        Qv2::TraceReport report(Qv2::TraceReport::WARNING, "Connect", "Send login information failed");
+        Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "Connect", "Send login information failed");
         report.Detail("  ip: %s, port: %u", m_remoteHost, static_cast<unsigned>(m_remotePort));
         SetTransmitStatus(TS_CLOSING);
         return WYN_STATUS_NOTHING_DONE;
@@ -153,8 +153,8 @@ WynStatus Transmitter::AfterStart(WynStatus started, const TransmitterConnectPar
     if (IsReconnectable() && m_state != TS_WAIT_RECONNECT) {
         EnterWaitReconnect();
     }
-    Qv2::TraceReport report(parameters.quietFailure ? Qv2::TraceReport::VERBOSE : Qv2::TraceReport::INFO, "Connect",
-                            "Connect to remote server failed");
+    Nodrik::TraceReport report(parameters.quietFailure ? Nodrik::TraceReport::VERBOSE : Nodrik::TraceReport::INFO,
+                               "Connect", "Connect to remote server failed");
     if (parameters.quietFailure) {
         report.VerboseDetail("  ip: %s, port: %u", m_remoteHost, static_cast<unsigned>(m_remotePort));
     } else {
@@ -175,7 +175,7 @@ void Transmitter::Disconnect()
         SetTransmitStatus(TS_CLOSING);
         return;
     }
-    Qv2::TraceReport report(Qv2::TraceReport::WARNING, "Disconnect", "Not connecting or connected");
+    Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "Disconnect", "Not connecting or connected");
     report.Detail("  State: %u", static_cast<unsigned>(m_state));
 }
 
@@ -206,7 +206,7 @@ WynStatus Transmitter::SendCommand(const Qv2::Command& command)
     const WynStatus result =
         SendData(command.GetType(), command.GetContent(), static_cast<uint16_t>(command.GetContentLength()));
     if (result != WYN_STATUS_DONE) {
-        Qv2::TraceReport report(Qv2::TraceReport::WARNING, "SendCommand", "SendData() failed");
+        Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "SendCommand", "SendData() failed");
         report.Detail("  cmdType: %u, result: %u", static_cast<unsigned>(command.GetType()),
                       static_cast<unsigned>(result));
     }
@@ -282,7 +282,7 @@ WynStatus Transmitter::ReceiveCMD(char* buffer)
 
 void Transmitter::CloseAsInvalid(uint8_t type, uint16_t length)
 {
-    Qv2::TraceReport report(Qv2::TraceReport::WARNING, "StatusProcess", "Invalid command");
+    Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "StatusProcess", "Invalid command");
     report.Detail("  command: %u, length: %u", static_cast<unsigned>(type), static_cast<unsigned>(length));
     SetTransmitStatus(TS_CLOSING);
 }
@@ -342,14 +342,14 @@ void Transmitter::MainProcess()
             }
         }
     } catch (const Nodrik::Exception& e) {
-        Qv2::TraceReport report(Qv2::TraceReport::WARNING, "MainProcess", "Command process failed");
+        Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "MainProcess", "Command process failed");
         report.Detail("  file: %s, line: %u, function: %s, what: %s", e.GetFile(), e.GetLine(), e.GetFunction(),
                       e.GetText());
         if (m_state >= TS_WAIT_PERMISSION && m_state <= TS_CONNECTED) {
             SetTransmitStatus(TS_CLOSING);
         }
     } catch (const std::exception& e) {
-        Qv2::TraceReport report(Qv2::TraceReport::WARNING, "MainProcess", "Command process failed");
+        Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "MainProcess", "Command process failed");
         report.Detail("  what: %s", e.what());
         if (m_state >= TS_WAIT_PERMISSION && m_state <= TS_CONNECTED) {
             SetTransmitStatus(TS_CLOSING);
@@ -529,7 +529,7 @@ void Transmitter::ProcessDisconnected()
         if (!m_closeTimerArmed || NowMs() < m_closeDeadline) {
             return;  // the peer's close (or a network failure) ends the wait
         }
-        Qv2::TraceReport report(Qv2::TraceReport::WARNING, "StatusProcess", "Close timeout");
+        Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "StatusProcess", "Close timeout");
         report.Detail("  ip: %s, port: %u", m_remoteHost, static_cast<unsigned>(m_remotePort));
         m_closing = false;
     }
@@ -561,7 +561,7 @@ void Transmitter::TimerProcess()
 void Transmitter::OnTimeout()
 {
     {
-        Qv2::TraceReport report(Qv2::TraceReport::WARNING, "OnTimeout", "Connection timeout");
+        Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "OnTimeout", "Connection timeout");
         report.Detail("  userName: %s", TraceableUserName());
     }
     m_stateBeforeTimeout = m_state;

@@ -8,6 +8,7 @@
 #include "Nodrik/File.h"
 #include "Nodrik/Lexical.h"
 #include "Nodrik/Trace.h"
+#include "Nodrik/TraceReport.h"
 #include "Nodrik/Unicode.h"
 
 namespace Nodrik {
@@ -20,9 +21,8 @@ const char* const kSourcePath = "Nodrik/src/Nodrik/ConfigFile";
 template <class... Details>
 [[noreturn]] void Fail(const char* function, const char* text, const char* detailFormat,
                        const Details&... details) {
-    Mutex::scoped_lock lock(*Trace::GetMutex());
-    Trace::WriteWarning("FAIL: %s - %s", function, text);
-    Trace::WriteVerbose(detailFormat, details...);
+    TraceReport report(TraceReport::FAIL, function, text);
+    report.VerboseDetail(detailFormat, details...);
     NODRIK_THROW_INVALID_OPERATION(__LINE__, kSourcePath, function);
 }
 
@@ -231,8 +231,8 @@ void ConfigFileImpl::Load(const std::string& fileName) {
         try {
             HandleLine(line);
         } catch (...) {
-            Trace::WriteWarning("FAIL: %s", "LoadFromIniFile");
-            Trace::WriteVerbose("  line: %u : %s", lineNumber, line.content);
+            TraceReport report(TraceReport::FAIL, "LoadFromIniFile");
+            report.VerboseDetail("  line: %u : %s", lineNumber, line.content);
             throw;
         }
     }

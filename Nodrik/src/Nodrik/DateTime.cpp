@@ -16,6 +16,7 @@
 #include "Nodrik/Mutex.h"
 #include "Nodrik/Singleton.h"
 #include "Nodrik/Trace.h"
+#include "Nodrik/TraceReport.h"
 
 namespace Nodrik {
 
@@ -98,9 +99,8 @@ bool HasTimeTokenShape(const std::string& timeText) {
 }
 
 [[noreturn]] void FailFromMacro(const char* text, const char* date) {
-    Mutex::scoped_lock lock(*Trace::GetMutex());
-    Trace::WriteWarning("FAIL: %s - %s", "FromMacro", text);
-    Trace::WriteInfo("  inputDate: %s", date);
+    TraceReport report(TraceReport::FAIL, "FromMacro", text);
+    report.Detail("  inputDate: %s", date);
     NODRIK_THROW_INVALID_ARGUMENT(__LINE__, kSourceFile, "FromMacro");
 }
 
@@ -236,9 +236,8 @@ bool DateTime::TryParse(const std::string& text) {
         m_time = boost::posix_time::ptime(date, time);
         return true;
     } catch (...) {
-        Mutex::scoped_lock lock(*Trace::GetMutex());
-        Trace::WriteWarning("FAIL: %s - %s", "TryParse", "time_from_string() throws");
-        Trace::WriteInfo("  input: %s", text);
+        TraceReport report(TraceReport::FAIL, "TryParse", "time_from_string() throws");
+        report.Detail("  input: %s", text);
         return false;
     }
 }

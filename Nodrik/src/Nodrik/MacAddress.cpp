@@ -3,6 +3,7 @@
 #include "Nodrik/Exception.h"
 #include "Nodrik/Lexical.h"
 #include "Nodrik/Trace.h"
+#include "Nodrik/TraceReport.h"
 
 #include <boost/regex.hpp>
 
@@ -20,9 +21,8 @@ MacAddress::MacAddress(const std::string& text) : m_text(text)
     if (Validate(text)) {
         return;
     }
-    Mutex::scoped_lock lock(*Trace::GetMutex());
-    Trace::WriteWarning("FAIL: %s - %s", "MacAddress", "Invalid address");
-    Trace::WriteInfo("  address: %s", text);
+    TraceReport report(TraceReport::FAIL, "MacAddress", "Invalid address");
+    report.Detail("  address: %s", text);
     NODRIK_THROW_INVALID_ARGUMENT(__LINE__, kSourceFile, "MacAddress");
 }
 
@@ -58,9 +58,8 @@ Uint64 MacAddress::ToUint64() const
 {
     unsigned int parts[6];
     if (!Split(m_text, parts)) {
-        Mutex::scoped_lock lock(*Trace::GetMutex());
-        Trace::WriteWarning("FAIL: %s - %s", "ToUint64", "Not a valid MAC address");
-        Trace::WriteInfo("  address: %s", m_text);
+        TraceReport report(TraceReport::FAIL, "ToUint64", "Not a valid MAC address");
+        report.Detail("  address: %s", m_text);
         NODRIK_THROW_INVALID_OPERATION(__LINE__, kSourceFile, "ToUint64");
     }
     Uint64 value = 0;

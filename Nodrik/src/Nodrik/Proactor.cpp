@@ -3,6 +3,7 @@
 #include "Nodrik/Exception.h"
 #include "Nodrik/Sprintf.h"
 #include "Nodrik/Trace.h"
+#include "Nodrik/TraceReport.h"
 
 #include <boost/asio/post.hpp>
 
@@ -20,9 +21,8 @@ void Proactor::Startup(const std::string& name, Uint32 threads)
 {
     Mutex::scoped_lock lock(m_mutex);
     if (m_started.load(std::memory_order_acquire)) {
-        Mutex::scoped_lock traceLock(*Trace::GetMutex());
-        Trace::WriteWarning("FAIL: %s - %s", "Startup", "Can't startup twice");
-        Trace::WriteInfo("  name: %s", name);
+        TraceReport report(TraceReport::FAIL, "Startup", "Can't startup twice");
+        report.Detail("  name: %s", name);
         NODRIK_THROW_INVALID_OPERATION(__LINE__, "Nodrik/src/Nodrik/Asio", "Startup");
     }
     m_started.store(true, std::memory_order_release);

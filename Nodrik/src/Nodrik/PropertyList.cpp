@@ -2,6 +2,7 @@
 
 #include "Nodrik/Exception.h"
 #include "Nodrik/Trace.h"
+#include "Nodrik/TraceReport.h"
 
 #include <boost/algorithm/string/classification.hpp>
 #include <boost/algorithm/string/split.hpp>
@@ -77,9 +78,8 @@ std::string PropertyList::GetValue(const std::string& name) const
     if (found != m_impl->GetProperties().end()) {
         return found->second;
     }
-    Mutex::scoped_lock lock(*Trace::GetMutex());
-    Trace::WriteWarning("FAIL: %s - %s", "GetValue", "Property not found");
-    Trace::WriteInfo("  name: %s", name);
+    TraceReport report(TraceReport::FAIL, "GetValue", "Property not found");
+    report.Detail("  name: %s", name);
     NODRIK_THROW_INVALID_OPERATION(__LINE__, kSourceFile, "GetValue");
 }
 

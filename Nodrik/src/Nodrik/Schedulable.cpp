@@ -3,6 +3,7 @@
 #include "Nodrik/Exception.h"
 #include "Nodrik/ThisThread.h"
 #include "Nodrik/Trace.h"
+#include "Nodrik/TraceReport.h"
 
 namespace Nodrik {
 namespace ThreadPool {
@@ -95,9 +96,8 @@ void ScheduleData::ExpireDelayedWork(const WorkPtr& work)
             return;
         }
     }
-    Mutex::scoped_lock lock(*Trace::GetMutex());
-    Trace::WriteWarning("WARNING: %s - %s", "ExpireDelayedWork", "Delayed work not found");
-    Trace::WriteInfo("  name: %s, callerName: %s", work->Name(), work->CallerName());
+    TraceReport report(TraceReport::WARNING, "ExpireDelayedWork", "Delayed work not found");
+    report.Detail("  name: %s, callerName: %s", work->Name(), work->CallerName());
 }
 
 bool ScheduleData::TakeNextWorkLocked()
@@ -208,9 +208,8 @@ Schedulable::~Schedulable()
     try {
         Detail::UnregisterScheduling(*this);
     } catch (...) {
-        Mutex::scoped_lock lock(*Trace::GetMutex());
-        Trace::WriteWarning("WARNING: %s - %s", "~Schedulable", "ThreadPool::UnregisterScheduling() failed");
-        Trace::WriteVerbose("  numWorks: %u", m_data->GetNumTotalWorks());
+        TraceReport report(TraceReport::WARNING, "~Schedulable", "ThreadPool::UnregisterScheduling() failed");
+        report.VerboseDetail("  numWorks: %u", m_data->GetNumTotalWorks());
     }
     m_data->ClearOwner();
 }

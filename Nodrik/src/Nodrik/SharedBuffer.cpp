@@ -4,6 +4,7 @@
 #include "Nodrik/Exception.h"
 #include "Nodrik/Singleton.h"
 #include "Nodrik/Trace.h"
+#include "Nodrik/TraceReport.h"
 
 #include <atomic>
 #include <cstring>
@@ -106,9 +107,8 @@ SharedBuffer::SharedBuffer() : m_chunk(new SharedBufferChunk), m_offset(0), m_si
 SharedBuffer::SharedBuffer(Uint32 size) : m_offset(0), m_size(size)
 {
     if (size > MAX_SIZE) {
-        Mutex::scoped_lock lock(*Trace::GetMutex());
-        Trace::WriteWarning("FAIL: %s - %s", "SharedBuffer", "Too large size");
-        Trace::WriteInfo("  size: %u, maxSize: %u", size, MAX_SIZE);
+        TraceReport report(TraceReport::FAIL, "SharedBuffer", "Too large size");
+        report.Detail("  size: %u, maxSize: %u", size, MAX_SIZE);
         NODRIK_THROW_INVALID_ARGUMENT(kTooLargeLine, kSourceFile, "SharedBuffer");
     }
     m_chunk.reset(new SharedBufferChunk);

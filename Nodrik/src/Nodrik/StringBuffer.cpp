@@ -1,9 +1,7 @@
 #include "Nodrik/StringBuffer.h"
 
 #include "Nodrik/Trace.h"
-
-#include <boost/thread/lock_guard.hpp>
-
+#include "Nodrik/TraceReport.h"
 #include <cstring>
 
 namespace Nodrik {
@@ -17,9 +15,8 @@ void StringBuffer::Assign(const std::string& text)
 {
     Uint32 length = static_cast<Uint32>(text.size());
     if (text.size() > m_maxLength) {
-        boost::lock_guard<boost::recursive_timed_mutex> lock(*Trace::GetMutex());
-        Trace::WriteWarning("WARNING: %s - %s", "Assign", "String length overrun the buffer size");
-        Trace::WriteVerbose("  length: %u, maxLength: %u", static_cast<unsigned int>(text.size()), m_maxLength);
+        TraceReport report(TraceReport::WARNING, "Assign", "String length overrun the buffer size");
+        report.VerboseDetail("  length: %u, maxLength: %u", static_cast<unsigned int>(text.size()), m_maxLength);
         length = m_maxLength;
     }
     std::memcpy(m_buffer, text.data(), length);

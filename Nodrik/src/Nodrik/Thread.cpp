@@ -5,6 +5,7 @@
 #include "Nodrik/ThisThread.h"
 #include "Nodrik/ThreadManager.h"
 #include "Nodrik/Trace.h"
+#include "Nodrik/TraceReport.h"
 
 #include <boost/thread/thread_time.hpp>
 
@@ -15,16 +16,14 @@ const char* const THREAD_SOURCE = "Nodrik/src/Nodrik/Thread";
 
 void WriteThreadWarning(const char* operation, const char* text, const std::string& name)
 {
-    Mutex::scoped_lock lock(*Trace::GetMutex());
-    Trace::WriteWarning("WARNING: %s - %s", operation, text);
-    Trace::WriteInfo("  thread name: %s", name);
+    TraceReport report(TraceReport::WARNING, operation, text);
+    report.Detail("  thread name: %s", name);
 }
 
 void WriteInterrupted(const std::string& name)
 {
-    Mutex::scoped_lock lock(*Trace::GetMutex());
-    Trace::WriteInfo("INFO: %s - %s", "DoRun", "Thead is interrupted and would exit.");
-    Trace::WriteInfo("  thread name: %s", name);
+    TraceReport report(TraceReport::INFO, "DoRun", "Thead is interrupted and would exit.");
+    report.Detail("  thread name: %s", name);
 }
 } // namespace
 
@@ -42,9 +41,8 @@ ThreadImpl::~ThreadImpl()
 void ThreadImpl::Start(const std::string& name, RunParameters parameters)
 {
     if (IsStarted() || m_thread.joinable()) {
-        Mutex::scoped_lock lock(*Trace::GetMutex());
-        Trace::WriteWarning("FAIL: %s - %s", "Start", "The thread is already started");
-        Trace::WriteInfo("  thread name: %s", m_name);
+        TraceReport report(TraceReport::FAIL, "Start", "The thread is already started");
+        report.Detail("  thread name: %s", m_name);
         NODRIK_THROW_INVALID_OPERATION(__LINE__, THREAD_SOURCE, "Start");
     }
     m_name = name;

@@ -3,6 +3,7 @@
 #include "Nodrik/ThisThread.h"
 #include "Nodrik/TickClock.h"
 #include "Nodrik/Trace.h"
+#include "Nodrik/TraceReport.h"
 
 #include <algorithm>
 #include <atomic>
@@ -28,9 +29,8 @@ struct ThreadGroup::State {
         auto found = std::find(state->threads.begin(), state->threads.end(), &impl);
         if (found == state->threads.end()) {
             lock.unlock();
-            Mutex::scoped_lock traceLock(*Trace::GetMutex());
-            Trace::WriteWarning("WARNING: %s - %s", "HandleStop", "Stopped thread not in the group");
-            Trace::WriteInfo("  thread name: %s", impl.GetName());
+            TraceReport report(TraceReport::WARNING, "HandleStop", "Stopped thread not in the group");
+            report.Detail("  thread name: %s", impl.GetName());
             return;
         }
         // Keep the reference until the lock is released: this may be the last one.
@@ -56,9 +56,8 @@ ThreadGroup::~ThreadGroup()
 {
     if (m_state->started.load(std::memory_order_acquire) && !m_state->shutdownCalled) {
         {
-            Mutex::scoped_lock lock(*Trace::GetMutex());
-            Trace::WriteWarning("WARNING: %s - %s", "~ThreadGroup", "Shutdown by destructor");
-            Trace::WriteInfo("%s, owner=%s", "~ThreadGroup", m_state->ownerName);
+            TraceReport report(TraceReport::WARNING, "~ThreadGroup", "Shutdown by destructor");
+            report.Detail("%s, owner=%s", "~ThreadGroup", m_state->ownerName);
         }
         Shutdown(10000);
     }

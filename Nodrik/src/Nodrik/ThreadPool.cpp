@@ -10,6 +10,7 @@
 #include "Nodrik/Thread.h"
 #include "Nodrik/TickClock.h"
 #include "Nodrik/Trace.h"
+#include "Nodrik/TraceReport.h"
 
 #include <boost/thread/condition_variable.hpp>
 #include <boost/thread/mutex.hpp>
@@ -392,10 +393,10 @@ private:
     {
         Uint32 state = GetState();
         if ((state == STATE_BLOCKED || state == STATE_READY || state == STATE_INVOKED) && !IsComplete()) {
-            Mutex::scoped_lock lock(*Trace::GetMutex());
-            Trace::WriteWarning("WARNING: %s - %s", "~WorkItem", "A work itme is destroyed when it's not complete or canceled");
-            Trace::WriteVerbose("  work:   %s", m_name);
-            Trace::WriteVerbose("  caller: %s", m_callerName);
+            TraceReport report(TraceReport::WARNING, "~WorkItem",
+                               "A work itme is destroyed when it's not complete or canceled");
+            report.VerboseDetail("  work:   %s", m_name);
+            report.VerboseDetail("  caller: %s", m_callerName);
         }
     }
 
@@ -484,9 +485,8 @@ void WorkItem::Submit()
         m_state.store(STATE_CANCELED, std::memory_order_release);
     }
     {
-        Mutex::scoped_lock lock(*Trace::GetMutex());
-        Trace::WriteWarning("WARNING: %s - %s", "Submit", "Cannot setup a barrier, submit failed");
-        Trace::WriteInfo("  name: %s, callerName: %s", m_name, m_callerName);
+        TraceReport report(TraceReport::WARNING, "Submit", "Cannot setup a barrier, submit failed");
+        report.Detail("  name: %s, callerName: %s", m_name, m_callerName);
     }
     CancelBarriers(setUp);
     m_function = nullptr;
@@ -500,9 +500,8 @@ void WorkItem::CancelBarriers(std::size_t count)
         try {
             m_barriers[i]->Cancel(self);
         } catch (...) {
-            Mutex::scoped_lock lock(*Trace::GetMutex());
-            Trace::WriteWarning("FAIL: %s - %s", "Cancel", "Cancel() of a barrier failed");
-            Trace::WriteInfo("  work: %s", m_name);
+            TraceReport report(TraceReport::FAIL, "Cancel", "Cancel() of a barrier failed");
+            report.Detail("  work: %s", m_name);
         }
     }
 }
@@ -525,10 +524,9 @@ void WorkItem::Invoke()
     try {
         ExceptionCatcher<void> call(function);
         if (call.IsCaught()) {
-            Mutex::scoped_lock lock(*Trace::GetMutex());
-            Trace::Write(Trace::LEVEL_WARNING, Sprintf("FAIL: %s", "Invoke"));
-            Trace::WriteInfo("  work:   %s", m_name);
-            Trace::WriteInfo("  caller: %s", m_callerName);
+            TraceReport report(TraceReport::FAIL, "Invoke");
+            report.Detail("  work:   %s", m_name);
+            report.Detail("  caller: %s", m_callerName);
         }
     } catch (const boost::thread_interrupted&) {
         // The pool is stopping this thread: still release the barriers.
@@ -550,9 +548,8 @@ void WorkItem::Complete()
         try {
             barrier->Complete(self);
         } catch (...) {
-            Mutex::scoped_lock lock(*Trace::GetMutex());
-            Trace::WriteWarning("FAIL: %s - %s", "Invoke", "Complete() failed");
-            Trace::WriteInfo("  work: %s", m_name);
+            TraceReport report(TraceReport::FAIL, "Invoke", "Complete() failed");
+            report.Detail("  work: %s", m_name);
         }
     }
     m_complete.store(true, std::memory_order_release);
@@ -570,9 +567,8 @@ void WorkItem::Cancel()
         Uint32 state = GetState();
         if (state != STATE_BLOCKED && state != STATE_READY) {
             if (state == STATE_NEW) {
-                Mutex::scoped_lock traceLock(*Trace::GetMutex());
-                Trace::WriteWarning("WARNING: %s - %s", "Cancel", "Invalid state");
-                Trace::WriteInfo("  state: %u", state);
+                TraceReport report(TraceReport::WARNING, "Cancel", "Invalid state");
+                report.Detail("  state: %u", state);
             }
             return;
         }
@@ -611,9 +607,8 @@ void WorkItem::Resume()
             }
         }
     } else if (state == STATE_NEW) {
-        Mutex::scoped_lock traceLock(*Trace::GetMutex());
-        Trace::WriteWarning("WARNING: %s - %s", "Resume", "Invalid state");
-        Trace::WriteInfo("  state: %u", state);
+        TraceReport report(TraceReport::WARNING, "Resume", "Invalid state");
+        report.Detail("  state: %u", state);
     }
 }
 
@@ -675,8 +670,7 @@ Sint32 PooledThread::Execute()
             NODRIK_THROW_NOT_REACHED(__LINE__, POOL_SOURCE, "Execute");
         }
         if (!item) {
-            Mutex::scoped_lock lock(*Trace::GetMutex());
-            Trace::WriteWarning("FAIL: %s - %s", "Execute", "workTemp is NULL");
+            TraceReport report(TraceReport::FAIL, "Execute", "workTemp is NULL");
             NODRIK_THROW_INVALID_OPERATION(__LINE__, POOL_SOURCE, "Execute");
         }
         WorkItem* work = static_cast<WorkItem*>(item.get());
@@ -739,9 +733,8 @@ void ThreadPoolManager::Startup(Uint32 numThreads)
 {
     Mutex::scoped_lock lock(m_lifecycleMutex);
     if (m_running.load()) {
-        Mutex::scoped_lock traceLock(*Trace::GetMutex());
-        Trace::WriteWarning("WARNING: %s - %s", "Startup", "The pool is already running");
-        Trace::WriteInfo("  numThreads: %u", static_cast<Uint32>(m_threads.size()));
+        TraceReport report(TraceReport::WARNING, "Startup", "The pool is already running");
+        report.Detail("  numThreads: %u", static_cast<Uint32>(m_threads.size()));
         return;
     }
     m_threads.clear();
@@ -796,10 +789,9 @@ void ThreadPoolManager::Shutdown()
         thread->GetThread().Interrupt();
         if (!thread->GetThread().TimedJoin(100)) {
             WorkPtr work = thread->GetCurrentWork();
-            Mutex::scoped_lock traceLock(*Trace::GetMutex());
-            Trace::WriteWarning("WARNING: %s - %s", "Shutdown", "A pooled thread doesn't join");
-            Trace::WriteInfo("  work:%s, caller:%s", work ? work->Name() : std::string(),
-                             work ? work->CallerName() : std::string());
+            TraceReport report(TraceReport::WARNING, "Shutdown", "A pooled thread doesn't join");
+            report.Detail("  work:%s, caller:%s", work ? work->Name() : std::string(),
+                          work ? work->CallerName() : std::string());
         }
     }
 
@@ -1041,8 +1033,8 @@ void ThreadPoolManager::UnregisterScheduling(Schedulable& schedulable)
         LockableUniqueLock<Mutex> recordLock(*data);
         Uint32 count = data->GetNumTotalWorks();
         if (count >= 2) {
-            Mutex::scoped_lock lock(*Trace::GetMutex());
-            Trace::WriteWarning("FAIL: %s - %s", "UnregisterScheduling", "More then 1 works are not complete, unregister failed");
+            TraceReport report(TraceReport::FAIL, "UnregisterScheduling",
+                               "More then 1 works are not complete, unregister failed");
             NODRIK_THROW_INVALID_OPERATION(__LINE__, POOL_SOURCE, "UnregisterScheduling");
         }
         if (count == 1) {
@@ -1050,12 +1042,12 @@ void ThreadPoolManager::UnregisterScheduling(Schedulable& schedulable)
             bool ownWork = first && first->IsWorking() && first->GetWorkingThreadId() == ThisThread::GetCurrentThreadId();
             if (!ownWork) {
                 WorkPtr held = first ? first : data->GetEngagingWork();
-                Mutex::scoped_lock lock(*Trace::GetMutex());
-                Trace::WriteWarning("FAIL: %s - %s", "UnregisterScheduling", " The last work is not complete, unregister failed");
+                TraceReport report(TraceReport::FAIL, "UnregisterScheduling",
+                                   " The last work is not complete, unregister failed");
                 if (held) {
-                    Trace::WriteInfo("  nextWork: %s", held->Name());
+                    report.Detail("  nextWork: %s", held->Name());
                 } else {
-                    Trace::WriteInfo("  ... can't find the next work");
+                    report.Detail("  ... can't find the next work");
                 }
                 NODRIK_THROW_INVALID_OPERATION(__LINE__, POOL_SOURCE, "UnregisterScheduling");
             }
@@ -1173,9 +1165,8 @@ WorkPtr SubmitWork(const std::string& name, const std::string& callerName, std::
         item->Submit();
         return item;
     } catch (...) {
-        Mutex::scoped_lock lock(*Trace::GetMutex());
-        Trace::Write(Trace::LEVEL_WARNING, Sprintf("FAIL: %s", "SubmitWork"));
-        Trace::WriteInfo("  name: %s, callerName: %s", name, callerName);
+        TraceReport report(TraceReport::FAIL, "SubmitWork");
+        report.Detail("  name: %s, callerName: %s", name, callerName);
         throw;
     }
 }

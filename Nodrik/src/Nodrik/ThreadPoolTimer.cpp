@@ -6,6 +6,7 @@
 #include "Nodrik/ThreadPool.h"
 #include "Nodrik/TickClock.h"
 #include "Nodrik/Trace.h"
+#include "Nodrik/TraceReport.h"
 
 #include <boost/thread/condition_variable.hpp>
 
@@ -54,9 +55,8 @@ private:
         if (IsEnabled()) {
             ExceptionCatcher<void> call([this] { RunHandler(); });
             if (call.IsCaught()) {
-                Mutex::scoped_lock traceLock(*Trace::GetMutex());
-                Trace::WriteWarning("WARNING: %s - %s", "DoExpired", "Handler throws");
-                Trace::WriteInfo("  interval: %u", m_interval);
+                TraceReport report(TraceReport::WARNING, "DoExpired", "Handler throws");
+                report.Detail("  interval: %u", m_interval);
             }
             if (IsDisposing()) {
                 SetDone();

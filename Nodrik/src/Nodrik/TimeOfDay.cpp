@@ -3,6 +3,7 @@
 #include "Nodrik/Exception.h"
 #include "Nodrik/Lexical.h"
 #include "Nodrik/Trace.h"
+#include "Nodrik/TraceReport.h"
 
 #include <boost/regex.hpp>
 
@@ -48,9 +49,8 @@ TimeOfDay::TimeOfDay(const std::string& text) : m_hour(0), m_minute(0), m_second
         m_second = Number(match[3]);
         return;
     }
-    Mutex::scoped_lock lock(*Trace::GetMutex());
-    Trace::WriteWarning("FAIL: %s - %s", "TimeOfDay", "Invalid time string");
-    Trace::WriteInfo("  timeString: %s", text);
+    TraceReport report(TraceReport::FAIL, "TimeOfDay", "Invalid time string");
+    report.Detail("  timeString: %s", text);
     NODRIK_THROW_INVALID_OPERATION(__LINE__, kSourceFile, "TimeOfDay");
 }
 

@@ -3,6 +3,7 @@
 #include "Nodrik/Exception.h"
 #include "Nodrik/ExceptionCatcher.h"
 #include "Nodrik/Trace.h"
+#include "Nodrik/TraceReport.h"
 
 #include <cerrno>
 #include <functional>
@@ -53,9 +54,8 @@ std::string GetCodeName(TextEncodingType type)
     case TET_ASCII: return "ascii";
     case TET_UTF8: return "utf-8";
     }
-    Mutex::scoped_lock lock(*Trace::GetMutex());
-    Trace::WriteWarning("WARNING: %s - %s", "GetCodeName", "Invalid text encoding type");
-    Trace::WriteInfo("  type: %u", static_cast<Uint32>(type));
+    TraceReport report(TraceReport::WARNING, "GetCodeName", "Invalid text encoding type");
+    report.Detail("  type: %u", static_cast<Uint32>(type));
     NODRIK_THROW_INVALID_ARGUMENT(__LINE__, kSourcePath, "GetCodeName");
 }
 
@@ -67,10 +67,9 @@ TextConverter::TextConverter(const std::string& toCode, const std::string& fromC
     iconv_t handle = iconv_open(toCode.c_str(), fromCode.c_str());
     if (handle == reinterpret_cast<iconv_t>(-1)) {
         int error = errno;
-        Mutex::scoped_lock lock(*Trace::GetMutex());
-        Trace::WriteWarning("FAIL: %s - %s", "TextConverter", "Open iconv failed");
-        Trace::WriteInfo("  errno: %d", error);
-        Trace::WriteInfo("  toCode: %s, fromCode: %s", toCode, fromCode);
+        TraceReport report(TraceReport::FAIL, "TextConverter", "Open iconv failed");
+        report.Detail("  errno: %d", error);
+        report.Detail("  toCode: %s, fromCode: %s", toCode, fromCode);
         NODRIK_THROW_INVALID_OPERATION(__LINE__, kSourcePath, "TextConverter");
     }
     m_handle = handle;
@@ -80,9 +79,8 @@ TextConverter::~TextConverter()
 {
     if (iconv_close(ToHandle(m_handle)) != 0) {
         int error = errno;
-        Mutex::scoped_lock lock(*Trace::GetMutex());
-        Trace::WriteWarning("WARNING: %s - %s", "~TextConverter", "Close iconv failed");
-        Trace::WriteInfo("  errno: %d", error);
+        TraceReport report(TraceReport::WARNING, "~TextConverter", "Close iconv failed");
+        report.Detail("  errno: %d", error);
     }
 }
 
@@ -101,11 +99,10 @@ std::string TextConverter::Apply(const std::string& input)
     std::size_t result = iconv(ToHandle(m_handle), &in, &inLeft, &out, &outLeft);
     if (result == static_cast<std::size_t>(-1)) {
         int error = errno;
-        Mutex::scoped_lock lock(*Trace::GetMutex());
-        Trace::WriteWarning("FAIL: %s - %s", "Apply", "iconv convert failed");
-        Trace::WriteInfo("  errno: %d", error);
-        Trace::WriteInfo("  toCode: %s, fromCode: %s", m_toCode, m_fromCode);
-        Trace::WriteInfo("  input: %s", HexDump(input));
+        TraceReport report(TraceReport::FAIL, "Apply", "iconv convert failed");
+        report.Detail("  errno: %d", error);
+        report.Detail("  toCode: %s, fromCode: %s", m_toCode, m_fromCode);
+        report.Detail("  input: %s", HexDump(input));
     }
     return std::string(output.data(), output.size() - outLeft);
 }

@@ -2,6 +2,7 @@
 
 #include "Nodrik/Exception.h"
 #include "Nodrik/Trace.h"
+#include "Nodrik/TraceReport.h"
 
 namespace Nodrik {
 
@@ -22,9 +23,8 @@ WeekdayValue Lookup(const std::string& name)
     if (Find(name, value)) {
         return value;
     }
-    Mutex::scoped_lock lock(*Trace::GetMutex());
-    Trace::WriteWarning("FAIL: %s - %s", "Lookup", "Not a weekday");
-    Trace::WriteInfo("  string: %s", name);
+    TraceReport report(TraceReport::FAIL, "Lookup", "Not a weekday");
+    report.Detail("  string: %s", name);
     NODRIK_THROW_INVALID_OPERATION(__LINE__, kSourceFile, "Lookup");
 }
 

@@ -1,6 +1,7 @@
 #include "Nodrik/WorkerThread.h"
 
 #include "Nodrik/Trace.h"
+#include "Nodrik/TraceReport.h"
 
 namespace Nodrik {
 
@@ -25,9 +26,8 @@ struct WorkerThread::Queue {
             } catch (const boost::thread_interrupted&) {
                 throw;
             } catch (...) {
-                Mutex::scoped_lock traceLock(*Trace::GetMutex());
-                Trace::WriteWarning("WARNING: %s - %s", "Execute", "Work function thrown");
-                Trace::WriteInfo("  threadName: %s, workName: %s", thread.GetName(), entry.workName);
+                TraceReport report(TraceReport::WARNING, "Execute", "Work function thrown");
+                report.Detail("  threadName: %s, workName: %s", thread.GetName(), entry.workName);
                 throw;
             }
             entry.function = nullptr;  // release what the work captured before taking the lock again

@@ -1,4 +1,5 @@
 #include "support/FrameworkRun.h"
+#include "support/RefusingSettings.h"
 
 #include "Tovera/components/Environment.h"
 #include "Tovera/core/Baal.h"
@@ -42,11 +43,7 @@ void FrameworkRun::Start()
     // settings end in the stored copy within a few frames.
     Engine::FileUtils& files = Engine::FileUtils::GetInstance();
     if (waitForSettings && !files.IsFileExist(writable + Tovera::Environment::ENVIRONMENT_FILE)) {
-        files.CreateDirectory(writable + "ToveraLua");
-        files.WriteText(writable + Tovera::Environment::ENVIRONMENT_FILE, "<e><name>testing</name></e>");
-        Tovera::Environment::Servers servers;
-        servers.testingCdnBase = "http://127.0.0.1:1";
-        Tovera::Environment::SetServers(servers);
+        PointSettingsAtARefusingServer(writable);
     }
     Tovera::Baal* root = Tovera::Baal::GetInstance();
     const bool fresh = !root->IsInitialized();
