@@ -48,6 +48,7 @@ LanguageType Application::GetCurrentLanguage()
 
 bool Application::OpenURL(const std::string& url)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (url.empty()) {
         return false;
     }
@@ -67,6 +68,7 @@ LanguageType Application::GetSystemLanguage()
 
 bool Application::Launch()
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (!m_launched) {
         m_launched = true;
         InitContextAttributes();
@@ -76,6 +78,7 @@ bool Application::Launch()
 }
 
 int Application::Run(const FrameLoopLimits& limits) {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (!Launch())
         return 1;
     Director& director = Director::GetInstance();

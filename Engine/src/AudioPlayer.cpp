@@ -36,6 +36,7 @@ std::string AudioPlayer::Resolve(const std::string& path) {
 }
 
 void AudioPlayer::PreloadBackgroundMusic(const std::string& path) {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     Record("PreloadBackgroundMusic " + path);
     if (Resolve(path).empty()) {
         return;
@@ -49,6 +50,7 @@ void AudioPlayer::PreloadBackgroundMusic(const std::string& path) {
 }
 
 void AudioPlayer::PlayBackgroundMusic(const std::string& path, bool loop) {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     Record("PlayBackgroundMusic " + path + (loop ? " loop" : ""));
     m_musicPlaying = false;
     m_musicPaused = false;
@@ -64,6 +66,7 @@ void AudioPlayer::PlayBackgroundMusic(const std::string& path, bool loop) {
 }
 
 void AudioPlayer::StopBackgroundMusic(bool releaseData) {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     Record(std::string("StopBackgroundMusic") + (releaseData ? " release" : ""));
     m_musicPlaying = false;
     m_musicPaused = false;
@@ -74,6 +77,7 @@ void AudioPlayer::StopBackgroundMusic(bool releaseData) {
 }
 
 void AudioPlayer::PauseBackgroundMusic() {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     Record("PauseBackgroundMusic");
     if (m_musicPlaying) {
         m_musicPlaying = false;
@@ -82,6 +86,7 @@ void AudioPlayer::PauseBackgroundMusic() {
 }
 
 void AudioPlayer::ResumeBackgroundMusic() {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     Record("ResumeBackgroundMusic");
     if (m_musicPaused) {
         m_musicPaused = false;
@@ -90,6 +95,7 @@ void AudioPlayer::ResumeBackgroundMusic() {
 }
 
 void AudioPlayer::RewindBackgroundMusic() {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     Record("RewindBackgroundMusic");
     if (m_musicLoaded) {
         m_musicPaused = false;
@@ -106,16 +112,19 @@ bool AudioPlayer::IsBackgroundMusicPlaying() const {
 }
 
 void AudioPlayer::SetBackgroundMusicVolume(float volume) {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     m_musicVolume = Clamp(volume);
     Record("SetBackgroundMusicVolume " + Number(m_musicVolume));
 }
 
 void AudioPlayer::SetEffectsVolume(float volume) {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     m_effectsVolume = Clamp(volume);
     Record("SetEffectsVolume " + Number(m_effectsVolume));
 }
 
 unsigned AudioPlayer::PlayEffect(const std::string& path, bool loop, float pitch, float pan, float gain) {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     Record("PlayEffect " + path + (loop ? " loop" : "") + " pitch " + Number(pitch) + " pan " + Number(pan) +
            " gain " + Number(gain));
     if (Resolve(path).empty()) {
@@ -131,6 +140,7 @@ unsigned AudioPlayer::PlayEffect(const std::string& path, bool loop, float pitch
 }
 
 void AudioPlayer::PauseEffect(unsigned id) {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     Record("PauseEffect " + std::to_string(id));
     auto found = m_effects.find(id);
     if (found != m_effects.end()) {
@@ -139,6 +149,7 @@ void AudioPlayer::PauseEffect(unsigned id) {
 }
 
 void AudioPlayer::PauseAllEffects() {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     Record("PauseAllEffects");
     for (auto& entry : m_effects) {
         entry.second.state = EffectState::Paused;
@@ -146,6 +157,7 @@ void AudioPlayer::PauseAllEffects() {
 }
 
 void AudioPlayer::ResumeEffect(unsigned id) {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     Record("ResumeEffect " + std::to_string(id));
     auto found = m_effects.find(id);
     if (found != m_effects.end()) {
@@ -154,6 +166,7 @@ void AudioPlayer::ResumeEffect(unsigned id) {
 }
 
 void AudioPlayer::ResumeAllEffects() {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     Record("ResumeAllEffects");
     for (auto& entry : m_effects) {
         entry.second.state = EffectState::Playing;
@@ -161,16 +174,19 @@ void AudioPlayer::ResumeAllEffects() {
 }
 
 void AudioPlayer::StopEffect(unsigned id) {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     Record("StopEffect " + std::to_string(id));
     m_effects.erase(id);
 }
 
 void AudioPlayer::StopAllEffects() {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     Record("StopAllEffects");
     m_effects.clear();
 }
 
 void AudioPlayer::PreloadEffect(const std::string& path) {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     Record("PreloadEffect " + path);
     if (!Resolve(path).empty()) {
         m_loadedEffects.insert(path);
@@ -178,6 +194,7 @@ void AudioPlayer::PreloadEffect(const std::string& path) {
 }
 
 void AudioPlayer::UnloadEffect(const std::string& path) {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     Record("UnloadEffect " + path);
     for (auto it = m_effects.begin(); it != m_effects.end();) {
         it = it->second.path == path ? m_effects.erase(it) : std::next(it);
@@ -186,6 +203,7 @@ void AudioPlayer::UnloadEffect(const std::string& path) {
 }
 
 void AudioPlayer::End() {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     Record("End");
     m_musicPath.clear();
     m_musicLoaded = m_musicPlaying = m_musicPaused = m_musicLoop = false;
@@ -216,6 +234,7 @@ void AudioPlayer::Reset() {
     End();
     m_nextEffectId = 1;
     m_calls.clear();
+    m_threadChecker.Detach();
 }
 
 }  // namespace Engine

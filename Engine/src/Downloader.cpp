@@ -195,6 +195,7 @@ Downloader::~Downloader() {
 std::shared_ptr<const DownloadTask> Downloader::CreateDownloadFileTask(const std::string& url,
                                                                        const std::string& storagePath,
                                                                        const std::string& identifier) {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     auto task = std::make_shared<DownloadTask>(DownloadTask{identifier, url, storagePath});
     m_impl->waiting.push_back(task);
     m_impl->StartWaiting();

@@ -83,6 +83,7 @@ bool HttpClient::IsFetchableUrl(const std::string& url) {
 }
 
 void HttpClient::Send(const std::shared_ptr<HttpRequest>& request) {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (!request) return;
     auto transfer = std::make_shared<Transfer>();
     transfer->response = std::make_shared<HttpResponse>(request);

@@ -76,9 +76,11 @@ LuaEngine::~LuaEngine() {
 void LuaEngine::Close() {
     if (m_state) lua_close(m_state);
     m_state = nullptr;
+    m_threadChecker.Detach();
 }
 
 void LuaEngine::SetXXTEAKeyAndSign(const std::string& key, const std::string& sign) {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (sign.empty()) {
         m_cipher.reset();
     } else {
@@ -96,6 +98,7 @@ std::string LuaEngine::FindScriptFile(const std::string& path) const {
 }
 
 std::optional<std::string> LuaEngine::LoadScriptFile(const std::string& path) {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (!m_state) return std::string(kClosed);
     std::string full = FindScriptFile(path);
     if (full.empty()) return "cannot find script file " + path;
@@ -121,6 +124,7 @@ std::optional<std::string> LuaEngine::LoadScriptFile(const std::string& path) {
 }
 
 int LuaEngine::ExecuteScriptFile(const std::string& path) {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (std::optional<std::string> error = LoadScriptFile(path)) {
         Fail("ExecuteScriptFile", *error);
         return 1;
@@ -129,6 +133,7 @@ int LuaEngine::ExecuteScriptFile(const std::string& path) {
 }
 
 int LuaEngine::ExecuteString(const std::string& code, const std::string& chunkName) {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (!m_state) {
         Fail("ExecuteString", kClosed);
         return 1;
@@ -154,10 +159,12 @@ void LuaEngine::Fail(const std::string& what, const std::string& message) {
 }
 
 void LuaEngine::CleanStack() {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (m_state) lua_settop(m_state, 0);
 }
 
 void LuaEngine::AddPreload(const std::string& name, lua_CFunction opener) {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (!m_state) return;
     lua_getglobal(m_state, "package");
     lua_getfield(m_state, -1, "preload");
@@ -167,6 +174,7 @@ void LuaEngine::AddPreload(const std::string& name, lua_CFunction opener) {
 }
 
 void LuaEngine::AddLuaJsonPreload() {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     AddPreload("cjson", &luaopen_cjson);
 }
 

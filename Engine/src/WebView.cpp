@@ -24,27 +24,32 @@ WebView* WebView::Create() {
 }
 
 void WebView::SetJavascriptInterfaceScheme(const std::string& scheme) {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     Record("SetJavascriptInterfaceScheme " + scheme);
     m_scheme = scheme;
 }
 
 void WebView::LoadData(const std::string& data, const std::string& mimeType, const std::string& encoding,
                        const std::string& baseURL) {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     Record("LoadData " + std::to_string(data.size()) + " " + mimeType + " " + encoding + " " + baseURL);
     Navigate(baseURL.empty() ? "about:blank" : baseURL, Step::New, true);
 }
 
 void WebView::LoadHTMLString(const std::string& html, const std::string& baseURL) {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     Record("LoadHTMLString " + std::to_string(html.size()) + " " + baseURL);
     Navigate(baseURL.empty() ? "about:blank" : baseURL, Step::New, true);
 }
 
 void WebView::LoadURL(const std::string& url, bool cleanCachedData) {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     Record("LoadURL " + url + (cleanCachedData ? " clean" : ""));
     Navigate(url, Step::New, true);
 }
 
 void WebView::LoadFile(const std::string& fileName) {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     Record("LoadFile " + fileName);
     const std::string fullPath = FileUtils::GetInstance().FullPathForFilename(fileName);
     const bool exists = !fullPath.empty() && FileUtils::GetInstance().IsFileExist(fullPath);
@@ -52,11 +57,13 @@ void WebView::LoadFile(const std::string& fileName) {
 }
 
 void WebView::StopLoading() {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     Record("StopLoading");
     ++m_loadNumber;
 }
 
 void WebView::Reload() {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     Record("Reload");
     if (!m_currentURL.empty()) {
         Navigate(m_currentURL, Step::Reload, true);
@@ -64,6 +71,7 @@ void WebView::Reload() {
 }
 
 void WebView::GoBack() {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     Record("GoBack");
     if (CanGoBack()) {
         Navigate(m_history[m_historyIndex - 1], Step::Back, true);
@@ -71,6 +79,7 @@ void WebView::GoBack() {
 }
 
 void WebView::GoForward() {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     Record("GoForward");
     if (CanGoForward()) {
         Navigate(m_history[m_historyIndex + 1], Step::Forward, true);
@@ -78,6 +87,7 @@ void WebView::GoForward() {
 }
 
 void WebView::EvaluateJS(const std::string& script) {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     Record("EvaluateJS " + script);
 }
 
@@ -104,6 +114,7 @@ void WebView::SetContentSize(float width, float height) {
 }
 
 void WebView::SimulatePageNavigation(const std::string& url) {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     Record("page asks " + url);
     Navigate(url, Step::New, true);
 }

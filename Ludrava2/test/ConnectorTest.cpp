@@ -639,3 +639,33 @@ TEST(ConnectorTest, DisconnectDropsQueuedDataAndStartReusesThePool)
     ASSERT_EQ(StartTo(connector, server.Port(), true, 30), WYN_STATUS_DONE);
     EXPECT_EQ(connector.GetBufferCount(), 20u) << "the pool is sized by the first Start";
 }
+
+// A connection belongs to the thread that drives it; only the traffic snapshot may be
+// taken elsewhere, and Disconnect hands it over to the next owner.
+TEST(ConnectorThreadDeathTest, DrivingFromAnotherThreadAbortsUntilDisconnectHandsItOver)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Server server([](Peer& peer) { peer.WaitForClientClose(10000); });
+    Connector connector;
+    ASSERT_EQ(StartTo(connector, server.Port()), WYN_STATUS_DONE);
+    const uint8_t byte = 1;
+    ASSERT_EQ(connector.SendData(0x44, &byte, 1), WYN_STATUS_DONE);
+
+    EXPECT_DEATH(std::thread([&] { connector.SendData(0x44, &byte, 1); }).join(),
+                 "FAIL: SendData - Called off its thread");
+    EXPECT_DEATH(std::thread([&] { connector.ReceivePacket(); }).join(), "FAIL: ReceivePacket - Called off its thread");
+    Qv2::TrafficVector4I32 moment;
+    std::thread([&] { connector.TakeMomentTrafficStats(moment); }).join();
+
+    connector.Disconnect();
+    WynStatus elsewhere = WYN_STATUS_NOTHING_DONE;
+    std::thread([&] {
+        elsewhere = StartTo(connector, server.Port());
+        if (elsewhere == WYN_STATUS_DONE) {
+            elsewhere = connector.SendData(0x44, &byte, 1);
+        }
+        connector.Disconnect();
+    }).join();
+    EXPECT_EQ(elsewhere, WYN_STATUS_DONE);
+    EXPECT_EQ(StartTo(connector, server.Port()), WYN_STATUS_DONE);
+}

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Tovera/components/SqliteComp.h"
@@ -43,6 +44,19 @@ TEST_F(SqliteCompTest, OpensOneFilePerNameUnderSql) {
     SqliteComp::ExecuteResult result = db->ExecuteNonQuery("x", "CREATE TABLE t (a INT)");
     EXPECT_EQ(result.code, SqliteComp::RESULT_NOT_OPEN);
     EXPECT_EQ(result.message, "");
+}
+
+using SqliteCompDeathTest = SqliteCompTest;
+
+// Connections belong to the thread that drives the framework; checking builds
+// trap a query from another thread instead of letting it race.
+TEST_F(SqliteCompDeathTest, QueriesFromAnotherThreadAbort) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ASSERT_EQ(db->OpenDB("x"), SQLITE_OK);
+    EXPECT_DEATH(std::thread([&] { db->ExecuteNonQuery("x", "CREATE TABLE t (a INT)"); }).join(),
+                 "FAIL: ExecuteNonQuery - Called off its thread");
+    EXPECT_DEATH(std::thread([&] { db->OpenDB("y"); }).join(), "FAIL: OpenDB - Called off its thread");
+    EXPECT_EQ(db->ExecuteNonQuery("x", "CREATE TABLE t (a INT)").code, SQLITE_OK);
 }
 
 TEST_F(SqliteCompTest, NamesNeverLeaveTheDatabaseFolder) {

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "Nodrik/ThreadChecker.h"
+
 namespace Engine {
 
 // When the engine's frame loop ends besides Director::End(): after a number of
@@ -78,6 +80,7 @@ protected:
     Application();
 
 private:
+    Nodrik::ThreadChecker m_threadChecker;
     bool m_launched = false;
     bool m_launchResult = false;
     std::string m_lastOpenedURL;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "Nodrik/ThreadChecker.h"
+
 namespace Engine {
 
 // The simple audio player: one background music and any number of sound
@@ -73,6 +75,7 @@ public:
     void Reset();
 
 private:
+    Nodrik::ThreadChecker m_threadChecker;
     struct Effect {
         std::string path;
         bool loop;

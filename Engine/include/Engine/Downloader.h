@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "Nodrik/ThreadChecker.h"
+
 namespace Engine {
 
 // One file to fetch.
@@ -67,6 +69,7 @@ public:
         onTaskError;
 
 private:
+    Nodrik::ThreadChecker m_threadChecker;
     struct Impl;
     std::shared_ptr<Impl> m_impl;
 };

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Engine/HttpRequest.h"
+#include "Nodrik/ThreadChecker.h"
 
 namespace Engine {
 
@@ -59,6 +60,7 @@ public:
     static bool IsFetchableUrl(const std::string& url);
 
 private:
+    Nodrik::ThreadChecker m_threadChecker;
     struct Alive;
 
     void Deliver(const std::shared_ptr<HttpResponse>& response);
@@ -70,4 +72,4 @@ private:
     std::unique_ptr<CurlWorker> m_worker;
 };
 
-}  // namespace Engine
+} // namespace Engine

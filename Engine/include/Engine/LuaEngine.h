@@ -7,6 +7,7 @@
 #include <lua.hpp>
 
 #include "Engine/ScriptCipher.h"
+#include "Nodrik/ThreadChecker.h"
 
 namespace Engine {
 
@@ -73,6 +74,7 @@ public:
     void Close();
 
 private:
+    Nodrik::ThreadChecker m_threadChecker;
     // Runs the function on top of the stack in protected mode, recording a failure.
     int CallChunk(const std::string& what);
     void Fail(const std::string& what, const std::string& message);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Engine/Node.h"
+#include "Nodrik/ThreadChecker.h"
 
 namespace Engine {
 
@@ -74,6 +75,7 @@ protected:
     ~WebView() override = default;
 
 private:
+    Nodrik::ThreadChecker m_threadChecker;
     enum class Step { New, Back, Forward, Reload };
 
     void Record(const std::string& line) { m_calls.push_back(line); }
@@ -85,7 +87,7 @@ private:
     std::string m_currentURL;
     std::vector<std::string> m_history;
     std::size_t m_historyIndex = 0;
-    unsigned m_loadNumber = 0;  // a newer load or a stop cancels a pending finish
+    unsigned m_loadNumber = 0; // a newer load or a stop cancels a pending finish
     // Pending finishes hold it weakly: a view gone before its next frame
     // hears nothing.
     std::shared_ptr<WebView*> m_alive = std::make_shared<WebView*>(this);
@@ -102,4 +104,4 @@ private:
     std::vector<std::string> m_calls;
 };
 
-}  // namespace Engine
+} // namespace Engine

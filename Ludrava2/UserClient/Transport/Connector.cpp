@@ -73,6 +73,7 @@ Connector::~Connector()
 WynStatus Connector::Finalize()
 {
     CloseSocket();
+    m_threadChecker.Detach();
     return WYN_STATUS_DONE;
 }
 
@@ -118,16 +119,19 @@ bool Connector::IsNumericIP(const char* host)
 WynStatus Connector::Start(const char* host, uint16_t port, int socketBufferCount, bool scramble, bool /*nonBlocking*/,
                            int connectTimeoutMs, bool quiet)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     return StartConnection(host, port, socketBufferCount, scramble, connectTimeoutMs, quiet, true);
 }
 
 WynStatus Connector::BeginStart(const char* host, uint16_t port, int socketBufferCount, bool scramble, bool quiet)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     return StartConnection(host, port, socketBufferCount, scramble, 0, quiet, false);
 }
 
 WynStatus Connector::ContinueStart()
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (!m_connectPending) {
         return WYN_STATUS_NOTHING_DONE;
     }
@@ -153,6 +157,7 @@ WynStatus Connector::ContinueStart()
 
 void Connector::AbortStart()
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (!m_connectPending) {
         return;
     }
@@ -360,6 +365,7 @@ bool Connector::NewConnect(int& socket, const sockaddr* address, int addressLeng
 
 bool Connector::SetNewConnection(int socket, bool flowControl, int bytesPerSecond)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     ElemLock lock(m_elem.mutex);
     if (m_elem.socket != 0) {
         return false;
@@ -379,6 +385,7 @@ bool Connector::SetNewConnection(int socket, bool flowControl, int bytesPerSecon
 
 bool Connector::SetFlowControl(bool enabled, int bytesPerSecond)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     ElemLock lock(m_elem.mutex);
     if (m_elem.socket == 0) {
         return false;
@@ -392,6 +399,7 @@ bool Connector::SetFlowControl(bool enabled, int bytesPerSecond)
 
 void Connector::FlowControlRefresh(uint64_t nowMs)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     ElemLock lock(m_elem.mutex);
     if (m_elem.flowControl != 0 && nowMs - m_elem.flowRefreshMs > 1000) {
         m_elem.bytesSentThisSecond = 0;
@@ -524,17 +532,20 @@ void Connector::CopyPayload(uint8_t type, char* destination, const void* source,
 
 WynStatus Connector::SendData(uint8_t type, const void* data, uint16_t length)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     return QueuePacket("SendData", type, data, length, nullptr, 0, false);
 }
 
 WynStatus Connector::SendDataWithPrefix(uint8_t type, const void* prefix, uint16_t prefixLength, const void* data,
                                         uint16_t dataLength)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     return QueuePacket("SendDataWithPrefix", type, prefix, prefixLength, data, dataLength, true);
 }
 
 WynStatus Connector::FlushData(bool force)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (m_connected == 0) {
         return WYN_STATUS_TRY_LATER;
     }
@@ -589,6 +600,7 @@ BufferElem* Connector::AllocateReceiveElement()
 
 WynStatus Connector::ReceivePacket()
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (m_peerClosed != 0) {
         return WYN_STATUS_NOTHING_DONE;
     }
@@ -711,6 +723,7 @@ WynStatus Connector::DiscardInput()
 
 WynStatus Connector::ReceiveCMD(char* out)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     ElemLock lock(m_elem.mutex);
     BufferElem* first = m_elem.receiveFirst;
     // An empty element kept for the next receive counts as none.
@@ -771,6 +784,7 @@ WynStatus Connector::Disconnect()
     ReleaseChains();
     ElemLock lock(m_elem.mutex);
     m_elem.socket = 0;
+    m_threadChecker.Detach();
     return WYN_STATUS_DONE;
 }
 

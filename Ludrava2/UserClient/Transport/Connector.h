@@ -12,14 +12,17 @@
 //       while (c.ReceiveCMD(packet) == QvLegacy::WYN_STATUS_DONE) { ... }
 //   }
 //
-// Driven by one thread (the owner of the connection). The mutexes exist so that
-// TakeMomentTrafficStats may run on another thread; nothing else may.
+// Driven by one thread (the owner of the connection); checking builds trap a call
+// from any other. The mutexes exist so that TakeMomentTrafficStats may run on another
+// thread; nothing else may. Disconnect (and Finalize) hand the connection over: the
+// next connect may come from another thread.
 
 #include <cstdint>
 #include <memory>
 
 #include <sys/socket.h>
 
+#include "Nodrik/ThreadChecker.h"
 #include "Qv2/TrafficVector4I32.h"
 #include "UserClient/Transport/BufferAllocator.h"
 #include "UserClient/Transport/CommonFunction.h"
@@ -127,6 +130,8 @@ private:
     bool m_pendingQuiet = false;
     char m_pendingHost[256] = {};
     uint16_t m_pendingPort = 0;
+
+    Nodrik::ThreadChecker m_threadChecker;
 };
 
 }  // namespace QvLegacy

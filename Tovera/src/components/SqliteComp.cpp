@@ -98,6 +98,7 @@ bool SqliteComp::IsValidName(const std::string& name) {
 }
 
 int SqliteComp::OpenDB(const std::string& name) {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (m_databases.count(name) != 0) {
         return RESULT_ALREADY_OPEN;
     }
@@ -116,6 +117,7 @@ int SqliteComp::OpenDB(const std::string& name) {
 }
 
 int SqliteComp::CloseDB(const std::string& name) {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     auto found = m_databases.find(name);
     if (found == m_databases.end()) {
         return RESULT_NOT_OPEN;
@@ -126,6 +128,7 @@ int SqliteComp::CloseDB(const std::string& name) {
 
 void SqliteComp::CloseAllDB() {
     m_databases.clear();
+    m_threadChecker.Detach();
 }
 
 bool SqliteComp::IsDBOpened(const std::string& name) const {
@@ -133,11 +136,13 @@ bool SqliteComp::IsDBOpened(const std::string& name) const {
 }
 
 SqliteComp::ExecuteResult SqliteComp::ExecuteNonQuery(const std::string& name, const std::string& sql) {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     return Execute(name, sql, nullptr, nullptr);
 }
 
 SqliteComp::ExecuteResult SqliteComp::Execute(const std::string& name, const std::string& sql, void* context,
                                               RowCallback callback) {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     auto found = m_databases.find(name);
     if (found == m_databases.end()) {
         ExecuteResult result;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "Nodrik/ThreadChecker.h"
 #include "Tovera/core/IComp.h"
 #include "Tovera/core/ILuaBridge.h"
 
@@ -33,7 +34,7 @@ public:
 
     struct ExecuteResult {
         int code = 0;
-        std::string message;  // SQLite's error message, empty when none
+        std::string message; // SQLite's error message, empty when none
     };
 
     SqliteComp() = default;
@@ -52,8 +53,7 @@ public:
     void CloseAllDB();
     bool IsDBOpened(const std::string& name) const;
     ExecuteResult ExecuteNonQuery(const std::string& name, const std::string& sql);
-    ExecuteResult Execute(const std::string& name, const std::string& sql, void* context,
-                          RowCallback callback);
+    ExecuteResult Execute(const std::string& name, const std::string& sql, void* context, RowCallback callback);
 
     const std::string& GetDatabaseFolder() const { return m_folder; }
     // Whether a name may become a file inside the database folder.
@@ -63,6 +63,7 @@ public:
     static std::shared_ptr<SqliteComp> GetSQLiteComp();
 
 private:
+    Nodrik::ThreadChecker m_threadChecker;
     // Shared so that a running Execute keeps its connection while a row
     // handler closes the name: the connection closes once the rows are done.
     typedef std::shared_ptr<sqlite3> Database;
@@ -75,4 +76,4 @@ private:
     std::map<std::string, Database> m_databases;
 };
 
-}  // namespace Tovera
+} // namespace Tovera
