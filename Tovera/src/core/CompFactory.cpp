@@ -1,18 +1,18 @@
 #include "Tovera/core/CompFactory.h"
 
-#include "Tovera/core/CompIds.h"
+#include "Tovera/components/AvatarLoader.h"
 #include "Tovera/components/Counter.h"
-#include "Tovera/components/TaskQueue.h"
 #include "Tovera/components/Environment.h"
 #include "Tovera/components/FileManager.h"
 #include "Tovera/components/GlobalFuncComp.h"
 #include "Tovera/components/LocaleMgr.h"
-#include "Tovera/components/SoundMgr.h"
-#include "Tovera/components/SqliteComp.h"
-#include "Tovera/components/WebComp.h"
 #include "Tovera/components/PatchMgr.h"
 #include "Tovera/components/ResourceManager.h"
-
+#include "Tovera/components/SoundMgr.h"
+#include "Tovera/components/SqliteComp.h"
+#include "Tovera/components/TaskQueue.h"
+#include "Tovera/components/WebComp.h"
+#include "Tovera/core/CompIds.h"
 
 #include <iterator>
 
@@ -31,7 +31,7 @@ std::shared_ptr<IComp> Create()
 struct BuiltInComp {
     int id;
     int category;
-    CompCreator create;  // null: the component is not part of this build yet
+    CompCreator create; // null: the component is not part of this build yet
 };
 
 // Every built-in id with its category. A component joins the build by
@@ -47,7 +47,7 @@ const BuiltInComp kBuiltInComps[] = {
     {COMP_ID_SOUND, COMP_CATEGORY_SYSTEM, &Create<SoundMgr>},
     {COMP_ID_COUNTER, COMP_CATEGORY_NORMAL, &Create<Counter>},
     {COMP_ID_PATCH, COMP_CATEGORY_NORMAL, &Create<PatchMgr>},
-    {COMP_ID_AVATAR, COMP_CATEGORY_NORMAL, nullptr},
+    {COMP_ID_AVATAR, COMP_CATEGORY_NORMAL, &Create<AvatarLoader>},
     {COMP_ID_GLOBAL_FUNC, COMP_CATEGORY_NORMAL, &Create<GlobalFuncComp>},
     {COMP_ID_GAME, COMP_CATEGORY_SCENE, nullptr},
     {COMP_ID_DEPOSIT, COMP_CATEGORY_NORMAL, nullptr},
