@@ -471,4 +471,131 @@ TEST_F(AvatarLoaderTest, StoredDaysSurviveARestart)
     EXPECT_EQ(kNow, StoredTime(Database(), 8));
 }
 
+std::vector<std::uint8_t> Bytes(const std::string& path)
+{
+    return Engine::FileUtils::GetInstance().ReadBytes(path).value_or(std::vector<std::uint8_t>());
+}
+
+TEST_F(AvatarLoaderTest, UploadSendsOneFormWithTheLatestPictureAndRenewsTheOwnTime)
+{
+    ownId = 30;
+    Start();
+    const std::string notPicture = pictures + "junk.png";
+    Engine::FileUtils::GetInstance().WriteText(notPicture, std::string(300, 'j'));
+    run.framework.Lua("Avatars:UploadAvatarImg('" + notPicture + "')");
+    EXPECT_TRUE(lcAnswers.empty());
+
+    run.server.Route("/upload", {WebReply{200, "ok"}});
+    const std::string first = Picture("first.png", 150);
+    const std::string second = Picture("second.png", 150, PNG_FORMAT_RGBA);
+    run.framework.Lua("Avatars:UploadAvatarImg('" + first + "')");
+    run.framework.Lua("Avatars:UploadAvatarImg('" + second + "')");
+    ASSERT_EQ(2u, lcAnswers.size());
+    EXPECT_TRUE(loader->IsUploadPending());
+    now = kNow + 60;
+    lcAnswers[0]("L=1&x");
+    lcAnswers[1]("late");
+    ASSERT_TRUE(run.FramesUntil([&] { return StoredTime(Database(), 30) == kNow + 60; }));
+    std::vector<WebRequest> seen = run.server.RequestsFor("/upload");
+    ASSERT_EQ(1u, seen.size());
+    EXPECT_EQ("POST", seen[0].method);
+    EXPECT_EQ(AvatarLoader::UploadForm(30, "a b&c", "L=1&x", Bytes(second)), seen[0].body);
+    EXPECT_EQ(std::to_string(seen[0].body.size()), seen[0].headers["Content-Length"]);
+    EXPECT_EQ("application/x-www-form-urlencoded", seen[0].headers["Content-Type"]);
+    // The own round picture was stored from the uploaded file.
+    EXPECT_EQ(0, ReadPicture(StoredPath(30)).At(0, 0)[3]);
+}
+
+TEST_F(AvatarLoaderTest, ConnectingMakesADefaultOwnPictureWhenThereIsNone)
+{
+    Start();
+    Picture("default1.png", 150);
+    Picture("default15.png", 150, PNG_FORMAT_GRAY);
+    struct Case {
+        std::uint32_t ownId;
+        bool grey; // default15 is grey, default1 is not
+    } cases[] = {{30, false}, {44, true}, {45, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ownId);
+        ownId = c.ownId;
+        loader->OnBaseConnected();
+        Pixels stored = ReadPicture(StoredPath(static_cast<int>(c.ownId)));
+        ASSERT_EQ(150, stored.width);
+        EXPECT_EQ(c.grey ? 80 : 75, stored.At(80, 75)[1]);
+    }
+    // A template that does not take one integer is refused without
+    // throwing into the connect notice.
+    ownId = 46;
+    run.Settings()->GetSetting()->LoadSetting("<S><testing><avatarImgDefaultPath>" + pictures +
+                                                  "default%d_%d.png</avatarImgDefaultPath></testing></S>",
+                                              "testing");
+    EXPECT_NO_THROW(loader->OnBaseConnected());
+    EXPECT_FALSE(Engine::FileUtils::GetInstance().IsFileExist(StoredPath(46)));
+}
+
+TEST_F(AvatarLoaderTest, PickedPictureAnswersEveryCallerAndCancelKeepsAReadyOne)
+{
+    ownId = 30;
+    Start();
+    auto deliver = [](bool ok, const std::string& path) {
+        std::thread java([&] { Tovera::PictureCross::DeliverClipResult(ok, path); });
+        java.join();
+    };
+    const int first = Lua("Avatars:LoadCostomerAvatar(Answer('a'))");
+    const int second = Lua("Avatars:LoadCostomerAvatar(Answer('b'))");
+    EXPECT_GT(second, first);
+    run.framework.log->Clear();
+    deliver(true, Picture("picked.png", 150));
+    ASSERT_TRUE(AnswersReach(2));
+    const std::string own = StoredPath(30);
+    EXPECT_EQ((std::vector<std::string>{"lua cb a true 3 " + own, "lua cb b true 3 " + own}), Answers());
+    EXPECT_EQ(1u, lcAnswers.size());
+
+    // Cancelled while ready: the old picture again, its time renewed.
+    now = kNow + 5;
+    Lua("Avatars:LoadCostomerAvatar(Answer('cancel'))");
+    run.framework.log->Clear();
+    deliver(false, "");
+    ASSERT_TRUE(AnswersReach(1));
+    EXPECT_EQ((std::vector<std::string>{"lua cb cancel true 3 " + own}), Answers());
+    EXPECT_EQ(kNow + 5, StoredTime(Database(), 30));
+
+    // A picked picture of the wrong size fails and is not uploaded; a
+    // cancel after that has no old picture to fall back on.
+    Lua("Avatars:LoadCostomerAvatar(Answer('big'))");
+    run.framework.log->Clear();
+    deliver(true, Picture("picked160.png", 160));
+    ASSERT_TRUE(AnswersReach(1));
+    EXPECT_EQ((std::vector<std::string>{"lua cb big false 3 "}), Answers());
+    EXPECT_EQ(1u, lcAnswers.size());
+    Lua("Avatars:LoadCostomerAvatar(Answer('none'))");
+    run.framework.log->Clear();
+    deliver(false, "");
+    ASSERT_TRUE(AnswersReach(1));
+    EXPECT_EQ((std::vector<std::string>{"lua cb none false 3 "}), Answers());
+
+    ownId = 0;
+    EXPECT_EQ(-1, Lua("Avatars:LoadCostomerAvatar(Answer('nosession'))"));
+}
+
+TEST_F(AvatarLoaderTest, FailedLoadOfTheOwnPictureFallsBackOnlyToAFileThatExists)
+{
+    ownId = 30;
+    Start();
+    loader->OnBaseConnected(); // no default picture: none is made
+    run.server.Route("/av/30/30.png", {WebReply{500}});
+    Load(30, "missing");
+    ASSERT_TRUE(AnswersReach(1));
+    EXPECT_EQ((std::vector<std::string>{"lua cb missing false 1 "}), Answers());
+
+    ASSERT_TRUE(loader->SaveAvatarImageFromLocalPath(30, Picture("mine.png", 150)));
+    now = kNow + kToLocalMidnight;
+    run.server.Route("/av/30/30.png", {WebReply{404}});
+    Load(30, "kept");
+    ASSERT_TRUE(AnswersReach(1));
+    EXPECT_EQ((std::vector<std::string>{"lua cb kept true 1 " + StoredPath(30)}), Answers());
+    // A 404 sends the own picture to the server again.
+    EXPECT_EQ(1u, lcAnswers.size());
+}
+
 } // namespace
