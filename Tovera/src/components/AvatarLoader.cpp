@@ -171,6 +171,9 @@ bool AvatarLoader::IsReadyToStart()
     std::shared_ptr<CompMgr> compMgr = root ? root->GetCompMgr() : nullptr;
     if (!compMgr) return false;
     for (int id : {COMP_ID_RESOURCE_MANAGER, COMP_ID_FILE_MANAGER, COMP_ID_NET, COMP_ID_SQLITE}) {
+        // A build without the session component has nothing to wait for:
+        // every own-picture operation then finds no session.
+        if (id == COMP_ID_NET && !compMgr->IsContain(id)) continue;
         if (!compMgr->IsStartUp(id)) return false;
     }
     return true;
