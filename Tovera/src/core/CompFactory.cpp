@@ -1,6 +1,7 @@
 #include "Tovera/core/CompFactory.h"
 
 #include "Tovera/core/CompIds.h"
+#include "Tovera/components/AvatarLoader.h"
 #include "Tovera/components/Counter.h"
 #include "Tovera/components/TaskQueue.h"
 #include "Tovera/components/Environment.h"
@@ -47,7 +48,7 @@ const BuiltInComp kBuiltInComps[] = {
     {COMP_ID_SOUND, COMP_CATEGORY_SYSTEM, &Create<SoundMgr>},
     {COMP_ID_COUNTER, COMP_CATEGORY_NORMAL, &Create<Counter>},
     {COMP_ID_PATCH, COMP_CATEGORY_NORMAL, &Create<PatchMgr>},
-    {COMP_ID_AVATAR, COMP_CATEGORY_NORMAL, nullptr},
+    {COMP_ID_AVATAR, COMP_CATEGORY_NORMAL, &Create<AvatarLoader>},
     {COMP_ID_GLOBAL_FUNC, COMP_CATEGORY_NORMAL, &Create<GlobalFuncComp>},
     {COMP_ID_GAME, COMP_CATEGORY_SCENE, nullptr},
     {COMP_ID_DEPOSIT, COMP_CATEGORY_NORMAL, nullptr},
