@@ -171,7 +171,8 @@ TEST(UserClientRoutingTest, ServiceClientSendsWhileAvailableAndFansCommandsOutIn
     EXPECT_TRUE(s.trace.Contains("WARNING: SendCommand - Service is not available!!!"));
     s.session->QueryTapjoyState();
     ASSERT_TRUE(Eventually([&] { return service->GetState() == 1; }));
-    EXPECT_EQ(stateChanges, 1u);
+    // The state handler runs on the worker thread, a moment after the state changed.
+    ASSERT_TRUE(Eventually([&] { return stateChanges == 1u; }));
     service->SendCommand(Command(0x60, uint8_t(7)));
     ASSERT_TRUE(handlers.WaitFor("b"));
     EXPECT_EQ(handlers.Names(), (std::vector<std::string>{"a", "b"}));

@@ -1,5 +1,8 @@
 #include "Tovera/components/FileManager.h"
 
+#include <mutex>
+#include <vector>
+
 #include "Tovera/core/Baal.h"
 #include "Tovera/core/CompIds.h"
 #include "Tovera/core/CompMgr.h"
@@ -35,9 +38,13 @@ void HandBack(std::shared_ptr<FileManager::TextCallback> callback, bool haveText
     std::shared_ptr<CompMgr> compMgr = Baal::GetInstance() ? Baal::GetInstance()->GetCompMgr() : nullptr;
     auto queue = compMgr ? std::dynamic_pointer_cast<TaskQueue>(compMgr->GetComp(COMP_ID_TASK_QUEUE)) : nullptr;
     if (!queue) {
-        // Shutting down: better to leak the callback than to release a Lua
-        // reference away from the main thread.
-        new std::shared_ptr<FileManager::TextCallback>(std::move(callback));
+        // Shutting down: better to keep the callback for good than to release
+        // a Lua reference away from the main thread. Kept where it stays
+        // reachable, so a leak checker sees what it is.
+        static std::mutex keptLock;
+        static auto* kept = new std::vector<std::shared_ptr<FileManager::TextCallback>>();
+        std::lock_guard<std::mutex> lock(keptLock);
+        kept->push_back(std::move(callback));
         return;
     }
     queue->PushTask([callback = std::move(callback), haveText, text = std::move(text)] {
