@@ -68,7 +68,7 @@ struct Setup {
             std::printf("patch road / downloader alone: %.2f\n",
                         (patchSeconds / patchRuns) / (rawSeconds / rawRuns));
         }
-        Tovera::Baal::GetInstance()->Finalize();
+        if (Tovera::Baal* baal = Tovera::Baal::GetInstance()) baal->Finalize();  // gone when exit ran it first
         Engine::Director::GetInstance().Reset();
         std::filesystem::remove_all(writable);
     }

@@ -3,6 +3,7 @@
 #include "Tovera/core/CompIds.h"
 #include "Tovera/components/AvatarLoader.h"
 #include "Tovera/components/Counter.h"
+#include "Tovera/components/DeviceUtility.h"
 #include "Tovera/components/TaskQueue.h"
 #include "Tovera/components/Environment.h"
 #include "Tovera/components/FileManager.h"
@@ -39,7 +40,7 @@ struct BuiltInComp {
 // putting its creator in its row.
 const BuiltInComp kBuiltInComps[] = {
     {COMP_ID_TASK_QUEUE, COMP_CATEGORY_SYSTEM, &Create<TaskQueue>},
-    {COMP_ID_DEVICE_UTILITY, COMP_CATEGORY_SYSTEM, nullptr},
+    {COMP_ID_DEVICE_UTILITY, COMP_CATEGORY_SYSTEM, &Create<DeviceUtility>},
     {COMP_ID_RESOURCE_MANAGER, COMP_CATEGORY_SYSTEM, &Create<ResourceManager>},
     {COMP_ID_ENVIRONMENT, COMP_CATEGORY_SYSTEM, &Create<Environment>},
     {COMP_ID_NET, COMP_CATEGORY_NORMAL, nullptr},

@@ -1,10 +1,20 @@
 #include "Tovera/cross/DeviceCross.h"
 
 #include <atomic>
+#include <filesystem>
+#include <system_error>
 
 #include "Engine/Director.h"
 #include "Engine/JavaBridge.h"
+#include "Engine/FileUtils.h"
 #include "Engine/View.h"
+#include "Qv2/JsonValue.h"
+#include "Tovera/components/Environment.h"
+#include "Tovera/components/FileManager.h"
+#include "Tovera/core/Baal.h"
+#include "Tovera/core/CompIds.h"
+#include "Tovera/core/CompMgr.h"
+#include "Tovera/cross/IdentityFile.h"
 
 namespace Tovera {
 
@@ -117,6 +127,91 @@ std::string DeviceCross::UUID::GetFileFromDeviceStorage(const std::string& name)
 void DeviceCross::UUID::SaveFileDeviceStorage(const std::string& name, const std::string& content) {
     JavaBridge::CallStaticVoidMethod(JAVA_CLASS, "SaveFileDeviceStorage",
                                      "(Ljava/lang/String;Ljava/lang/String;)V", name, content);
+}
+
+namespace {
+
+template <class T>
+std::shared_ptr<T> Comp(int id) {
+    std::shared_ptr<CompMgr> compMgr = Baal::GetInstance()->GetCompMgr();
+    return compMgr ? std::dynamic_pointer_cast<T>(compMgr->GetComp(id)) : nullptr;
+}
+
+std::string FileName(bool web) {
+    return DeviceCross::UUID::GetStoragePrefix() + (web ? IDENTITY_FILE_WEB : IDENTITY_FILE_NATIVE);
+}
+
+std::string WithSeparator(std::string path) {
+    if (!path.empty() && path.back() != '/') path += '/';
+    return path;
+}
+
+// Writes the whole text aside and renames it over the file, so a crash or a
+// full disk leaves the old file or the new one, never a torn one.
+void ReplaceAppFile(FileManager& files, const std::string& path, const std::string& text) {
+    const std::string aside = path + ".new";
+    if (!files.SaveFile(aside, text.data(), static_cast<std::int64_t>(text.size()))) return;
+    std::error_code error;
+    std::filesystem::rename(FileManager::WritablePathOf(aside), FileManager::WritablePathOf(path), error);
+    if (error) files.RemoveFile(aside);
+}
+
+}  // namespace
+
+std::string DeviceCross::UUID::GetStoragePrefix() {
+    std::shared_ptr<Environment> environment = Comp<Environment>(COMP_ID_ENVIRONMENT);
+    if (!environment) return std::string();
+    if (environment->IsProgram() || environment->IsDelvelop()) return "Develop_";
+    if (environment->IsIOSTesting() || environment->IsTesting() || environment->IsCloudTesting()) return "Test_";
+    return std::string();
+}
+
+std::string DeviceCross::UUID::GetUUIDFromAppStorage(bool web) {
+    // Without the Java side's app path a bare name would be looked up
+    // through the search paths and could find a packaged file.
+    const std::string folder = GetAppPath();
+    if (folder.empty()) return std::string();
+    const std::string path = WithSeparator(folder) + FileName(web);
+    Engine::FileUtils& files = Engine::FileUtils::GetInstance();
+    if (!files.IsFileExist(path)) return std::string();
+    return files.ReadText(path).value_or(std::string());
+}
+
+std::string DeviceCross::UUID::GetUUIDFromDeviceStorage(bool web) {
+    return GetFileFromDeviceStorage(FileName(web));
+}
+
+void DeviceCross::UUID::SaveUUIDAppStorage(const std::string& appUuid, const std::string& deviceId, bool web) {
+    std::shared_ptr<FileManager> files = Comp<FileManager>(COMP_ID_FILE_MANAGER);
+    const std::string folder = GetAppPath();
+    if (!files || folder.empty()) return;
+    Qv2::JsonValue object = Qv2::JsonValue::EmptyObject();
+    object.SetString("appStorageInstallationID", appUuid);
+    object.SetString("deviceID", deviceId);
+    if (web) {
+        object.SetString("WebAppStorageInstallationID", appUuid);
+        object.SetString("WebDeviceID", deviceId);
+    }
+    ReplaceAppFile(*files, WithSeparator(folder) + FileName(web), object.ToString());
+}
+
+void DeviceCross::UUID::SaveUUIDDeviceStorage(const std::string& deviceUuid, const std::string& deviceId,
+                                              const std::string& deviceNumber, bool web) {
+    Qv2::JsonValue object = Qv2::JsonValue::EmptyObject();
+    object.SetString(web ? "WebDeviceStorageInstallationID" : "deviceStorageInstallationID", deviceUuid);
+    object.SetString(web ? "WebDeviceID" : "deviceID", deviceId);
+    object.SetString("WebDeviceNo", deviceNumber);
+    SaveFileDeviceStorage(FileName(web), object.ToString());
+}
+
+std::string DeviceCross::UUID::GetLoginFlagToStorage() {
+    return GetFileFromDeviceStorage(GetStoragePrefix() + IDENTITY_FILE_USER);
+}
+
+void DeviceCross::UUID::SaveLoginFlagToStorage(const std::string& flag) {
+    Qv2::JsonValue object = Qv2::JsonValue::EmptyObject();
+    object.SetString("Is_Login", flag);
+    SaveFileDeviceStorage(GetStoragePrefix() + IDENTITY_FILE_USER, object.ToString());
 }
 
 std::string GetAppPath() {

@@ -57,6 +57,24 @@ public:
         static std::string GetFileFromDeviceStorage(const std::string& name);
         static void SaveFileDeviceStorage(const std::string& name, const std::string& content);
 
+        // The identity files, each name preceded by the environment's
+        // prefix ("Develop_", "Test_" or none in production):
+        //
+        //   DeviceCross::UUID::SaveUUIDAppStorage(appId, deviceId, false);
+        //   std::string text = DeviceCross::UUID::GetUUIDFromAppStorage(false);
+        //
+        // App-storage files live under the Java side's app path and are
+        // replaced whole (written aside, then renamed), so a reader never
+        // sees half a file. Readers answer empty when there is nothing.
+        static std::string GetStoragePrefix();
+        static std::string GetUUIDFromAppStorage(bool web);
+        static std::string GetUUIDFromDeviceStorage(bool web);
+        static void SaveUUIDAppStorage(const std::string& appUuid, const std::string& deviceId, bool web);
+        static void SaveUUIDDeviceStorage(const std::string& deviceUuid, const std::string& deviceId,
+                                          const std::string& deviceNumber, bool web);
+        static std::string GetLoginFlagToStorage();
+        static void SaveLoginFlagToStorage(const std::string& flag);
+
         UUID() = delete;
     };
 
