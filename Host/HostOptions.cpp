@@ -17,7 +17,7 @@ bool ReadNumber(const char* text, double& value)
 const char* HostUsage()
 {
     return "usage: orvantix-host --resources DIR [--writable DIR] [--trace LEVEL] "
-           "[--frames N] [--seconds S] [--no-wait]";
+           "[--frames N] [--seconds S] [--no-wait] [--java-class-path PATH [--java-natives LIBRARY]]";
 }
 
 bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::string& error)
@@ -60,6 +60,10 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
                 return false;
             }
             options.seconds = number;
+        } else if (name == "--java-class-path") {
+            options.javaClassPath = value;
+        } else if (name == "--java-natives") {
+            options.javaNatives = value;
         } else {
             error = "unknown option " + name;
             return false;

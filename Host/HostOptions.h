@@ -13,6 +13,11 @@
 // --frames     stop after this many frames (0: no limit)
 // --seconds    stop after this much time (0: no limit)
 // --no-wait    run frames back to back instead of at the frame interval
+// --java-class-path  start a Java VM on these classes (the app's Java side);
+//              without it the app runs with no Java side, every bridge
+//              answering its default
+// --java-natives     the natives library the Java side loads (default: the
+//              one built beside the host)
 struct HostOptions {
     std::string resources = ".";
     std::string writable;
@@ -20,6 +25,8 @@ struct HostOptions {
     unsigned long frames = 0;
     double seconds = 0;
     bool noWait = false;
+    std::string javaClassPath;
+    std::string javaNatives;
 };
 
 // Parses argv; false with a message in error for a bad command line.

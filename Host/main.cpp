@@ -7,6 +7,7 @@
 #include "Engine/Application.h"
 #include "Engine/Director.h"
 #include "Engine/FileUtils.h"
+#include "Engine/JavaVirtualMachine.h"
 #include "Engine/LuaEngine.h"
 #include "Engine/NativeEntry.h"
 #include "LuaBind/LuaBind.h"
@@ -70,6 +71,23 @@ void RunFrames(const HostOptions& options)
     }
 }
 
+// The phone's app process has its Java side before the native library
+// loads: a VM on the given classes, which loads the natives library itself.
+bool StartJavaSide(const HostOptions& options)
+{
+    Engine::JavaVirtualMachine::Options vm;
+    vm.classPath = options.javaClassPath;
+    vm.checkJni = false;
+    const std::string natives = options.javaNatives.empty() ? ORVANTIX_JAVA_NATIVES : options.javaNatives;
+    vm.extra.push_back("-Dorvantix.natives=" + natives);
+    std::string error;
+    if (!Engine::JavaVirtualMachine::Start(vm, error)) {
+        std::fprintf(stderr, "the Java side did not start: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -87,6 +105,9 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(options.writable, created);
 
     StdoutTrace trace(options.traceLevel);
+    if (!options.javaClassPath.empty() && !StartJavaSide(options)) {
+        return 1;
+    }
 
     Engine::FileUtils& files = Engine::FileUtils::GetInstance();
     files.SetResourceRoot(AbsoluteFolder(options.resources));

@@ -7,6 +7,8 @@
 #include "Tovera/core/LuaState.h"
 #include "Tovera/core/ModuleMgr.h"
 #include "Tovera/core/Processor.h"
+#include "Tovera/cross/FacebookCross.h"
+#include "Tovera/cross/PictureCross.h"
 #include "Tovera/cross/VibrateCross.h"
 #include "Tovera/utils/MD5Checksum.h"
 #include "Tovera/utils/ParseXML.h"
@@ -107,6 +109,9 @@ void Baal::Finalize()
     processor.reset();
     std::atomic_store(&m_processor, std::shared_ptr<Processor>());
 
+    // The Java bridges' result slots may hold Lua references.
+    FacebookCross::ClearCallbacks();
+    PictureCross::ClearCallbacks();
     std::vector<std::function<void()>> hooks;
     hooks.swap(m_luaReleaseHooks);
     for (const auto& hook : hooks) {

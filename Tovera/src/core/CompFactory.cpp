@@ -1,6 +1,7 @@
 #include "Tovera/core/CompFactory.h"
 
 #include "Tovera/core/CompIds.h"
+#include "Tovera/components/Counter.h"
 #include "Tovera/components/TaskQueue.h"
 #include "Tovera/components/FileManager.h"
 #include "Tovera/components/GlobalFuncComp.h"
@@ -41,7 +42,7 @@ const BuiltInComp kBuiltInComps[] = {
     {COMP_ID_FILE_MANAGER, COMP_CATEGORY_SYSTEM, &Create<FileManager>},
     {COMP_ID_LOCALE, COMP_CATEGORY_SYSTEM, &Create<LocaleMgr>},
     {COMP_ID_SOUND, COMP_CATEGORY_SYSTEM, &Create<SoundMgr>},
-    {COMP_ID_COUNTER, COMP_CATEGORY_NORMAL, nullptr},
+    {COMP_ID_COUNTER, COMP_CATEGORY_NORMAL, &Create<Counter>},
     {COMP_ID_PATCH, COMP_CATEGORY_NORMAL, nullptr},
     {COMP_ID_AVATAR, COMP_CATEGORY_NORMAL, nullptr},
     {COMP_ID_GLOBAL_FUNC, COMP_CATEGORY_NORMAL, &Create<GlobalFuncComp>},

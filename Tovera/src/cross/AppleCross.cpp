@@ -1,0 +1,9 @@
+#include "Tovera/cross/AppleCross.h"
+
+namespace Tovera {
+
+bool AppleCross::StartAppleLogin(const LoginCallback&) {
+    return false;
+}
+
+}  // namespace Tovera
