@@ -2,6 +2,7 @@
 // table scene, found through PB.GetRobotAI(), playing whole hands.
 #include "Wistmoor/AppDelegate.h"
 
+#include "Tovera/components/Environment.h"
 #include "Tovera/core/Baal.h"
 #include "Tovera/core/CompIds.h"
 #include "Tovera/core/CompMgr.h"
@@ -12,15 +13,42 @@
 #include "Engine/UserDefault.h"
 #include "LuaBind/LuaBind.h"
 
+#include "TestSupport/StepUntil.h"
+
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <unistd.h>
 
 namespace {
+
+// Start-up waits for the remote settings: the run takes an environment
+// whose server refuses at once, and frames go on until the stored copy is
+// loaded.
+void PointSettingsAtARefusingServer(const std::string& writable)
+{
+    std::filesystem::create_directories(writable + "/ToveraLua");
+    std::ofstream(writable + "/" + Tovera::Environment::ENVIRONMENT_FILE) << "<e><name>testing</name></e>";
+    Tovera::Environment::Servers servers;
+    servers.testingCdnBase = "http://127.0.0.1:1";
+    Tovera::Environment::SetServers(servers);
+}
+
+bool StepUntilSettingsLoaded()
+{
+    Engine::Director& director = Engine::Director::GetInstance();
+    return TestSupport::StepUntil(
+        [&] { director.StepFrame(1.0f / 60); },
+        [] {
+            std::shared_ptr<Tovera::CompMgr> compMgr = Tovera::Baal::GetInstance()->GetCompMgr();
+            return compMgr && compMgr->IsStartUp(Tovera::COMP_ID_ENVIRONMENT);
+        },
+        TestSupport::kStepLimitMs, 1);
+}
 
 class RobotTable : public ::testing::Test
 {
@@ -34,8 +62,10 @@ protected:
         Engine::FileUtils::GetInstance().SetResourceRoot(ORVANTIX_SAMPLE_APP);
         Engine::FileUtils::GetInstance().SetWritablePath(writable);
         Engine::UserDefault::GetInstance().Purge();
+        PointSettingsAtARefusingServer(writable);
         app.reset(new Wistmoor::AppDelegate());
         ASSERT_TRUE(app->Launch());
+        ASSERT_TRUE(StepUntilSettingsLoaded());
         // Keep the run alive after the sample's last scene, to look at it.
         LuaBind::GetGlobalNamespace(Engine::LuaEngine::GetInstance()->GetLuaState())
             .AddFunction("HostQuit", [this] { quitAsked = true; });

@@ -191,10 +191,11 @@ bool FileManager::SaveStringToImage(const std::string& path, const std::string& 
     return SavePicture(WritablePathOf(path), HexToBytes(hexText));
 }
 
-bool FileManager::SavePicture(const std::string& fullPath, const std::vector<std::uint8_t>& encoded)
+bool FileManager::SavePicture(const std::string& fullPath, const std::vector<std::uint8_t>& encoded,
+                              bool keepAlpha)
 {
     Engine::Image image;
-    return image.InitWithImageData(encoded.data(), encoded.size()) && image.SaveToFile(fullPath, true);
+    return image.InitWithImageData(encoded.data(), encoded.size()) && image.SaveToFile(fullPath, !keepAlpha);
 }
 
 std::string FileManager::CheckPrefix(const std::string& name)

@@ -1,5 +1,8 @@
 #include "Tovera/core/Baal.h"
 
+#include "Tovera/components/DeviceUtility.h"
+#include "Tovera/components/Environment.h"
+
 #include "Tovera/core/CompFactory.h"
 #include "Tovera/core/CompIds.h"
 #include "Tovera/core/CompMgr.h"
@@ -13,6 +16,7 @@
 #include "Tovera/utils/MD5Checksum.h"
 #include "Tovera/utils/ParseXML.h"
 
+#include "Engine/Application.h"
 #include "Engine/EngineLua.h"
 #include "Engine/FileUtils.h"
 #include "Engine/HttpClient.h"
@@ -128,6 +132,26 @@ void Baal::Finalize()
 
     Engine::HttpClient::DestroyInstance();
     m_initialized = false;
+}
+
+void Baal::UpdateApplication()
+{
+    std::shared_ptr<CompMgr> compMgr = GetCompMgr();
+    auto environment =
+        compMgr ? std::dynamic_pointer_cast<Environment>(compMgr->GetComp(COMP_ID_ENVIRONMENT)) : nullptr;
+    Engine::Application* app = Engine::Application::GetInstance();
+    if (!environment || !app) {
+        return;
+    }
+    std::string url;
+    if (DeviceUtility::IsAndroid()) {
+        url = environment->GetSetting()->GetTagData(SettingXML::TAG_APP_ANDROID);
+    } else if (DeviceUtility::IsiOS()) {
+        url = environment->GetSetting()->GetTagData(SettingXML::TAG_APP_IOS);
+    }
+    if (!url.empty()) {
+        app->OpenURL(url);
+    }
 }
 
 void Baal::Vibrate(int duration)

@@ -29,7 +29,10 @@ public:
     FrameworkRun(const FrameworkRun&) = delete;
     FrameworkRun& operator=(const FrameworkRun&) = delete;
 
+    // Initailize, then frames until the remote settings are loaded (unless
+    // waitForSettings is cleared first).
     void Start();
+    bool WaitForSettings();
     void Frame();
     void Frames(int count);
     // Runs frames until the log holds the line, at most limit frames;
@@ -43,6 +46,7 @@ public:
     std::vector<std::string> TakeTrace();
 
     std::string writable;
+    bool waitForSettings = true;
     std::shared_ptr<CallLog> log = std::make_shared<CallLog>();
     std::shared_ptr<RecordingFactory> factory = std::make_shared<RecordingFactory>();
 

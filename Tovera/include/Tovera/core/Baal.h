@@ -52,6 +52,9 @@ public:
     // MD5 of the file's text (line feeds removed when asked), found through
     // the search paths; the empty text when the file cannot be read.
     std::string GetMD5(const std::string& path, bool removeLineFeeds);
+    // Opens the app store's page of this app, the address the remote
+    // settings give for this platform; nothing when there is none.
+    void UpdateApplication();
     void SetSchemesData(const std::string& data) { m_schemesData = data; }
     std::string GetSchemesData() const { return m_schemesData; }
 
