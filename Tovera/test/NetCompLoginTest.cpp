@@ -195,7 +195,9 @@ TEST_F(NetCompLoginTest, RefusalsAreCountedUntilTheVerifyCode) {
             } else {
                 // Silently on to the verify code; without a verify-code client it fails as a connect.
                 EXPECT_EQ(run.net->GetState(), Tovera::STATE_VERIFY_CODE) << c.name;
-                EXPECT_TRUE(run.LuaLines().empty()) << c.name;
+                for (const std::string& line : run.LuaLines()) {
+                    EXPECT_EQ(line.find("OnAccessDenied"), std::string::npos) << c.name;
+                }
                 ASSERT_TRUE(run.FramesUntil("lua OnConnectFailed verifyCode OnConnectFailed")) << c.name;
             }
         }

@@ -144,6 +144,9 @@ public:
 
     void Abandon() { m_abandoned = true; }
     bool IsAbandoned() const { return m_abandoned; }
+    // The session this listener serves; its callbacks use it instead of a
+    // reference of their own, so no session thread ever drops the last one.
+    void SetSession(Qv2::IUserClient* session) { m_session = session; }
 
     void OnConnectFailed(bool& retry, unsigned int& delayMs) override {
         std::shared_ptr<NetComp> owner = Live();
@@ -194,6 +197,7 @@ private:
 
     std::weak_ptr<NetComp> m_owner;
     std::atomic<bool> m_abandoned{false};
+    Qv2::IUserClient* m_session = nullptr;
 };
 
 const char* const NetComp::VERIFY_CODE_FILE = "verifyCode.png";
@@ -393,10 +397,7 @@ void NetComp::ReleaseSession(bool offMainThread) {
     if (manager) {
         // Dropping a session waits for its threads; a new login must not
         // wait for the old one on the main thread.
-        manager->AddOnceThread("NetComp::ReleaseSession", [session, listener]() mutable {
-            session.reset();
-            listener.reset();
-        });
+        manager->AddOnceThread("NetComp::ReleaseSession", [session]() mutable { session.reset(); });
         return;
     }
     session.reset();
@@ -659,7 +660,14 @@ void NetComp::PumpTransferClose() {
     }
     ReleaseSession(true);
     auto listener = std::make_shared<SessionListener>(weak_from_this());
-    std::shared_ptr<Qv2::IUserClient> session = Qv2::IUserClient::Create(listener.get(), false);
+    std::shared_ptr<Qv2::IUserClient> created = Qv2::IUserClient::Create(listener.get(), false);
+    listener->SetSession(created.get());
+    // Every reference handed out owns the listener too, so the session's
+    // threads never call a listener that is gone.
+    std::shared_ptr<Qv2::IUserClient> session(created.get(), [created, listener](Qv2::IUserClient*) mutable {
+        created.reset();
+        listener.reset();
+    });
     m_sessionListener = listener;
     std::atomic_store(&m_userClient, session);
     RequestState(STATE_SESSION_CONNECTING);

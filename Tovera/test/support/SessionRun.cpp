@@ -87,8 +87,8 @@ void SessionRun::WriteSettings(std::uint16_t loginPort) {
         {"gameId", "7"},
         {"initGameName", "Mahjong"},
         {"verifyPort", "9100"},
-        {"verifyIP1", "127.0.0.1"},
-        {"verifyIP2", "127.0.0.2"},
+        {"verifyIp1", "127.0.0.1"},
+        {"verifyIp2", "127.0.0.2"},
     };
     for (const auto& tag : settings) {
         tags[tag.first] = tag.second;

@@ -225,6 +225,8 @@ private:
     class SessionListener;
     struct LoginSettings;
 
+    void SessionConnected(Qv2::IUserClient* session);
+    void SessionAccessDenied(Qv2::IUserClient* session);
     void RequestState(NET_STATE state);
     void SetErrorText(const std::string& text);
     std::string TakeErrorText();
