@@ -7,6 +7,7 @@
 #include "Engine/KeyStore.h"
 #include "Nodrik/Base64.h"
 #include "Tovera/components/FileManager.h"
+#include "Tovera/core/Baal.h"
 #include "support/SessionRun.h"
 
 using namespace TestSupport;
@@ -423,4 +424,61 @@ TEST_F(NetCompTest, SavedLoginSurvivesARestart) {
     for (const std::string& line : s.Trace()) {
         EXPECT_EQ(line.find(kPassword), std::string::npos) << line;
     }
+}
+
+TEST_F(NetCompTest, SocialRoadsWithoutTheJavaSideReportTheirErrors) {
+    s.Start(PlatformTest::UnusedLoopbackPort());
+    struct Case {
+        const char* start;
+        const char* reported;
+        std::uint32_t loginType;
+    };
+    const Case cases[] = {
+        {"net:StartLoginByFB()", "lua OnFacebookLoginError call Func Error false", 1},
+        {"net:StartLineLogin()", "lua OnLineLoginError Call Func Error false", 4},
+        {"net:StartWeChatLogin()", "lua OnWeChatLoginError Call Func Error", 5},
+        {"net:StartAppleLogin()", "lua OnAppleLoginError Call Func Error false", 6},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(s.FramesUntil([&] { return s.net->GetState() == Tovera::STATE_IDLE; })) << c.start;
+        ASSERT_TRUE(s.Lua(c.start));
+        EXPECT_EQ(s.net->GetLoginType(), c.loginType) << c.start;
+        ASSERT_TRUE(s.FramesUntil(c.reported)) << c.start;
+    }
+
+    // The backup login of the last road, with no account kept for it.
+    Files()->SaveGameData("LAST_LOGIN_TYPE", "line");
+    ASSERT_TRUE(s.Lua("net:StartBackupLogin()"));
+    ASSERT_TRUE(s.FramesUntil("lua OnLineLoginError  true"));
+    EXPECT_EQ(s.net->GetLoginType(), 4u);
+}
+
+TEST_F(NetCompTest, LaunchUrlIsHandedOverOnceAndAFailingWaiterDoesNotBlockLaterQueries) {
+    PlatformServers platform;
+    s.Start(platform.account.Port());
+    Tovera::Baal::GetInstance()->SetSchemesData("orvantix://open?room=7");
+    ASSERT_TRUE(s.Lua("function LaunchAppFromURL(url) TestLog('launch ' .. url) end"));
+    for (int login = 0; login < 2; ++login) {
+        ASSERT_TRUE(s.FramesUntil([&] { return s.net->GetState() == Tovera::STATE_IDLE; }));
+        ASSERT_TRUE(s.Lua("net:StartLoginByAccount('alice', 'pw', '0')"));
+        ASSERT_TRUE(s.FramesUntil([&] { return s.net->IsConnected(); }));
+        if (login == 0) {
+            ASSERT_TRUE(s.FramesUntil([&] { return !s.JavaCalls().empty(); }));
+            ASSERT_TRUE(s.Lua("net:ReqLcCode(function() error('waiter broke') end)"));
+            bool failed = false;
+            ASSERT_TRUE(s.FramesUntil([&] {
+                for (const std::string& line : s.Trace()) {
+                    failed = failed || line.find("waiter broke") != std::string::npos;
+                }
+                return failed;
+            }));
+            ASSERT_TRUE(s.Lua("net:ReqLcCode(function(c) TestLog('after ' .. c) end)"));
+            ASSERT_TRUE(s.FramesUntil("lua after 0412345678"));
+            EXPECT_EQ(platform.base.CountReceived(0x28), 3u);
+            s.net->OnChangeSceneStart(1, 2);
+            s.net->OnChangeSceneComplete(2);
+        }
+    }
+    EXPECT_EQ(s.Count("lua launch orvantix://open?room=7"), 1u);
+    EXPECT_EQ(Tovera::Baal::GetInstance()->GetSchemesData(), "");
 }
