@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 #include "Engine/KeyStore.h"
 #include "Nodrik/Base64.h"
 #include "Tovera/components/FileManager.h"
 #include "Tovera/core/Baal.h"
+#include "Tovera/cross/FacebookCross.h"
 #include "support/SessionRun.h"
 
 using namespace TestSupport;
@@ -481,4 +483,50 @@ TEST_F(NetCompTest, LaunchUrlIsHandedOverOnceAndAFailingWaiterDoesNotBlockLaterQ
     }
     EXPECT_EQ(s.Count("lua launch orvantix://open?room=7"), 1u);
     EXPECT_EQ(Tovera::Baal::GetInstance()->GetSchemesData(), "");
+}
+
+TEST_F(NetCompTest, FacebookFriendsInvitesAndWallPostsReachTheirTables) {
+    s.Start(PlatformTest::UnusedLoopbackPort());
+    ASSERT_TRUE(s.Lua(R"(
+        Friends = {}
+        function Friends:OnFBGetFriendsResult(n) TestLog('friends ' .. n) end
+        function Friends:OnFBInviteFriendsResult(n) TestLog('invited ' .. n) end
+        net:FBFriendsCallback(Friends)
+        net:StartLoginByFB()
+    )"));
+    ASSERT_TRUE(s.FramesUntil("lua OnFacebookLoginError call Func Error false"));
+
+    // Results may come on any thread; the list and Lua are touched on the main thread.
+    std::thread java([] {
+        Tovera::FacebookCross::DeliverFriendsResult({"Ann", "Bo", "Cy"}, {"pa", "pb"});
+        Tovera::FacebookCross::DeliverInviteResult(3);
+    });
+    java.join();
+    ASSERT_TRUE(s.FramesUntil("lua invited 3"));
+    EXPECT_TRUE(s.Logged("lua friends 2"));
+    ASSERT_TRUE(
+        s.Lua("local f = net:GetFBFriendsForLua() TestLog('list ' .. #f .. ' ' .. f[2].name .. ' ' .. "
+              "f[2].picUrl)"));
+    EXPECT_TRUE(s.Logged("lua list 2 Bo pb"));
+
+    // A post without a result function answers to the last table that had one.
+    ASSERT_TRUE(s.Lua(R"(
+        Wall = {}
+        function Wall:OnFBPostWallResult(ok) TestLog('posted ' .. tostring(ok)) end
+        net:PostToFBWallWithCb(Wall, '1', '2', '3', '4', '5')
+        net:PostToFBWallWithCb({}, '1', '2', '3', '4', '5')
+        net:SendFBInviteFriends({})
+    )"));
+    std::thread post([] { Tovera::FacebookCross::DeliverPostResult(true); });
+    post.join();
+    ASSERT_TRUE(s.FramesUntil("lua posted true"));
+    ASSERT_TRUE(
+        s.Lua("local ok = pcall(function() net:SendFBInviteFriends({'a', {}}) end) TestLog('bad ' .. "
+              "tostring(ok))"));
+    EXPECT_TRUE(s.Logged("lua bad false"));
+
+    // After another road the friends list is not handed out.
+    ASSERT_TRUE(s.Lua("net:StartLineLogin()"));
+    ASSERT_TRUE(s.Lua("TestLog('after line ' .. #net:GetFBFriendsForLua())"));
+    EXPECT_TRUE(s.Logged("lua after line 0"));
 }

@@ -337,6 +337,8 @@ bool NetComp::IsReadyToStop() {
 void NetComp::OnStop() {
     m_running = false;
     ++m_roadGeneration;
+    // The Facebook bridge keeps this component's result functions until told.
+    FacebookCross::ClearCallbacks();
     m_loginTransceiver.reset();
     if (std::shared_ptr<Qv2::IUserClient> session = GetUserClient()) {
         session->ReleaseAllServiceClients();
