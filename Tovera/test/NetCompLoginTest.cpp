@@ -260,3 +260,24 @@ TEST_F(NetCompLoginTest, RemoteCloseNotifiesAndTheNextLoginConnectsAgain) {
     }
     EXPECT_EQ(platform.account.Connections(), 2);
 }
+
+TEST_F(NetCompLoginTest, AppleLoginReusesTheStoredCodeWithoutJava) {
+    PlatformTest::LobbySpec lobby;
+    lobby.closeAfterLcQueries = 1;
+    PlatformServers platform(PlatformTest::AccountLoginOptions(), lobby);
+    s.Start(platform.account.Port());
+    ASSERT_TRUE(s.Lua("net:StartYahooLogin()"));
+    ASSERT_TRUE(s.FramesUntil("lua OnYahooLoginStart"));
+    s.Frames(2);
+    ASSERT_TRUE(s.Lua(std::string("net:StartLoginByLc('") + kLoginCode + "')"));
+    ExpectLoggedIn(s);
+    ASSERT_TRUE(s.FramesUntil([&] { return HasLine(s.JavaCalls(), "OnDisconnected"); }));
+    ASSERT_TRUE(s.FramesUntil([&] { return s.net->GetState() == Tovera::STATE_IDLE; }));
+
+    s.run.log->Clear();
+    ASSERT_TRUE(s.Lua("net:StartAppleLogin()"));
+    EXPECT_EQ(s.net->GetLoginType(), 6u);
+    ExpectLoggedIn(s);
+    EXPECT_EQ(platform.account.Connections(), 2);
+    EXPECT_FALSE(s.Logged("lua OnAppleLoginError Call Func Error false"));
+}
