@@ -8,11 +8,10 @@
 #include "Tovera/core/CoreStrategy.h"
 
 #include "Engine/Director.h"
-#include "Engine/FileUtils.h"
 #include "Engine/LuaEngine.h"
-#include "Engine/UserDefault.h"
 #include "Engine/View.h"
 #include "LuaBind/LuaBind.h"
+#include "TestSupport/FreshEngine.h"
 
 #include "TestSupport/StepUntil.h"
 
@@ -85,22 +84,14 @@ class SampleAppRun : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        writable = (std::filesystem::temp_directory_path() / ("orvantix-app-" + std::to_string(::getpid()))).string();
-        std::filesystem::create_directories(writable);
-        Engine::Director::GetInstance().Reset();
-        Engine::FileUtils::GetInstance().Reset();
-        Engine::FileUtils::GetInstance().SetResourceRoot(ORVANTIX_SAMPLE_APP);
-        Engine::FileUtils::GetInstance().SetWritablePath(writable);
-        Engine::UserDefault::GetInstance().Purge();
-        PointSettingsAtARefusingServer(writable);
+        engine.reset(new TestSupport::FreshEngine(ORVANTIX_SAMPLE_APP));
+        PointSettingsAtARefusingServer(engine->Writable());
     }
 
     void TearDown() override
     {
         app.reset();
-        Engine::Director::GetInstance().Reset();
-        Engine::FileUtils::GetInstance().Reset();
-        std::filesystem::remove_all(writable);
+        engine.reset();
     }
 
     void Launch()
@@ -112,7 +103,7 @@ protected:
             .AddFunction("HostQuit", [] { Engine::Director::GetInstance().End(); });
     }
 
-    std::string writable;
+    std::unique_ptr<TestSupport::FreshEngine> engine;
     std::unique_ptr<AppDelegate> app;
 };
 

@@ -8,10 +8,9 @@
 #include "Tovera/core/CompMgr.h"
 
 #include "Engine/Director.h"
-#include "Engine/FileUtils.h"
 #include "Engine/LuaEngine.h"
-#include "Engine/UserDefault.h"
 #include "LuaBind/LuaBind.h"
+#include "TestSupport/FreshEngine.h"
 
 #include "TestSupport/StepUntil.h"
 
@@ -22,7 +21,6 @@
 #include <fstream>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -55,14 +53,8 @@ class RobotTable : public ::testing::Test
 protected:
     void SetUp() override
     {
-        writable = (std::filesystem::temp_directory_path() / ("orvantix-robot-" + std::to_string(::getpid()))).string();
-        std::filesystem::create_directories(writable);
-        Engine::Director::GetInstance().Reset();
-        Engine::FileUtils::GetInstance().Reset();
-        Engine::FileUtils::GetInstance().SetResourceRoot(ORVANTIX_SAMPLE_APP);
-        Engine::FileUtils::GetInstance().SetWritablePath(writable);
-        Engine::UserDefault::GetInstance().Purge();
-        PointSettingsAtARefusingServer(writable);
+        engine.reset(new TestSupport::FreshEngine(ORVANTIX_SAMPLE_APP));
+        PointSettingsAtARefusingServer(engine->Writable());
         app.reset(new Wistmoor::AppDelegate());
         ASSERT_TRUE(app->Launch());
         ASSERT_TRUE(StepUntilSettingsLoaded());
@@ -77,9 +69,7 @@ protected:
     void TearDown() override
     {
         app.reset();
-        Engine::Director::GetInstance().Reset();
-        Engine::FileUtils::GetInstance().Reset();
-        std::filesystem::remove_all(writable);
+        engine.reset();
     }
 
     std::string Eval(const std::string& expression)
@@ -96,7 +86,7 @@ protected:
         return result;
     }
 
-    std::string writable;
+    std::unique_ptr<TestSupport::FreshEngine> engine;
     std::unique_ptr<Wistmoor::AppDelegate> app;
     bool quitAsked = false;
 };

@@ -18,6 +18,7 @@
 
 namespace Qv2 {
 
+class ChatClient;
 class UserClient;
 
 class GameClient : public IGameClient,
@@ -51,6 +52,15 @@ public:
     LeaveGameReason GetLeaveReason() const override { return m_leaveReason.load(); }
     void Join(const std::string& themeName, const ReleaseVersion& version) override;
     void Leave() override;
+    std::shared_ptr<IChatClient> RequireChatClient() override;
+    std::shared_ptr<ChatroomModel> RequireChatroomModel() override;
+    std::shared_ptr<RouletteModel> RequireRouletteModel() override;
+    std::shared_ptr<RankingModel> RequireRankingModel() override;
+    // For the session's routing: the kept object, or an empty pointer.
+    std::shared_ptr<ChatClient> GetChatClientImpl() const;
+    std::shared_ptr<ChatroomModel> GetChatroomModel() const;
+    std::shared_ptr<RouletteModel> GetRouletteModel() const;
+    std::shared_ptr<RankingModel> GetRankingModel() const;
     void ExchangeCurrency(CurrencyType source, CurrencyType target, int amount) override;
     void ExchangeCurrencyAll(CurrencyType source, CurrencyType target) override;
     void SendCommand(const Command& command) override;
@@ -99,6 +109,13 @@ private:
     std::atomic<uint32_t> m_expelReason{kNoExpel};
     std::atomic<unsigned int> m_quietTraceLevel{0};
     std::function<void(const std::vector<uint32_t>&)> m_diagnosticHandler;
+
+    // Made on first demand; the models keep only weak references back.
+    mutable Nodrik::Mutex m_modelsMutex;
+    std::shared_ptr<ChatClient> m_chatClient;
+    std::shared_ptr<ChatroomModel> m_chatroomModel;
+    std::shared_ptr<RouletteModel> m_rouletteModel;
+    std::shared_ptr<RankingModel> m_rankingModel;
 };
 
 }  // namespace Qv2

@@ -11,6 +11,7 @@
 #include "Nodrik/ThreadPool.h"
 #include "Nodrik/TickClock.h"
 #include "Nodrik/Trace.h"
+#include "Qv2/AppStoreModel.h"
 #include "UserClient/GameClientImpl.h"
 #include "UserClient/ServiceClientImpl.h"
 #include "UserClient/Transport/BaseTransceiver.h"
@@ -360,12 +361,30 @@ std::shared_ptr<IServiceClientForUser> UserClient::CreateServiceClient(ServiceTy
     return client;
 }
 
+std::shared_ptr<AppStoreModel> UserClient::RequireAppStoreModel() {
+    Nodrik::Mutex::scoped_lock lock(m_serviceMutex);
+    if (!m_storeModel) {
+        auto model = std::make_shared<AppStoreModel>();
+        const ConnectParameters parameters = GetConnectParameters();
+        UserClientKey key;
+        key.gameId = parameters.gameId;
+        key.userClientType = parameters.userClientType;
+        key.registrationFlag = parameters.registrationFlag;
+        model->Start(this, key);
+        m_storeModel = model;
+    }
+    return m_storeModel;
+}
+
 void UserClient::ReleaseAllServiceClients() {
     std::map<ServiceType, std::shared_ptr<ServiceClient>> released;
+    std::shared_ptr<AppStoreModel> store;
     {
         Nodrik::Mutex::scoped_lock lock(m_serviceMutex);
         released.swap(m_serviceClients);
+        store.swap(m_storeModel);
     }
+    if (store) store->Stop();
     // Dropped outside the lock: a client's last reference may take the session with it.
 }
 

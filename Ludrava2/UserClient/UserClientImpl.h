@@ -30,7 +30,9 @@
 
 namespace Qv2 {
 
+class AppStoreModel;
 class BaseTransceiver;
+class ChatClient;
 class GameClient;
 class LoginTransceiver;
 class ServiceClient;
@@ -128,6 +130,7 @@ public:
     void QueryDepositRelativeStats(const std::string& name) override;
     std::shared_ptr<IGameClient> CreateGameClient(IGameClientCallbacks* callbacks) override;
     std::shared_ptr<IServiceClientForUser> CreateServiceClient(ServiceType type) override;
+    std::shared_ptr<AppStoreModel> RequireAppStoreModel() override;
     void ReleaseAllServiceClients() override;
     uint32_t GetNetworkQuality() const override;
     bool TakeDailyRefillResult(DailyRefillResult& out) override;
@@ -170,6 +173,9 @@ public:
     void DetachServiceCommandHook() { m_serviceHook = nullptr; }
 
     State GetState() const { return m_state.GetState(); }
+    // Takes the oldest command still waiting to be sent; for owners and tests that look at
+    // what a session that is not connected would send.
+    bool TakeQueuedCommand(CommandEntry& out) { return m_commandQueue.TryPopFront(out); }
     // The user name as traces may show it: a login code is never shown.
     std::string TraceableUserName() const;
     std::shared_ptr<GameClient> GetGameClient(uint32_t gameIndex) const;
@@ -247,6 +253,13 @@ private:
     void DeliverServiceEvents(const Command& command);
     std::vector<std::shared_ptr<GameClient>> TakeAllGameClients();
 
+    // Chat clients of the joined games (services 1 and 2, proclaims, announcements).
+    void ForEachChatClient(const std::function<bool(const GameClient&)>& addressed,
+                           const std::function<void(ChatClient&)>& call);
+    void RouteToChatClients(ServiceType type, const Command& command);
+    void OnGameProclaim(const Proclaim& proclaim);
+    void OnServiceAnnounce(uint32_t service, const AnnounceContent& announce);
+
     IUserClientCallbacks* m_callbacks;
     const bool m_noThreads;
 
@@ -302,6 +315,7 @@ private:
     mutable Nodrik::Mutex m_serviceMutex;
     std::map<ServiceType, std::shared_ptr<ServiceClient>> m_serviceClients;
     std::map<ServiceType, ServiceUserState> m_serviceStates;
+    std::shared_ptr<AppStoreModel> m_storeModel;
 
     mutable Nodrik::Mutex m_passHandlersMutex;
     std::map<uint32_t, std::function<void(const Command&)>> m_passHandlers;

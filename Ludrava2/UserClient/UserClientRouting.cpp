@@ -4,7 +4,10 @@
 #include "Nodrik/ExceptionCatcher.h"
 #include "Nodrik/Sprintf.h"
 #include "Nodrik/Trace.h"
+#include "Qv2/ChatroomModel.h"
+#include "Qv2/RankingModel.h"
 #include "Qv2/RedirectCommand.h"
+#include "Qv2/RouletteModel.h"
 #include "UserClient/GameClientImpl.h"
 #include "UserClient/ServiceClientImpl.h"
 #include "UserClient/UserClientImpl.h"
@@ -123,14 +126,7 @@ void UserClient::OnCommand(uint8_t type, const void* data, uint16_t length) {
             const uint32_t service = reader.ReadUint8();
             AnnounceContent announce;
             announce.ReadFromStream(reader);
-            // Announcements go to the game clients' chat clients, which this build has none of;
-            // only the scope is checked.
-            if (announce.scope < 1 || announce.scope > 3) {
-                Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-                Warn("OnCommand", "Unknown announce scope type");
-                Nodrik::Trace::WriteInfo("  service: %u, scope: %u, parameter: %u", service,
-                                         static_cast<uint32_t>(announce.scope), announce.parameter);
-            }
+            OnServiceAnnounce(service, announce);
             break;
         }
         case B2U_THEME_LIST_AGAIN:
@@ -166,12 +162,7 @@ void UserClient::OnCommand(uint8_t type, const void* data, uint16_t length) {
         case B2U_PROCLAIM: {
             Proclaim proclaim;
             proclaim.ReadFromStream(reader);
-            if (proclaim.scope > 1) {
-                Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-                Warn("OnCommand", "Unknown proclaim scope type");
-                Nodrik::Trace::WriteInfo("  scope: %u, parameter: %u", static_cast<uint32_t>(proclaim.scope),
-                                         proclaim.parameter);
-            }
+            OnGameProclaim(proclaim);
             break;
         }
         case B2U_LC_ENCODE:
@@ -590,10 +581,18 @@ void UserClient::OnPassCommandFromGame(uint32_t gameIndex, const Command& comman
         case PASS_EXPEL:
             game->Expel(command.ReadContent<uint8_t>());
             return;
-        // The chat-room and roulette models are not part of this build: dropped as without a model.
         case PASS_CHATROOM:
-        case PASS_ROULETTE:
+            if (auto room = game->GetChatroomModel()) room->OnCommand(command.ReadContent<Command>());
             return;
+        case PASS_ROULETTE:
+            if (auto roulette = game->GetRouletteModel()) roulette->OnCommand(command.ReadContent<Command>());
+            return;
+        case PASS_RANKING:
+            if (auto ranking = game->GetRankingModel()) {
+                ranking->OnCommand(command.ReadContent<Command>());
+                return;
+            }
+            break;
         default:
             break;
     }
@@ -628,7 +627,7 @@ void UserClient::OnPassCommandFromGame(uint32_t gameIndex, const Command& comman
 void UserClient::OnServiceCommand(ServiceType type, const Command& command) {
     ServiceCommandHook* hook = m_serviceHook;
     if (hook != nullptr && hook->OnServiceCommand(type, command)) return;
-    // Services 1 and 2 also feed the chat clients, which this build has none of.
+    RouteToChatClients(type, command);
     std::shared_ptr<ServiceClient> client;
     {
         Nodrik::Mutex::scoped_lock lock(m_serviceMutex);

@@ -718,12 +718,15 @@ WynStatus Connector::ReceiveCMD(char* out)
         return m_peerClosed != 0 ? WYN_STATUS_PEER_CLOSED : WYN_STATUS_NOTHING_DONE;
     }
     const uint32_t pending = first->Pending();
+    // A packet cut short by the peer's close never completes: the close is what is left.
+    const WynStatus incomplete =
+        m_peerClosed != 0 && first->next == nullptr ? WYN_STATUS_PEER_CLOSED : WYN_STATUS_NOTHING_DONE;
     if (pending < kPacketHeaderSize) {
         if (pending == 0 && first->next != nullptr) {
             m_elem.receiveFirst = first->next;
             m_receivePool->Release(first);
         }
-        return WYN_STATUS_NOTHING_DONE;
+        return incomplete;
     }
     const uint16_t length = ReadPayloadLength(first->read);
     if (length > kMaxPayloadLength) {
@@ -733,7 +736,7 @@ WynStatus Connector::ReceiveCMD(char* out)
     }
     const uint32_t size = static_cast<uint32_t>(kPacketHeaderSize) + length;
     if (pending < size) {
-        return WYN_STATUS_NOTHING_DONE;
+        return incomplete;
     }
     std::memcpy(out, first->read, kPacketHeaderSize);
     CopyPayload(static_cast<uint8_t>(first->read[0]), out + kPacketHeaderSize, first->read + kPacketHeaderSize,

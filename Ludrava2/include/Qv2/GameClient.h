@@ -23,7 +23,11 @@
 
 namespace Qv2 {
 
+class ChatroomModel;
+class IChatClient;
 class IUserClient;
+class RankingModel;
+class RouletteModel;
 
 class IGameClientCallbacks {
 public:
@@ -55,6 +59,12 @@ public:
     // A second call throws "Invalid operation".
     virtual void Join(const std::string& themeName, const ReleaseVersion& version) = 0;
     virtual void Leave() = 0;
+    // The first call makes the object; later calls return the same one. A new ranking model
+    // asks the game server for its ranking at once.
+    virtual std::shared_ptr<IChatClient> RequireChatClient() = 0;
+    virtual std::shared_ptr<ChatroomModel> RequireChatroomModel() = 0;
+    virtual std::shared_ptr<RouletteModel> RequireRouletteModel() = 0;
+    virtual std::shared_ptr<RankingModel> RequireRankingModel() = 0;
     // amount must be positive and within the session's money of source.
     virtual void ExchangeCurrency(CurrencyType source, CurrencyType target, int amount) = 0;
     virtual void ExchangeCurrencyAll(CurrencyType source, CurrencyType target) = 0;

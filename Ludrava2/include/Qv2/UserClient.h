@@ -26,6 +26,8 @@
 
 namespace Qv2 {
 
+class AppStoreModel;
+
 // Implemented by the app. The socket thread calls OnConnectFailed, OnConnected,
 // OnFoundThemes, OnReplyWebPage, OnReplyLcEncode, OnTapjoyState, OnReceiveDepositValue and
 // OnReceiveLoginCount directly, so they must return quickly; the worker thread calls
@@ -93,6 +95,9 @@ public:
     virtual std::shared_ptr<IGameClient> CreateGameClient(IGameClientCallbacks* callbacks) = 0;
     // One client per service type; later calls return the same one.
     virtual std::shared_ptr<IServiceClientForUser> CreateServiceClient(ServiceType type) = 0;
+    // The session's one store model, made and started on the first call.
+    virtual std::shared_ptr<AppStoreModel> RequireAppStoreModel() = 0;
+    // Also stops the store model.
     virtual void ReleaseAllServiceClients() = 0;
     // 2 before any base connection.
     virtual uint32_t GetNetworkQuality() const = 0;

@@ -60,12 +60,10 @@ void Baal::Initailize(const std::shared_ptr<CompFactory>& factory)
     lua->AddLuaJsonPreload();
     RegisterParseXML(lua->GetLuaState());
 
-    RegisterLua();
-
     auto processor = Engine::MakeShared<Processor>();
     auto compMgr = std::make_shared<CompMgr>();
     auto moduleMgr = std::make_shared<ModuleMgr>();
-    auto coreStrategy = std::make_shared<CoreStrategy>();
+    auto coreStrategy = std::make_shared<CoreStrategy>(compMgr, moduleMgr);
     std::atomic_store(&m_processor, processor);
     std::atomic_store(&m_compMgr, compMgr);
     std::atomic_store(&m_moduleMgr, moduleMgr);
@@ -73,11 +71,13 @@ void Baal::Initailize(const std::shared_ptr<CompFactory>& factory)
 
     compMgr->SetCompFactory(factory);
     compMgr->SetProcessor(processor);
+    moduleMgr->SetCompMgr(compMgr);
 
     processor->RegisterLua();
     compMgr->RegisterLua();
     moduleMgr->RegisterLua();
     coreStrategy->RegisterLua();
+    RegisterLua();
 
     for (int id : kStartUpComps) {
         compMgr->AddComp(id);
@@ -197,6 +197,19 @@ void Baal::RegisterLua()
         .AddFunction("SetSchemesData", &Baal::SetSchemesData)
         .AddFunction("GetSchemesData", &Baal::GetSchemesData)
         .EndClass()
+        // The scripts reach the framework through the root's getters only.
+        .AddFunction("GetCompMgr", []() -> std::weak_ptr<CompMgr> {
+            Baal* root = Baal::GetInstance();
+            return root ? root->GetCompMgr() : nullptr;
+        })
+        .AddFunction("GetModuleMgr", []() -> std::weak_ptr<ModuleMgr> {
+            Baal* root = Baal::GetInstance();
+            return root ? root->GetModuleMgr() : nullptr;
+        })
+        .AddFunction("GetCore", []() -> std::weak_ptr<CoreStrategy> {
+            Baal* root = Baal::GetInstance();
+            return root ? root->GetCoreStrategy() : nullptr;
+        })
         .EndNamespace();
 }
 

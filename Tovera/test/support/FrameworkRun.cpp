@@ -6,35 +6,17 @@
 #include "Tovera/core/CompMgr.h"
 
 #include "Engine/Director.h"
-#include "Engine/EngineCaches.h"
 #include "Engine/FileUtils.h"
 #include "Engine/LuaEngine.h"
-#include "Engine/UserDefault.h"
 #include "LuaBind/LuaBind.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <filesystem>
 #include <thread>
 
 namespace TestSupport {
-
-namespace {
-
-std::string NewTempFolder()
-{
-    static std::atomic<int> counter{0};
-    std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                 ("tovera-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(path);
-    std::filesystem::create_directories(path);
-    return path.string() + "/";
-}
-
-} // namespace
 
 std::string FixturePath(const std::string& fixture)
 {
@@ -42,26 +24,15 @@ std::string FixturePath(const std::string& fixture)
 }
 
 FrameworkRun::FrameworkRun(const std::string& fixture)
-    : writable(NewTempFolder()), m_traceBuffer(new Nodrik::Trace::BufferQueueListener())
+    : m_engine(FixturePath(fixture)), m_traceBuffer(new Nodrik::Trace::BufferQueueListener())
 {
+    writable = m_engine.Writable();
     m_trace.reset(new Nodrik::Trace::ListenerHolder(m_traceBuffer, Nodrik::Trace::LEVEL_VERBOSE));
-    Engine::Director::GetInstance().Reset();
-    Engine::FileUtils& files = Engine::FileUtils::GetInstance();
-    files.Reset();
-    files.SetResourceRoot(FixturePath(fixture));
-    files.SetWritablePath(writable);
-    Engine::UserDefault::GetInstance().Purge();
-    Engine::EngineCaches::ResetPurgeCounts();
 }
 
 FrameworkRun::~FrameworkRun()
 {
     Finalize();
-    Engine::Director::GetInstance().Reset();
-    Engine::FileUtils::GetInstance().Reset();
-    Engine::UserDefault::GetInstance().Purge();
-    std::error_code ignored;
-    std::filesystem::remove_all(writable, ignored);
 }
 
 void FrameworkRun::Start()

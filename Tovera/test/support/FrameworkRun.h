@@ -3,6 +3,7 @@
 #include "support/RecordingComp.h"
 
 #include "Nodrik/Trace.h"
+#include "TestSupport/FreshEngine.h"
 
 #include <memory>
 #include <string>
@@ -51,6 +52,7 @@ public:
     std::shared_ptr<RecordingFactory> factory = std::make_shared<RecordingFactory>();
 
 private:
+    TestSupport::FreshEngine m_engine;
     Nodrik::Trace::BufferQueueListener* m_traceBuffer;
     std::unique_ptr<Nodrik::Trace::ListenerHolder> m_trace;
 };
