@@ -12,6 +12,7 @@
 #include "LuaBind/LuaBind.h"
 #include "Nodrik/Base64.h"
 #include "Nodrik/MemoryReader.h"
+#include "Nodrik/TraceReport.h"
 #include "Nodrik/Unicode.h"
 #include "Tovera/components/Environment.h"
 #include "Tovera/components/FileManager.h"
@@ -24,7 +25,6 @@
 #include "Tovera/core/CoreStrategy.h"
 #include "Tovera/core/LuaState.h"
 #include "Tovera/core/ModuleMgr.h"
-#include "Tovera/core/TraceReport.h"
 #include "Tovera/cross/FacebookCross.h"
 #include "Tovera/cross/LineCross.h"
 #include "Tovera/cross/NetCross.h"
@@ -63,29 +63,34 @@ constexpr std::uint32_t kLcLoginTypeAccountCode = 99;
 constexpr std::uint32_t kReconnectIntervalMs = 10;
 constexpr std::uint32_t kLoginTypeAccountTransfer = 1;
 
-std::shared_ptr<CompMgr> Comps() {
+std::shared_ptr<CompMgr> Comps()
+{
     Baal* root = Baal::GetInstance();
     return root ? root->GetCompMgr() : nullptr;
 }
 
 template <class T>
-std::shared_ptr<T> CompAs(int id) {
+std::shared_ptr<T> CompAs(int id)
+{
     std::shared_ptr<CompMgr> comps = Comps();
     return comps ? std::dynamic_pointer_cast<T>(comps->GetComp(id)) : nullptr;
 }
 
-bool IsStarted(int id) {
+bool IsStarted(int id)
+{
     std::shared_ptr<CompMgr> comps = Comps();
     return comps && comps->IsStartUp(id);
 }
 
-IVerifyCodeModel::Factory& VerifyCodeModelFactory() {
+IVerifyCodeModel::Factory& VerifyCodeModelFactory()
+{
     static IVerifyCodeModel::Factory factory;
     return factory;
 }
 
 // Whole decimal numbers only: "12", "-3"; no sign for unsigned values.
-bool ParseDecimal(const std::string& text, long long low, long long high, long long& out) {
+bool ParseDecimal(const std::string& text, long long low, long long high, long long& out)
+{
     if (text.empty() || (text[0] == '-' && low >= 0)) {
         return false;
     }
@@ -100,11 +105,13 @@ bool ParseDecimal(const std::string& text, long long low, long long high, long l
     return true;
 }
 
-std::string UpToNul(const std::string& text) {
+std::string UpToNul(const std::string& text)
+{
     return text.substr(0, text.find('\0'));
 }
 
-int HexNibble(char c) {
+int HexNibble(char c)
+{
     if (c >= '0' && c <= '9') {
         return c - '0';
     }
@@ -118,11 +125,12 @@ int HexNibble(char c) {
     return 0;
 }
 
-std::string Utf8(const std::wstring& text) {
+std::string Utf8(const std::wstring& text)
+{
     return Nodrik::NarrowString(text, Nodrik::TET_UTF8);
 }
 
-}  // namespace
+} // namespace
 
 // The settings a login writes into its records.
 struct NetComp::LoginSettings {
@@ -148,7 +156,8 @@ public:
     // reference of their own, so no session thread ever drops the last one.
     void SetSession(Qv2::IUserClient* session) { m_session = session; }
 
-    void OnConnectFailed(bool& retry, unsigned int& delayMs) override {
+    void OnConnectFailed(bool& retry, unsigned int& delayMs) override
+    {
         std::shared_ptr<NetComp> owner = Live();
         if (!owner) {
             retry = false;
@@ -156,30 +165,35 @@ public:
         }
         owner->OnConnectFailed(retry, delayMs);
     }
-    void OnAccessDenied() override {
+    void OnAccessDenied() override
+    {
         if (std::shared_ptr<NetComp> owner = Live()) {
             owner->OnAccessDenied();
         }
     }
-    void OnConnected() override {
+    void OnConnected() override
+    {
         if (std::shared_ptr<NetComp> owner = Live()) {
             owner->OnConnected();
         }
     }
-    void OnDisconnected() override {
+    void OnDisconnected() override
+    {
         if (std::shared_ptr<NetComp> owner = Live()) {
             owner->OnDisconnected();
         }
     }
     void OnServiceEvent(std::shared_ptr<Qv2::ServiceEvent>) override {}
-    void OnFoundThemes(const std::vector<Qv2::ThemeInfo>& themes) override {
+    void OnFoundThemes(const std::vector<Qv2::ThemeInfo>& themes) override
+    {
         if (std::shared_ptr<NetComp> owner = Live()) {
             owner->OnFoundThemes(themes);
         }
     }
     void OnReplyCareerStats(const Qv2::CareerStats&) override {}
     void OnReplyWebPage(const std::string&, Qv2::WebPageKind, bool) override {}
-    void OnReplyLcEncode(const std::string& lc, unsigned char kind, bool flag) override {
+    void OnReplyLcEncode(const std::string& lc, unsigned char kind, bool flag) override
+    {
         if (std::shared_ptr<NetComp> owner = Live()) {
             owner->OnReplyLcEncode(lc, kind, flag);
         }
@@ -187,7 +201,8 @@ public:
     void OnTapjoyState(bool) override {}
 
 private:
-    std::shared_ptr<NetComp> Live() const {
+    std::shared_ptr<NetComp> Live() const
+    {
         if (m_abandoned) {
             return nullptr;
         }
@@ -202,42 +217,49 @@ private:
 
 const char* const NetComp::VERIFY_CODE_FILE = "verifyCode.png";
 
-NetComp::NetComp() {
+NetComp::NetComp()
+{
     // The session's records start zeroed, the connection record with its
     // own defaults (game id -3, login type 1).
     m_transferRequest.loginType = 0;
     m_transferRequest.userClientType = 0;
 }
 
-NetComp::~NetComp() {
+NetComp::~NetComp()
+{
     m_running = false;
     if (m_sessionListener) {
         m_sessionListener->Abandon();
     }
 }
 
-void NetComp::SetVerifyCodeModelFactory(IVerifyCodeModel::Factory factory) {
+void NetComp::SetVerifyCodeModelFactory(IVerifyCodeModel::Factory factory)
+{
     VerifyCodeModelFactory() = std::move(factory);
 }
 
 // ---------------------------------------------------------------------------
 // State requests and the texts other threads write
 
-void NetComp::RequestState(NET_STATE state) {
+void NetComp::RequestState(NET_STATE state)
+{
     m_state.ChangeState(state);
 }
 
-void NetComp::SetErrorText(const std::string& text) {
+void NetComp::SetErrorText(const std::string& text)
+{
     Nodrik::Mutex::scoped_lock lock(m_state.GetMutex());
     m_errorText = text;
 }
 
-std::string NetComp::GetErrorText() const {
+std::string NetComp::GetErrorText() const
+{
     Nodrik::Mutex::scoped_lock lock(m_state.GetMutex());
     return m_errorText;
 }
 
-std::string NetComp::TakeErrorText() {
+std::string NetComp::TakeErrorText()
+{
     Nodrik::Mutex::scoped_lock lock(m_state.GetMutex());
     std::string text;
     text.swap(m_errorText);
@@ -247,7 +269,8 @@ std::string NetComp::TakeErrorText() {
 // ---------------------------------------------------------------------------
 // Session callbacks
 
-void NetComp::OnConnectFailed(bool& retry, unsigned int& delayMs) {
+void NetComp::OnConnectFailed(bool& retry, unsigned int& delayMs)
+{
     {
         Nodrik::Mutex::scoped_lock lock(m_state.GetMutex());
         m_errorText = kErrorSessionConnect;
@@ -257,27 +280,31 @@ void NetComp::OnConnectFailed(bool& retry, unsigned int& delayMs) {
     delayMs = CONNECT_RETRY_DELAY_MS;
 }
 
-void NetComp::OnAccessDenied() {
+void NetComp::OnAccessDenied()
+{
     std::shared_ptr<Qv2::IUserClient> session = GetUserClient();
     Nodrik::Mutex::scoped_lock lock(m_state.GetMutex());
     m_denyReason = session ? static_cast<std::int32_t>(session->GetAccessDenyReason()) : 0;
     RequestState(STATE_ACCESS_DENIED);
 }
 
-void NetComp::OnConnected() {
+void NetComp::OnConnected()
+{
     RequestState(STATE_CONNECTED);
     if (std::shared_ptr<Qv2::IUserClient> session = GetUserClient()) {
         session->FindThemes(GetSessionInitGameName());
     }
 }
 
-void NetComp::OnDisconnected() {
+void NetComp::OnDisconnected()
+{
     RequestState(STATE_DISCONNECTED);
 }
 
 void NetComp::OnServiceEvent(std::shared_ptr<Qv2::ServiceEvent>) {}
 
-void NetComp::OnFoundThemes(const std::vector<Qv2::ThemeInfo>& themes) {
+void NetComp::OnFoundThemes(const std::vector<Qv2::ThemeInfo>& themes)
+{
     Nodrik::Mutex::scoped_lock lock(m_themesMutex);
     m_themes = themes;
     PostTask([](NetComp& self) { self.RunThemeWaiters(); });
@@ -287,13 +314,15 @@ void NetComp::OnReplyCareerStats(const Qv2::CareerStats&) {}
 
 void NetComp::OnReplyWebPage(const std::string&, Qv2::WebPageKind, bool) {}
 
-void NetComp::OnReplyLcEncode(const std::string& lc, unsigned char, bool) {
+void NetComp::OnReplyLcEncode(const std::string& lc, unsigned char, bool)
+{
     PostTask([lc](NetComp& self) { self.RunLcWaiters(lc); });
 }
 
 void NetComp::OnTapjoyState(bool) {}
 
-void NetComp::PostTask(std::function<void(NetComp&)> task) {
+void NetComp::PostTask(std::function<void(NetComp&)> task)
+{
     std::shared_ptr<TaskQueue> queue = CompAs<TaskQueue>(COMP_ID_TASK_QUEUE);
     if (!queue) {
         return;
@@ -310,19 +339,22 @@ void NetComp::PostTask(std::function<void(NetComp&)> task) {
 // ---------------------------------------------------------------------------
 // Component hooks
 
-bool NetComp::IsReadyToStart() {
-    return IsStarted(COMP_ID_FILE_MANAGER) && IsStarted(COMP_ID_ENVIRONMENT) &&
-           IsStarted(COMP_ID_RESOURCE_MANAGER) && IsStarted(COMP_ID_TASK_QUEUE);
+bool NetComp::IsReadyToStart()
+{
+    return IsStarted(COMP_ID_FILE_MANAGER) && IsStarted(COMP_ID_ENVIRONMENT) && IsStarted(COMP_ID_RESOURCE_MANAGER) &&
+           IsStarted(COMP_ID_TASK_QUEUE);
 }
 
-void NetComp::OnStart() {
+void NetComp::OnStart()
+{
     m_running = true;
     RequestState(STATE_IDLE);
 }
 
 void NetComp::OnEntry() {}
 
-bool NetComp::IsReadyToStop() {
+bool NetComp::IsReadyToStop()
+{
     std::shared_ptr<Qv2::IUserClient> session = GetUserClient();
     if (!session) {
         return true;
@@ -334,7 +366,8 @@ bool NetComp::IsReadyToStop() {
     return !session->IsDisconnecting();
 }
 
-void NetComp::OnStop() {
+void NetComp::OnStop()
+{
     m_running = false;
     ++m_roadGeneration;
     // The Facebook bridge keeps this component's result functions until told.
@@ -348,7 +381,8 @@ void NetComp::OnStop() {
     RequestState(STATE_STOPPED);
 }
 
-void NetComp::OnChangeSceneStart(int fromScene, int toScene) {
+void NetComp::OnChangeSceneStart(int fromScene, int toScene)
+{
     (void)fromScene;
     if (toScene != 2) {
         return;
@@ -367,7 +401,8 @@ void NetComp::OnChangeSceneStart(int fromScene, int toScene) {
     RequestState(STATE_STOPPED);
 }
 
-void NetComp::OnChangeSceneComplete(int scene) {
+void NetComp::OnChangeSceneComplete(int scene)
+{
     if (scene != 2) {
         return;
     }
@@ -378,14 +413,16 @@ void NetComp::OnChangeSceneComplete(int scene) {
     RequestState(STATE_IDLE);
 }
 
-void NetComp::ForgetWaiters() {
+void NetComp::ForgetWaiters()
+{
     m_lcCallbacks.clear();
     m_themeCallbacks.clear();
     m_isQueryingLc = false;
     m_isFindingThemes = false;
 }
 
-void NetComp::ReleaseSession(bool offMainThread) {
+void NetComp::ReleaseSession(bool offMainThread)
+{
     std::shared_ptr<Qv2::IUserClient> session =
         std::atomic_exchange(&m_userClient, std::shared_ptr<Qv2::IUserClient>());
     std::shared_ptr<SessionListener> listener = std::move(m_sessionListener);
@@ -405,7 +442,8 @@ void NetComp::ReleaseSession(bool offMainThread) {
     session.reset();
 }
 
-void NetComp::ConnectFailedWithHSServer() {
+void NetComp::ConnectFailedWithHSServer()
+{
     Nodrik::Mutex::scoped_lock lock(m_state.GetMutex());
     m_errorText = kErrorVerifyServers;
     RequestState(STATE_CONNECT_FAILED);
@@ -414,7 +452,8 @@ void NetComp::ConnectFailedWithHSServer() {
 // ---------------------------------------------------------------------------
 // The per-frame step
 
-void NetComp::Process(float dt) {
+void NetComp::Process(float dt)
+{
     (void)dt;
     const NET_STATE state = m_state.Tick();
     const bool entered = m_state.IsStateEntered();
@@ -422,12 +461,14 @@ void NetComp::Process(float dt) {
         RunState(state, entered);
     } catch (const std::exception& e) {
         // A failing step is reported; the machine goes on next frame.
-        TraceFail("NetComp::Process", e.what(), {{"state", std::to_string(state)}});
+        Nodrik::TraceReport report(Nodrik::TraceReport::FAIL, "NetComp::Process", e.what());
+        report.Detail("  state: %u", static_cast<unsigned>(state));
     }
 }
 
 template <class... Args>
-bool NetComp::CallLua(const char* name, const Args&... args) {
+bool NetComp::CallLua(const char* name, const Args&... args)
+{
     if (!m_isCallbackRegistered) {
         return true;
     }
@@ -443,169 +484,174 @@ bool NetComp::CallLua(const char* name, const Args&... args) {
     }
 }
 
-void NetComp::ReportLuaError(const char* where, const std::exception& e) {
-    TraceFail("NetComp", "Lua callback failed", {{"callback", where}, {"error", e.what()}});
+void NetComp::ReportLuaError(const char* where, const std::exception& e)
+{
+    Nodrik::TraceReport report(Nodrik::TraceReport::FAIL, "NetComp", "Lua callback failed");
+    report.Detail("  callback: %s", where);
+    report.Detail("  error: %s", e.what());
 }
 
-void NetComp::RunState(NET_STATE state, bool entered) {
+void NetComp::RunState(NET_STATE state, bool entered)
+{
     switch (state) {
-        case STATE_STOPPED:
-        case STATE_IDLE:
-        case STATE_SESSION_CONNECTING:
-        case STATE_FB_LOGIN:
-        case STATE_FB_AUTH_CHECK:
-        case STATE_FB_REGISTER:
-        case STATE_LINE_LOGIN:
-        case STATE_LINE_REGISTER:
-        case STATE_WECHAT_LOGIN:
-        case STATE_WECHAT_REGISTER:
-        case STATE_APPLE_LOGIN:
-        case STATE_APPLE_REGISTER:
-        case STATE_APPLE_WEB_LOGIN:
-        case STATE_YAHOO_LOGIN:
-        case STATE_LOGGED_IN:
-        case STATE_BACKUP_LOGIN_WAIT:
-            break;
-        case STATE_ACCOUNT_LOGIN_L0:
-            OpenAccountLogin();
-            RequestState(STATE_ACCOUNT_LOGIN_L1);
-            break;
-        case STATE_ACCOUNT_LOGIN_L1:
-            PumpAccountLogin();
-            break;
-        case STATE_ACCOUNT_LOGIN_L2:
-            if (entered) {
-                CopyGrantedTransfer();
-            }
-            PumpTransferClose();
-            break;
-        case STATE_FB_LOGIN_RESULT:
-            if (m_isFbLoginOk) {
-                OnFBLoginSuccess();
-            } else {
-                OnFBLoginFailed();
-            }
-            break;
-        case STATE_FB_GOT_LC:
-        case STATE_LINE_GOT_LC:
-        case STATE_WECHAT_GOT_LC:
-        case STATE_APPLE_GOT_LC:
-            if (entered) {
-                StartLoginByLcFromState(m_lc);
-            }
-            break;
-        case STATE_FB_LOGIN_ERROR:
-        case STATE_LINE_LOGIN_ERROR:
-        case STATE_WECHAT_LOGIN_ERROR:
-        case STATE_APPLE_LOGIN_ERROR:
-            if (entered) {
-                EnterErrorState(state);
-            }
-            break;
-        case STATE_LINE_LOGIN_CHECK:
-            if (m_isLineLoginAvailable) {
-                RequestState(STATE_LINE_LOGIN);
-            } else {
-                SetErrorText(kErrorCallFunc);
-                RequestState(STATE_LINE_LOGIN_ERROR);
-            }
-            break;
-        case STATE_LINE_LOGIN_RESULT:
-            if (m_isLineLoginOk) {
-                OnLineLoginSuccess();
-            } else {
-                SetErrorText(m_lineText);
-                OnLineLoginFailed();
-            }
-            break;
-        case STATE_WECHAT_LOGIN_CHECK:
-            if (m_isWeChatLoginAvailable) {
-                RequestState(STATE_WECHAT_LOGIN);
-            } else {
-                SetErrorText(kErrorCallFunc);
-                RequestState(STATE_WECHAT_LOGIN_ERROR);
-            }
-            break;
-        case STATE_WECHAT_LOGIN_RESULT:
-            if (m_isWeChatLoginOk) {
-                OnWeChatLoginSuccess();
-            } else {
-                SetErrorText(m_weChatText);
-                OnWeChatLoginFailed();
-            }
-            break;
-        case STATE_APPLE_LOGIN_CHECK:
-            if (m_isAppleLoginStarted) {
-                RequestState(STATE_APPLE_LOGIN);
-            } else {
-                SetErrorText(kErrorCallFunc);
-                RequestState(STATE_APPLE_LOGIN_ERROR);
-            }
-            break;
-        case STATE_APPLE_LOGIN_RESULT:
-            if (m_isAppleLoginOk) {
-                OnAppleLoginSuccess();
-            } else {
-                SetErrorText(std::string());
-                OnAppleLoginFailed();
-            }
-            break;
-        case STATE_YAHOO_LOGIN_START:
-            if (entered) {
-                CallLua("OnYahooLoginStart");
-                RequestState(STATE_YAHOO_LOGIN);
-            }
-            break;
-        case STATE_YAHOO_LOGIN_FAILED:
-            if (entered) {
-                RequestState(STATE_IDLE);
-            }
-            break;
-        case STATE_CONNECTED:
-            if (entered) {
-                ConnectedActions();
-            } else {
-                RequestState(STATE_LOGGED_IN);
-            }
-            break;
-        case STATE_CONNECT_FAILED:
-            if (entered) {
-                ConnectFailed();
-            }
-            break;
-        case STATE_ACCESS_DENIED:
-            if (entered) {
-                CountRefusal();
-            }
-            break;
-        case STATE_BACKUP_LOGIN:
-            if (entered) {
-                BackupChoice();
-            }
-            break;
-        case STATE_VERIFY_CODE:
-            if (entered) {
-                BuildVerifyCodeModel();
-            } else {
-                PumpVerifyCode(state);
-            }
-            break;
-        case STATE_VERIFY_CODE_INPUT:
-        case STATE_VERIFY_CODE_CHECK:
+    case STATE_STOPPED:
+    case STATE_IDLE:
+    case STATE_SESSION_CONNECTING:
+    case STATE_FB_LOGIN:
+    case STATE_FB_AUTH_CHECK:
+    case STATE_FB_REGISTER:
+    case STATE_LINE_LOGIN:
+    case STATE_LINE_REGISTER:
+    case STATE_WECHAT_LOGIN:
+    case STATE_WECHAT_REGISTER:
+    case STATE_APPLE_LOGIN:
+    case STATE_APPLE_REGISTER:
+    case STATE_APPLE_WEB_LOGIN:
+    case STATE_YAHOO_LOGIN:
+    case STATE_LOGGED_IN:
+    case STATE_BACKUP_LOGIN_WAIT:
+        break;
+    case STATE_ACCOUNT_LOGIN_L0:
+        OpenAccountLogin();
+        RequestState(STATE_ACCOUNT_LOGIN_L1);
+        break;
+    case STATE_ACCOUNT_LOGIN_L1:
+        PumpAccountLogin();
+        break;
+    case STATE_ACCOUNT_LOGIN_L2:
+        if (entered) {
+            CopyGrantedTransfer();
+        }
+        PumpTransferClose();
+        break;
+    case STATE_FB_LOGIN_RESULT:
+        if (m_isFbLoginOk) {
+            OnFBLoginSuccess();
+        } else {
+            OnFBLoginFailed();
+        }
+        break;
+    case STATE_FB_GOT_LC:
+    case STATE_LINE_GOT_LC:
+    case STATE_WECHAT_GOT_LC:
+    case STATE_APPLE_GOT_LC:
+        if (entered) {
+            StartLoginByLcFromState(m_lc);
+        }
+        break;
+    case STATE_FB_LOGIN_ERROR:
+    case STATE_LINE_LOGIN_ERROR:
+    case STATE_WECHAT_LOGIN_ERROR:
+    case STATE_APPLE_LOGIN_ERROR:
+        if (entered) {
+            EnterErrorState(state);
+        }
+        break;
+    case STATE_LINE_LOGIN_CHECK:
+        if (m_isLineLoginAvailable) {
+            RequestState(STATE_LINE_LOGIN);
+        } else {
+            SetErrorText(kErrorCallFunc);
+            RequestState(STATE_LINE_LOGIN_ERROR);
+        }
+        break;
+    case STATE_LINE_LOGIN_RESULT:
+        if (m_isLineLoginOk) {
+            OnLineLoginSuccess();
+        } else {
+            SetErrorText(m_lineText);
+            OnLineLoginFailed();
+        }
+        break;
+    case STATE_WECHAT_LOGIN_CHECK:
+        if (m_isWeChatLoginAvailable) {
+            RequestState(STATE_WECHAT_LOGIN);
+        } else {
+            SetErrorText(kErrorCallFunc);
+            RequestState(STATE_WECHAT_LOGIN_ERROR);
+        }
+        break;
+    case STATE_WECHAT_LOGIN_RESULT:
+        if (m_isWeChatLoginOk) {
+            OnWeChatLoginSuccess();
+        } else {
+            SetErrorText(m_weChatText);
+            OnWeChatLoginFailed();
+        }
+        break;
+    case STATE_APPLE_LOGIN_CHECK:
+        if (m_isAppleLoginStarted) {
+            RequestState(STATE_APPLE_LOGIN);
+        } else {
+            SetErrorText(kErrorCallFunc);
+            RequestState(STATE_APPLE_LOGIN_ERROR);
+        }
+        break;
+    case STATE_APPLE_LOGIN_RESULT:
+        if (m_isAppleLoginOk) {
+            OnAppleLoginSuccess();
+        } else {
+            SetErrorText(std::string());
+            OnAppleLoginFailed();
+        }
+        break;
+    case STATE_YAHOO_LOGIN_START:
+        if (entered) {
+            CallLua("OnYahooLoginStart");
+            RequestState(STATE_YAHOO_LOGIN);
+        }
+        break;
+    case STATE_YAHOO_LOGIN_FAILED:
+        if (entered) {
+            RequestState(STATE_IDLE);
+        }
+        break;
+    case STATE_CONNECTED:
+        if (entered) {
+            ConnectedActions();
+        } else {
+            RequestState(STATE_LOGGED_IN);
+        }
+        break;
+    case STATE_CONNECT_FAILED:
+        if (entered) {
+            ConnectFailed();
+        }
+        break;
+    case STATE_ACCESS_DENIED:
+        if (entered) {
+            CountRefusal();
+        }
+        break;
+    case STATE_BACKUP_LOGIN:
+        if (entered) {
+            BackupChoice();
+        }
+        break;
+    case STATE_VERIFY_CODE:
+        if (entered) {
+            BuildVerifyCodeModel();
+        } else {
             PumpVerifyCode(state);
-            break;
-        case STATE_GUEST_LOGIN:
-            PumpGuestLogin();
-            break;
-        case STATE_DISCONNECTED:
-            if (entered) {
-                Disconnected();
-            }
-            break;
+        }
+        break;
+    case STATE_VERIFY_CODE_INPUT:
+    case STATE_VERIFY_CODE_CHECK:
+        PumpVerifyCode(state);
+        break;
+    case STATE_GUEST_LOGIN:
+        PumpGuestLogin();
+        break;
+    case STATE_DISCONNECTED:
+        if (entered) {
+            Disconnected();
+        }
+        break;
     }
 }
 
-void NetComp::OpenAccountLogin() {
+void NetComp::OpenAccountLogin()
+{
     m_loginTransceiver = std::make_shared<Qv2::QvLoginTransceiver>(0);
     m_loginTransceiver->SetRequestTransfer(m_transferRequest);
     if (m_loginType >= LOGIN_TYPE_FACEBOOK && m_loginType <= LOGIN_TYPE_APPLE) {
@@ -615,7 +661,8 @@ void NetComp::OpenAccountLogin() {
     }
 }
 
-void NetComp::PumpAccountLogin() {
+void NetComp::PumpAccountLogin()
+{
     if (!m_loginTransceiver) {
         return;
     }
@@ -638,7 +685,8 @@ void NetComp::PumpAccountLogin() {
     }
 }
 
-void NetComp::CopyGrantedTransfer() {
+void NetComp::CopyGrantedTransfer()
+{
     if (!m_loginTransceiver) {
         return;
     }
@@ -652,7 +700,8 @@ void NetComp::CopyGrantedTransfer() {
     m_loginTransceiver->Disconnect();
 }
 
-void NetComp::PumpTransferClose() {
+void NetComp::PumpTransferClose()
+{
     if (!m_loginTransceiver) {
         return;
     }
@@ -676,7 +725,8 @@ void NetComp::PumpTransferClose() {
     session->Connect(m_connectParameters);
 }
 
-void NetComp::ConnectedActions() {
+void NetComp::ConnectedActions()
+{
     std::shared_ptr<ModuleMgr> modules = Baal::GetInstance()->GetModuleMgr();
     if (modules) {
         LuaBind::LuaRef launch = modules->GetLuaFunc(kLaunchFromUrl);
@@ -704,7 +754,8 @@ void NetComp::ConnectedActions() {
     }
 }
 
-void NetComp::ConnectFailed() {
+void NetComp::ConnectFailed()
+{
     if (std::shared_ptr<FileManager> files = CompAs<FileManager>(COMP_ID_FILE_MANAGER)) {
         files->SaveGameData(kKeyLastLoginType, "");
     }
@@ -723,7 +774,8 @@ void NetComp::ConnectFailed() {
     SetErrorText(std::string());
 }
 
-void NetComp::CountRefusal() {
+void NetComp::CountRefusal()
+{
     ++m_accessDeniedCount;
     if (m_accessDeniedCount <= MAX_PLAIN_REFUSALS && m_denyReason != DENY_REASON_VERIFY_AT_ONCE) {
         CallLua("OnAccessDenied", m_denyReason, false);
@@ -733,42 +785,43 @@ void NetComp::CountRefusal() {
     }
 }
 
-void NetComp::EnterErrorState(NET_STATE state) {
+void NetComp::EnterErrorState(NET_STATE state)
+{
     const std::string error = GetErrorText();
     switch (state) {
-        case STATE_FB_LOGIN_ERROR:
-            CallLua("OnFacebookLoginError", error, m_isBackupLogin);
-            RequestState(STATE_IDLE);
-            break;
-        case STATE_LINE_LOGIN_ERROR:
-            CallLua("OnLineLoginError", error, m_isBackupLogin);
-            RequestState(STATE_IDLE);
-            m_lineText.clear();
-            m_lc.clear();
-            m_isLineLoginOk = false;
-            break;
-        case STATE_WECHAT_LOGIN_ERROR:
-            CallLua("OnWeChatLoginError", error);
-            RequestState(STATE_IDLE);
-            m_weChatText.clear();
-            m_lc.clear();
-            m_isWeChatLoginOk = false;
-            break;
-        case STATE_APPLE_LOGIN_ERROR:
-            CallLua("OnAppleLoginError", error, m_isBackupLogin);
-            RequestState(error.find(kAppleWebLoginMark) != std::string::npos ? STATE_APPLE_WEB_LOGIN
-                                                                             : STATE_IDLE);
-            m_lc.clear();
-            m_isAppleLoginOk = false;
-            break;
-        default:
-            return;
+    case STATE_FB_LOGIN_ERROR:
+        CallLua("OnFacebookLoginError", error, m_isBackupLogin);
+        RequestState(STATE_IDLE);
+        break;
+    case STATE_LINE_LOGIN_ERROR:
+        CallLua("OnLineLoginError", error, m_isBackupLogin);
+        RequestState(STATE_IDLE);
+        m_lineText.clear();
+        m_lc.clear();
+        m_isLineLoginOk = false;
+        break;
+    case STATE_WECHAT_LOGIN_ERROR:
+        CallLua("OnWeChatLoginError", error);
+        RequestState(STATE_IDLE);
+        m_weChatText.clear();
+        m_lc.clear();
+        m_isWeChatLoginOk = false;
+        break;
+    case STATE_APPLE_LOGIN_ERROR:
+        CallLua("OnAppleLoginError", error, m_isBackupLogin);
+        RequestState(error.find(kAppleWebLoginMark) != std::string::npos ? STATE_APPLE_WEB_LOGIN : STATE_IDLE);
+        m_lc.clear();
+        m_isAppleLoginOk = false;
+        break;
+    default:
+        return;
     }
     SetErrorText(std::string());
     m_isBackupLogin = false;
 }
 
-void NetComp::BuildVerifyCodeModel() {
+void NetComp::BuildVerifyCodeModel()
+{
     m_verifyCodeModel.reset();
     long long port = 0;
     const IVerifyCodeModel::Factory& factory = VerifyCodeModelFactory();
@@ -780,17 +833,16 @@ void NetComp::BuildVerifyCodeModel() {
         return;
     }
     std::vector<VerifyConnectEntry> servers;
-    servers.push_back(
-        VerifyConnectEntry{ReadSetting(SettingXML::TAG_VERIFY_IP_1), static_cast<std::uint16_t>(port)});
-    servers.push_back(
-        VerifyConnectEntry{ReadSetting(SettingXML::TAG_VERIFY_IP_2), static_cast<std::uint16_t>(port)});
+    servers.push_back(VerifyConnectEntry{ReadSetting(SettingXML::TAG_VERIFY_IP_1), static_cast<std::uint16_t>(port)});
+    servers.push_back(VerifyConnectEntry{ReadSetting(SettingXML::TAG_VERIFY_IP_2), static_cast<std::uint16_t>(port)});
     m_verifyCodeModel = factory(this, servers);
     if (m_verifyCodeModel) {
         m_verifyCodeModel->Reset();
     }
 }
 
-void NetComp::PumpVerifyCode(NET_STATE state) {
+void NetComp::PumpVerifyCode(NET_STATE state)
+{
     if (!m_verifyCodeModel) {
         return;
     }
@@ -812,8 +864,7 @@ void NetComp::PumpVerifyCode(NET_STATE state) {
             const IVerifyCodeModel::Ticket ticket = model.GetTicket();
             m_connectParameters.checkKey = model.GetCheckKey();
             m_transferRequest.verifyResult = ticket.result;
-            std::memcpy(m_transferRequest.verifyTicket, ticket.ticket,
-                        sizeof(m_transferRequest.verifyTicket));
+            std::memcpy(m_transferRequest.verifyTicket, ticket.ticket, sizeof(m_transferRequest.verifyTicket));
             std::memcpy(m_transferRequest.verifyTail, ticket.tail, sizeof(m_transferRequest.verifyTail));
             RequestState(STATE_ACCOUNT_LOGIN_L0);
         } else if (modelState == IVerifyCodeModel::STATE_VERIFY_FAILED) {
@@ -823,14 +874,16 @@ void NetComp::PumpVerifyCode(NET_STATE state) {
     }
 }
 
-void NetComp::PumpGuestLogin() {
+void NetComp::PumpGuestLogin()
+{
     std::string lc;
     if (m_guestRequest && m_guestRequest->GetUserLC(lc)) {
         StartLoginByLcFromState(lc);
     }
 }
 
-void NetComp::Disconnected() {
+void NetComp::Disconnected()
+{
     RequestState(STATE_IDLE);
     NetCross::OnDisconnected();
     if (std::shared_ptr<CoreStrategy> core = Baal::GetInstance()->GetCoreStrategy()) {
@@ -845,24 +898,29 @@ void NetComp::Disconnected() {
 // ---------------------------------------------------------------------------
 // Queries
 
-std::shared_ptr<Qv2::IUserClient> NetComp::GetUserClient() const {
+std::shared_ptr<Qv2::IUserClient> NetComp::GetUserClient() const
+{
     return std::atomic_load(&m_userClient);
 }
 
-bool NetComp::IsConnected() {
+bool NetComp::IsConnected()
+{
     return m_state.GetState() == STATE_LOGGED_IN;
 }
 
-bool NetComp::IsConnected() const {
+bool NetComp::IsConnected() const
+{
     return m_state.GetState() == STATE_LOGGED_IN;
 }
 
-std::uint32_t NetComp::GetAccountIdForJava() {
+std::uint32_t NetComp::GetAccountIdForJava()
+{
     std::shared_ptr<Qv2::IUserClient> session = GetUserClient();
     return session ? session->GetAccountId() : 0;
 }
 
-ISessionForJava::SessionFacts NetComp::GetSessionFactsForJava() {
+ISessionForJava::SessionFacts NetComp::GetSessionFactsForJava()
+{
     SessionFacts facts;
     if (std::shared_ptr<Qv2::IUserClient> session = GetUserClient()) {
         facts.hasSession = true;
@@ -873,7 +931,8 @@ ISessionForJava::SessionFacts NetComp::GetSessionFactsForJava() {
     return facts;
 }
 
-std::int32_t NetComp::GetDisconnectReasonForLua() const {
+std::int32_t NetComp::GetDisconnectReasonForLua() const
+{
     std::shared_ptr<Qv2::IUserClient> session = GetUserClient();
     // The session reports the drop while it is still winding down.
     if (session && (session->IsDisconnected() || session->IsDisconnecting())) {
@@ -882,7 +941,8 @@ std::int32_t NetComp::GetDisconnectReasonForLua() const {
     return -1;
 }
 
-void NetComp::QueryLcEncode(LcCallback fn) {
+void NetComp::QueryLcEncode(LcCallback fn)
+{
     std::shared_ptr<Qv2::IUserClient> session = GetUserClient();
     if (!session) {
         return;
@@ -897,7 +957,8 @@ void NetComp::QueryLcEncode(LcCallback fn) {
     }
 }
 
-void NetComp::ReqLcCodeForLua(LuaBind::LuaRef fn) {
+void NetComp::ReqLcCodeForLua(LuaBind::LuaRef fn)
+{
     if (!GetUserClient()) {
         return;
     }
@@ -908,12 +969,14 @@ void NetComp::ReqLcCodeForLua(LuaBind::LuaRef fn) {
     });
 }
 
-void NetComp::RunLcWaiters(const std::string& lc) {
+void NetComp::RunLcWaiters(const std::string& lc)
+{
     // Waiters added by a waiter run in this walk with the same code; the
     // list is emptied even when one fails, so later queries go out.
     struct Finish {
         NetComp& self;
-        ~Finish() {
+        ~Finish()
+        {
             self.m_lcCallbacks.clear();
             self.m_isQueryingLc = false;
         }
@@ -932,7 +995,8 @@ void NetComp::RunLcWaiters(const std::string& lc) {
     }
 }
 
-void NetComp::FindThemesForLua(LuaBind::LuaRef fn) {
+void NetComp::FindThemesForLua(LuaBind::LuaRef fn)
+{
     std::shared_ptr<Qv2::IUserClient> session = GetUserClient();
     if (!session) {
         return;
@@ -950,7 +1014,8 @@ void NetComp::FindThemesForLua(LuaBind::LuaRef fn) {
     }
 }
 
-void NetComp::RunThemeWaiters() {
+void NetComp::RunThemeWaiters()
+{
     std::vector<ThemeCallback> waiters;
     waiters.swap(m_themeCallbacks);
     m_isFindingThemes = false;
@@ -964,37 +1029,44 @@ void NetComp::RunThemeWaiters() {
     }
 }
 
-void NetComp::OnLineLoginFuncCheckResult(bool available) {
+void NetComp::OnLineLoginFuncCheckResult(bool available)
+{
     m_isLineLoginAvailable = available;
 }
 
-void NetComp::OnWeChatLoginFuncCheckResult(bool available) {
+void NetComp::OnWeChatLoginFuncCheckResult(bool available)
+{
     m_isWeChatLoginAvailable = available;
 }
 
-std::shared_ptr<NetComp> NetComp::GetCompForLua() {
+std::shared_ptr<NetComp> NetComp::GetCompForLua()
+{
     return CompAs<NetComp>(COMP_ID_NET);
 }
 
-std::string NetComp::GetSessionInitGameName() const {
+std::string NetComp::GetSessionInitGameName() const
+{
     Nodrik::Mutex::scoped_lock lock(m_state.GetMutex());
     return m_sessionInitGameName;
 }
 
-Qv2::ConnectParameters NetComp::GetConnectParametersForTest() const {
+Qv2::ConnectParameters NetComp::GetConnectParametersForTest() const
+{
     return m_connectParameters;
 }
 
 // ---------------------------------------------------------------------------
 // Login records
 
-std::string NetComp::ReadSetting(const char* tag) {
+std::string NetComp::ReadSetting(const char* tag)
+{
     std::shared_ptr<Environment> environment = CompAs<Environment>(COMP_ID_ENVIRONMENT);
     std::shared_ptr<SettingXML> setting = environment ? environment->GetSetting() : nullptr;
     return setting ? setting->GetTagData(tag) : std::string();
 }
 
-NetComp::LoginSettings NetComp::ReadLoginSettings() {
+NetComp::LoginSettings NetComp::ReadLoginSettings()
+{
     LoginSettings settings;
     long long number = 0;
     const std::string port = ReadSetting(SettingXML::TAG_LOGIN_PORT);
@@ -1016,7 +1088,8 @@ NetComp::LoginSettings NetComp::ReadLoginSettings() {
     return settings;
 }
 
-void NetComp::FillTransferRequest(std::uint32_t loginType, const LoginSettings& settings) {
+void NetComp::FillTransferRequest(std::uint32_t loginType, const LoginSettings& settings)
+{
     // The verify ticket (bytes 4 to 71) stays as the last verification left it.
     m_transferRequest.loginType = loginType;
     m_transferRequest.gameId = settings.gameId;
@@ -1026,8 +1099,8 @@ void NetComp::FillTransferRequest(std::uint32_t loginType, const LoginSettings& 
     m_transferRequest.SetDeviceId(settings.deviceId);
 }
 
-void NetComp::FillAccountRecords(const std::string& account, const std::string& password,
-                                 const LoginSettings& settings) {
+void NetComp::FillAccountRecords(const std::string& account, const std::string& password, const LoginSettings& settings)
+{
     Qv2::ConnectParameters parameters;
     parameters.userName = account;
     parameters.password = password;
@@ -1048,7 +1121,8 @@ void NetComp::FillAccountRecords(const std::string& account, const std::string& 
     m_sessionInitGameName = settings.initGameName;
 }
 
-Qv2::ConnectParameters NetComp::ConvertToConnectParamFromFBLc(const std::string& lc) {
+Qv2::ConnectParameters NetComp::ConvertToConnectParamFromFBLc(const std::string& lc)
+{
     Qv2::ConnectParameters parameters;
     parameters.reconnectInterval = 0;
     parameters.reconnectRetries = 0;
@@ -1056,8 +1130,7 @@ Qv2::ConnectParameters NetComp::ConvertToConnectParamFromFBLc(const std::string&
     if (!ParseDecimal(lc.substr(0, 2), 0, 99, kind)) {
         kind = 0;
     }
-    parameters.loginType =
-        kind == kLcKindAccountCode ? kLcLoginTypeAccountCode : static_cast<std::uint32_t>(kind);
+    parameters.loginType = kind == kLcKindAccountCode ? kLcLoginTypeAccountCode : static_cast<std::uint32_t>(kind);
     std::string name;
     name.reserve(kLcBytes + 1);
     for (std::size_t i = 0; i < kLcBytes; ++i) {
@@ -1071,7 +1144,8 @@ Qv2::ConnectParameters NetComp::ConvertToConnectParamFromFBLc(const std::string&
     return parameters;
 }
 
-bool NetComp::FillLcRecords(const std::string& lc) {
+bool NetComp::FillLcRecords(const std::string& lc)
+{
     const LoginSettings settings = ReadLoginSettings();
     m_lc = lc;
     Qv2::ConnectParameters parameters = ConvertToConnectParamFromFBLc(lc);
@@ -1094,7 +1168,8 @@ bool NetComp::FillLcRecords(const std::string& lc) {
 // ---------------------------------------------------------------------------
 // Starters
 
-void NetComp::StartLoginByAccount(std::string account, std::string password, std::string code) {
+void NetComp::StartLoginByAccount(std::string account, std::string password, std::string code)
+{
     const NET_STATE state = m_state.GetState();
     if (state != STATE_IDLE && state != STATE_VERIFY_CODE_INPUT) {
         return;
@@ -1116,7 +1191,8 @@ void NetComp::StartLoginByAccount(std::string account, std::string password, std
     }
 }
 
-void NetComp::StartLoginByLc(std::string lc) {
+void NetComp::StartLoginByLc(std::string lc)
+{
     if (lc.empty()) {
         std::string error;
         if (std::shared_ptr<ISessionDevice> device = CompAs<ISessionDevice>(COMP_ID_DEVICE_UTILITY)) {
@@ -1127,16 +1203,16 @@ void NetComp::StartLoginByLc(std::string lc) {
         return;
     }
     switch (m_state.GetState()) {
-        case STATE_FB_GOT_LC:
-        case STATE_LINE_GOT_LC:
-        case STATE_WECHAT_GOT_LC:
-        case STATE_APPLE_GOT_LC:
-        case STATE_APPLE_WEB_LOGIN:
-        case STATE_YAHOO_LOGIN:
-        case STATE_GUEST_LOGIN:
-            break;
-        default:
-            return;
+    case STATE_FB_GOT_LC:
+    case STATE_LINE_GOT_LC:
+    case STATE_WECHAT_GOT_LC:
+    case STATE_APPLE_GOT_LC:
+    case STATE_APPLE_WEB_LOGIN:
+    case STATE_YAHOO_LOGIN:
+    case STATE_GUEST_LOGIN:
+        break;
+    default:
+        return;
     }
     if (lc.size() < kLcLength) {
         // Too short to hold a code: refused like a missing one.
@@ -1148,7 +1224,8 @@ void NetComp::StartLoginByLc(std::string lc) {
     RequestState(STATE_ACCOUNT_LOGIN_L0);
 }
 
-void NetComp::StartLoginByLcFromState(const std::string& lc) {
+void NetComp::StartLoginByLcFromState(const std::string& lc)
+{
     try {
         StartLoginByLc(lc);
     } catch (const std::exception& e) {
@@ -1158,7 +1235,8 @@ void NetComp::StartLoginByLcFromState(const std::string& lc) {
     }
 }
 
-void NetComp::StartGuestLogin(bool web) {
+void NetComp::StartGuestLogin(bool web)
+{
     const NET_STATE state = m_state.GetState();
     if (state != STATE_IDLE && state != STATE_VERIFY_CODE_INPUT) {
         return;
@@ -1169,7 +1247,8 @@ void NetComp::StartGuestLogin(bool web) {
     RequestState(STATE_GUEST_LOGIN);
 }
 
-void NetComp::StartYahooLogin() {
+void NetComp::StartYahooLogin()
+{
     if (m_state.GetState() != STATE_IDLE) {
         return;
     }
@@ -1177,7 +1256,8 @@ void NetComp::StartYahooLogin() {
     RequestState(STATE_YAHOO_LOGIN_START);
 }
 
-void NetComp::StartAutoLogin(bool web) {
+void NetComp::StartAutoLogin(bool web)
+{
     if (m_state.GetState() != STATE_IDLE) {
         return;
     }
@@ -1210,7 +1290,8 @@ void NetComp::StartAutoLogin(bool web) {
     }
 }
 
-void NetComp::StopAppleWebLogin() {
+void NetComp::StopAppleWebLogin()
+{
     if (m_state.GetState() != STATE_APPLE_WEB_LOGIN) {
         return;
     }
@@ -1221,18 +1302,21 @@ void NetComp::StopAppleWebLogin() {
     RequestState(STATE_IDLE);
 }
 
-void NetComp::OnYahooLoginFailed() {
+void NetComp::OnYahooLoginFailed()
+{
     RequestState(STATE_YAHOO_LOGIN_FAILED);
 }
 
-void NetComp::StartBackupLogin() {
+void NetComp::StartBackupLogin()
+{
     RequestState(STATE_BACKUP_LOGIN);
 }
 
 // ---------------------------------------------------------------------------
 // Saved login data
 
-void NetComp::SaveAccountAndPassward(std::string account, std::string password) {
+void NetComp::SaveAccountAndPassward(std::string account, std::string password)
+{
     std::shared_ptr<FileManager> files = CompAs<FileManager>(COMP_ID_FILE_MANAGER);
     if (!files) {
         return;
@@ -1242,7 +1326,8 @@ void NetComp::SaveAccountAndPassward(std::string account, std::string password) 
     files->SaveGameData(kKeyBase64Encode, "");
 }
 
-void NetComp::LoadLastLoginInfo(std::string& account, std::string& password) {
+void NetComp::LoadLastLoginInfo(std::string& account, std::string& password)
+{
     account.clear();
     password.clear();
     std::shared_ptr<FileManager> files = CompAs<FileManager>(COMP_ID_FILE_MANAGER);
@@ -1267,7 +1352,8 @@ void NetComp::LoadLastLoginInfo(std::string& account, std::string& password) {
     }
 }
 
-bool NetComp::IsDirectLogin() const {
+bool NetComp::IsDirectLogin() const
+{
     if (m_state.GetState() != STATE_IDLE) {
         return false;
     }
@@ -1278,7 +1364,8 @@ bool NetComp::IsDirectLogin() const {
 // ---------------------------------------------------------------------------
 // Social roads
 
-void NetComp::StartLoginByFB() {
+void NetComp::StartLoginByFB()
+{
     const NET_STATE state = m_state.GetState();
     if (state != STATE_IDLE && state != STATE_VERIFY_CODE_INPUT) {
         return;
@@ -1310,7 +1397,8 @@ void NetComp::StartLoginByFB() {
     }
 }
 
-void NetComp::StartLineLogin() {
+void NetComp::StartLineLogin()
+{
     if (m_state.GetState() != STATE_IDLE) {
         return;
     }
@@ -1322,16 +1410,16 @@ void NetComp::StartLineLogin() {
     RequestState(STATE_LINE_LOGIN_CHECK);
     // The result comes back to this component through the LINE native.
     std::weak_ptr<NetComp> weak = weak_from_this();
-    OnLineLoginFuncCheckResult(
-        LineCross::StartLineLogin(ReadSetting(SettingXML::TAG_LINE_ID),
-                                  [weak](bool ok, const std::string& text, const std::string& code) {
-                                      if (std::shared_ptr<NetComp> self = weak.lock()) {
-                                          self->OnLineLoginResult(ok, text, code);
-                                      }
-                                  }));
+    OnLineLoginFuncCheckResult(LineCross::StartLineLogin(
+        ReadSetting(SettingXML::TAG_LINE_ID), [weak](bool ok, const std::string& text, const std::string& code) {
+            if (std::shared_ptr<NetComp> self = weak.lock()) {
+                self->OnLineLoginResult(ok, text, code);
+            }
+        }));
 }
 
-void NetComp::StartWeChatLogin() {
+void NetComp::StartWeChatLogin()
+{
     if (m_state.GetState() != STATE_IDLE) {
         return;
     }
@@ -1342,16 +1430,17 @@ void NetComp::StartWeChatLogin() {
     RequestState(STATE_WECHAT_LOGIN_CHECK);
     std::weak_ptr<NetComp> weak = weak_from_this();
     const std::uint32_t road = m_roadGeneration;
-    OnWeChatLoginFuncCheckResult(WeChatCross::StartWeChatLogin(
-        ReadSetting(SettingXML::TAG_WECHAT_ID), [weak, road](bool ok, const std::string& text) {
-            std::shared_ptr<NetComp> self = weak.lock();
-            if (self && self->m_roadGeneration == road) {
-                self->OnWeChatLoginResult(ok, text);
-            }
-        }));
+    OnWeChatLoginFuncCheckResult(WeChatCross::StartWeChatLogin(ReadSetting(SettingXML::TAG_WECHAT_ID),
+                                                               [weak, road](bool ok, const std::string& text) {
+                                                                   std::shared_ptr<NetComp> self = weak.lock();
+                                                                   if (self && self->m_roadGeneration == road) {
+                                                                       self->OnWeChatLoginResult(ok, text);
+                                                                   }
+                                                               }));
 }
 
-void NetComp::StartAppleLogin() {
+void NetComp::StartAppleLogin()
+{
     if (m_state.GetState() != STATE_IDLE) {
         return;
     }
@@ -1365,8 +1454,8 @@ void NetComp::StartAppleLogin() {
     std::weak_ptr<NetComp> weak = weak_from_this();
     const std::uint32_t road = m_roadGeneration;
     m_isAppleLoginStarted = m_appleCross.StartAppleLogin(
-        [weak, road](bool ok, const std::string& code, const std::string& familyName,
-                     const std::string& givenName, const std::string& email, const std::string& error) {
+        [weak, road](bool ok, const std::string& code, const std::string& familyName, const std::string& givenName,
+                     const std::string& email, const std::string& error) {
             std::shared_ptr<NetComp> self = weak.lock();
             if (self && self->m_roadGeneration == road) {
                 self->OnAppleLoginResult(ok, code, familyName, givenName, email, error);
@@ -1374,7 +1463,8 @@ void NetComp::StartAppleLogin() {
         });
 }
 
-void NetComp::OnFBLoginResult(bool ok, const std::string& message, const std::string& code) {
+void NetComp::OnFBLoginResult(bool ok, const std::string& message, const std::string& code)
+{
     Nodrik::Mutex::scoped_lock lock(m_state.GetMutex());
     m_isFbLoginOk = ok;
     m_errorText = message;
@@ -1382,7 +1472,8 @@ void NetComp::OnFBLoginResult(bool ok, const std::string& message, const std::st
     RequestState(STATE_FB_LOGIN_RESULT);
 }
 
-void NetComp::OnLineLoginResult(bool ok, const std::string& text, const std::string& code) {
+void NetComp::OnLineLoginResult(bool ok, const std::string& text, const std::string& code)
+{
     Nodrik::Mutex::scoped_lock lock(m_state.GetMutex());
     // The result comes through the LINE native without a token of its road:
     // one that finds no LINE login waiting (a scene change ended it) starts nothing.
@@ -1396,7 +1487,8 @@ void NetComp::OnLineLoginResult(bool ok, const std::string& text, const std::str
     RequestState(STATE_LINE_LOGIN_RESULT);
 }
 
-void NetComp::OnWeChatLoginResult(bool ok, const std::string& text) {
+void NetComp::OnWeChatLoginResult(bool ok, const std::string& text)
+{
     Nodrik::Mutex::scoped_lock lock(m_state.GetMutex());
     m_isWeChatLoginOk = ok;
     m_weChatText = text;
@@ -1404,8 +1496,8 @@ void NetComp::OnWeChatLoginResult(bool ok, const std::string& text) {
 }
 
 void NetComp::OnAppleLoginResult(bool ok, const std::string& code, const std::string& familyName,
-                                 const std::string& givenName, const std::string& email,
-                                 const std::string& error) {
+                                 const std::string& givenName, const std::string& email, const std::string& error)
+{
     Nodrik::Mutex::scoped_lock lock(m_state.GetMutex());
     m_isAppleLoginOk = ok;
     m_appleLoginInfo = AppleLoginInfo{code, familyName, givenName, email};
@@ -1413,62 +1505,75 @@ void NetComp::OnAppleLoginResult(bool ok, const std::string& code, const std::st
     RequestState(STATE_APPLE_LOGIN_RESULT);
 }
 
-void NetComp::OnFBLoginSuccess() {
+void NetComp::OnFBLoginSuccess()
+{
     RequestFbAuthCheck();
 }
 
-void NetComp::OnFBLoginFailed() {
+void NetComp::OnFBLoginFailed()
+{
     RequestState(STATE_FB_LOGIN_ERROR);
 }
 
-void NetComp::OnLineLoginSuccess() {
+void NetComp::OnLineLoginSuccess()
+{
     RequestLcWithLineToken();
 }
 
-void NetComp::OnLineLoginFailed() {
+void NetComp::OnLineLoginFailed()
+{
     RequestState(STATE_LINE_LOGIN_ERROR);
 }
 
-void NetComp::OnWeChatLoginSuccess() {
+void NetComp::OnWeChatLoginSuccess()
+{
     RequestLcWithWeChatToken();
 }
 
-void NetComp::OnWeChatLoginFailed() {
+void NetComp::OnWeChatLoginFailed()
+{
     RequestState(STATE_WECHAT_LOGIN_ERROR);
 }
 
-void NetComp::OnAppleLoginSuccess() {
+void NetComp::OnAppleLoginSuccess()
+{
     RequestLcWithAppleToken();
 }
 
-void NetComp::OnAppleLoginFailed() {
+void NetComp::OnAppleLoginFailed()
+{
     SetErrorText(m_lastErrorCode);
     RequestState(STATE_APPLE_LOGIN_ERROR);
 }
 
 // The web exchanges of a social proof for a login code are not part of
 // this build yet: each road ends in its error state, reported to Lua.
-void NetComp::RequestFbAuthCheck() {
+void NetComp::RequestFbAuthCheck()
+{
     SetErrorText(kErrorExchangeUnavailable);
     RequestState(STATE_FB_LOGIN_ERROR);
 }
 
-void NetComp::RequestLcWithLineToken() {
+void NetComp::RequestLcWithLineToken()
+{
     SetErrorText(kErrorExchangeUnavailable);
     RequestState(STATE_LINE_LOGIN_ERROR);
 }
 
-void NetComp::RequestLcWithWeChatToken() {
+void NetComp::RequestLcWithWeChatToken()
+{
     SetErrorText(kErrorExchangeUnavailable);
     RequestState(STATE_WECHAT_LOGIN_ERROR);
 }
 
-void NetComp::RequestLcWithAppleToken() {
+void NetComp::RequestLcWithAppleToken()
+{
     SetErrorText(kErrorExchangeUnavailable);
     RequestState(STATE_APPLE_LOGIN_ERROR);
 }
 
-void NetComp::BackupChoice() {
+void NetComp::BackupChoice()
+{
     std::shared_ptr<FileManager> files = CompAs<FileManager>(COMP_ID_FILE_MANAGER);
     const std::string road = files ? files->LoadGameData(kKeyLastLoginType) : std::string();
     if (road == "facebook") {
@@ -1480,20 +1585,20 @@ void NetComp::BackupChoice() {
     }
     NET_STATE errorState;
     switch (m_loginType) {
-        case LOGIN_TYPE_FACEBOOK:
-            errorState = STATE_FB_LOGIN_ERROR;
-            break;
-        case LOGIN_TYPE_LINE:
-            errorState = STATE_LINE_LOGIN_ERROR;
-            break;
-        case LOGIN_TYPE_APPLE:
-            errorState = STATE_APPLE_LOGIN_ERROR;
-            break;
-        default:
-            RequestState(STATE_IDLE);
-            m_lc.clear();
-            SetErrorText(std::string());
-            return;
+    case LOGIN_TYPE_FACEBOOK:
+        errorState = STATE_FB_LOGIN_ERROR;
+        break;
+    case LOGIN_TYPE_LINE:
+        errorState = STATE_LINE_LOGIN_ERROR;
+        break;
+    case LOGIN_TYPE_APPLE:
+        errorState = STATE_APPLE_LOGIN_ERROR;
+        break;
+    default:
+        RequestState(STATE_IDLE);
+        m_lc.clear();
+        SetErrorText(std::string());
+        return;
     }
     m_isBackupLogin = true;
     if (!files || files->LoadGameData(kKeyLastLoginAccount).empty()) {
@@ -1505,8 +1610,8 @@ void NetComp::BackupChoice() {
     RequestState(errorState);
 }
 
-void NetComp::OnFBGetFriendsResult(const std::vector<std::string>& names,
-                                   const std::vector<std::string>& picUrls) {
+void NetComp::OnFBGetFriendsResult(const std::vector<std::string>& names, const std::vector<std::string>& picUrls)
+{
     // Java threads deliver here; the list and Lua are the main thread's.
     PostTask([names, picUrls](NetComp& self) {
         self.m_friends.clear();
@@ -1517,7 +1622,8 @@ void NetComp::OnFBGetFriendsResult(const std::vector<std::string>& names,
     });
 }
 
-void NetComp::OnFBInviteFriendSuccess(int count) {
+void NetComp::OnFBInviteFriendSuccess(int count)
+{
     PostTask([count](NetComp& self) {
         self.m_invitedFriendCount = count;
         self.CallFriendsTable("OnFBInviteFriendsResult", count);
@@ -1525,7 +1631,8 @@ void NetComp::OnFBInviteFriendSuccess(int count) {
 }
 
 template <class... Args>
-void NetComp::CallFriendsTable(const char* name, const Args&... args) {
+void NetComp::CallFriendsTable(const char* name, const Args&... args)
+{
     if (!m_isFriendsCallbackRegistered) {
         return;
     }
@@ -1539,7 +1646,8 @@ void NetComp::CallFriendsTable(const char* name, const Args&... args) {
     }
 }
 
-void NetComp::ClearLastLoginType() {
+void NetComp::ClearLastLoginType()
+{
     std::shared_ptr<FileManager> files = CompAs<FileManager>(COMP_ID_FILE_MANAGER);
     if (!files) {
         return;
@@ -1550,13 +1658,15 @@ void NetComp::ClearLastLoginType() {
     files->SaveGameData(kKeyLastLoginType, "");
 }
 
-void NetComp::FacebookGetFriends() {
+void NetComp::FacebookGetFriends()
+{
     if (m_loginType == LOGIN_TYPE_FACEBOOK) {
         FacebookCross::FacebookGetFriends();
     }
 }
 
-int NetComp::GetFBFriendsForLua(lua_State* L) {
+int NetComp::GetFBFriendsForLua(lua_State* L)
+{
     LuaBind::LuaRef list = LuaBind::LuaRef::NewTable(L);
     if (m_loginType == LOGIN_TYPE_FACEBOOK) {
         int index = 1;
@@ -1571,7 +1681,8 @@ int NetComp::GetFBFriendsForLua(lua_State* L) {
     return 1;
 }
 
-void NetComp::SendFBInviteFriends(LuaBind::LuaRef list) {
+void NetComp::SendFBInviteFriends(LuaBind::LuaRef list)
+{
     const std::size_t count = list.IsTable() ? list.Length() : 0;
     if (count == 0) {
         return;
@@ -1580,15 +1691,15 @@ void NetComp::SendFBInviteFriends(LuaBind::LuaRef list) {
     for (std::size_t i = 1; i <= count; ++i) {
         LuaBind::LuaRef element = list.RawGet(static_cast<int>(i));
         if (!element.IsString() && !element.IsNumber()) {
-            throw LuaBind::ArgError(
-                2, "friend " + std::to_string(i) + ": string expected, got " + element.ToString());
+            throw LuaBind::ArgError(2, "friend " + std::to_string(i) + ": string expected, got " + element.ToString());
         }
         ids.push_back(element.Cast<std::string>());
     }
     FacebookCross::SendFBInviteFriends(ids.data(), static_cast<int>(ids.size()));
 }
 
-void NetComp::FBFriendsCallback(LuaBind::LuaRef table) {
+void NetComp::FBFriendsCallback(LuaBind::LuaRef table)
+{
     m_isFriendsCallbackRegistered = false;
     if (!table.IsTable() || !table.Get("OnFBGetFriendsResult").IsFunction() ||
         !table.Get("OnFBInviteFriendsResult").IsFunction()) {
@@ -1598,8 +1709,9 @@ void NetComp::FBFriendsCallback(LuaBind::LuaRef table) {
     m_isFriendsCallbackRegistered = true;
 }
 
-void NetComp::PostToFBWallForLua(LuaBind::LuaRef table, std::string t1, std::string t2, std::string t3,
-                                 std::string t4, std::string t5) {
+void NetComp::PostToFBWallForLua(LuaBind::LuaRef table, std::string t1, std::string t2, std::string t3, std::string t4,
+                                 std::string t5)
+{
     if (table.IsTable() && table.Get("OnFBPostWallResult").IsFunction()) {
         m_postWallCallback = [table](bool ok) {
             LuaBind::LuaRef function = table.Get("OnFBPostWallResult");
@@ -1612,34 +1724,36 @@ void NetComp::PostToFBWallForLua(LuaBind::LuaRef table, std::string t1, std::str
     // main thread, and not at all once the component is gone.
     std::weak_ptr<NetComp> weak = weak_from_this();
     std::function<void(bool)> callback = m_postWallCallback;
-    FacebookCross::PostToFBWall(t1.c_str(), t2.c_str(), t3.c_str(), t4.c_str(), t5.c_str(),
-                                [weak, callback](bool ok) {
-                                    std::shared_ptr<NetComp> self = weak.lock();
-                                    if (!self || !callback) {
-                                        return;
-                                    }
-                                    self->PostTask([callback, ok](NetComp& main) {
-                                        try {
-                                            callback(ok);
-                                        } catch (const std::exception& e) {
-                                            main.ReportLuaError("OnFBPostWallResult", e);
-                                        }
-                                    });
-                                });
+    FacebookCross::PostToFBWall(t1.c_str(), t2.c_str(), t3.c_str(), t4.c_str(), t5.c_str(), [weak, callback](bool ok) {
+        std::shared_ptr<NetComp> self = weak.lock();
+        if (!self || !callback) {
+            return;
+        }
+        self->PostTask([callback, ok](NetComp& main) {
+            try {
+                callback(ok);
+            } catch (const std::exception& e) {
+                main.ReportLuaError("OnFBPostWallResult", e);
+            }
+        });
+    });
 }
 
-void NetComp::SharePicToFBWallForLua(std::string first, std::string second) {
+void NetComp::SharePicToFBWallForLua(std::string first, std::string second)
+{
     FacebookCross::SharePicToFBWall(first.c_str(), second.c_str());
 }
 
-void NetComp::ShareToLineForLua(std::string first, std::string second) {
+void NetComp::ShareToLineForLua(std::string first, std::string second)
+{
     LineCross::ShareMsg(first, second);
 }
 
 // ---------------------------------------------------------------------------
 // Lua interface
 
-void NetComp::RegiterCallback(LuaBind::LuaRef table) {
+void NetComp::RegiterCallback(LuaBind::LuaRef table)
+{
     m_isCallbackRegistered = false;
     if (!table.IsTable()) {
         return;
@@ -1656,7 +1770,8 @@ void NetComp::RegiterCallback(LuaBind::LuaRef table) {
     m_isCallbackRegistered = true;
 }
 
-int NetComp::GetLastLoginInfo(lua_State* L) {
+int NetComp::GetLastLoginInfo(lua_State* L)
+{
     std::string account;
     std::string password;
     LoadLastLoginInfo(account, password);
@@ -1667,7 +1782,8 @@ int NetComp::GetLastLoginInfo(lua_State* L) {
     return 1;
 }
 
-int NetComp::GetMoneyForLua(lua_State* L) {
+int NetComp::GetMoneyForLua(lua_State* L)
+{
     std::uint32_t type = 1;
     if (!lua_isnoneornil(L, 2)) {
         type = static_cast<std::uint32_t>(LuaBind::Stack<std::int64_t>::Get(L, 2));
@@ -1678,21 +1794,25 @@ int NetComp::GetMoneyForLua(lua_State* L) {
     return 1;
 }
 
-std::string NetComp::GetNicknameForLua() {
+std::string NetComp::GetNicknameForLua()
+{
     std::shared_ptr<Qv2::IUserClient> session = GetUserClient();
     return session ? Utf8(session->GetNickname()) : std::string();
 }
 
-std::uint32_t NetComp::GetAccountIdForLua() {
+std::uint32_t NetComp::GetAccountIdForLua()
+{
     return GetAccountIdForJava();
 }
 
-std::uint32_t NetComp::GetNetworkQualityForLua() {
+std::uint32_t NetComp::GetNetworkQualityForLua()
+{
     std::shared_ptr<Qv2::IUserClient> session = GetUserClient();
     return session ? session->GetNetworkQuality() : 2;
 }
 
-LuaBind::LuaRef NetComp::MakeThemeTable(lua_State* L) {
+LuaBind::LuaRef NetComp::MakeThemeTable(lua_State* L)
+{
     LuaBind::LuaRef list = LuaBind::LuaRef::NewTable(L);
     Nodrik::Mutex::scoped_lock lock(m_themesMutex);
     int index = 1;
@@ -1717,17 +1837,20 @@ LuaBind::LuaRef NetComp::MakeThemeTable(lua_State* L) {
     return list;
 }
 
-int NetComp::GetAllThemeInfoForLua(lua_State* L) {
+int NetComp::GetAllThemeInfoForLua(lua_State* L)
+{
     MakeThemeTable(L).Push(L);
     return 1;
 }
 
-std::uint32_t NetComp::GetCheckKeyForLua() {
+std::uint32_t NetComp::GetCheckKeyForLua()
+{
     std::shared_ptr<Qv2::IUserClient> session = GetUserClient();
     return session ? session->GetConnectParameters().checkKey : 0;
 }
 
-int NetComp::GetUserStatusForLua(lua_State* L) {
+int NetComp::GetUserStatusForLua(lua_State* L)
+{
     LuaBind::LuaRef table = LuaBind::LuaRef::NewTable(L);
     if (std::shared_ptr<Qv2::IUserClient> session = GetUserClient()) {
         const Qv2::UserStatus status = session->GetUserStatus();
@@ -1745,27 +1868,32 @@ int NetComp::GetUserStatusForLua(lua_State* L) {
     return 1;
 }
 
-std::string NetComp::GetAccount() {
+std::string NetComp::GetAccount()
+{
     // Until the login server names the account, the user name of a
     // login-code login is the code itself, which scripts must not see.
     return m_userNameIsCode ? std::string() : m_connectParameters.userName;
 }
 
-std::uint32_t NetComp::GetVIPForLua() {
+std::uint32_t NetComp::GetVIPForLua()
+{
     std::shared_ptr<Qv2::IUserClient> session = GetUserClient();
     return session ? session->GetVIP() : 0;
 }
 
-bool NetComp::IsAlias() {
+bool NetComp::IsAlias()
+{
     std::shared_ptr<Qv2::IUserClient> session = GetUserClient();
     return session ? session->IsAlias() : false;
 }
 
-bool NetComp::IsNetworkConnected() {
+bool NetComp::IsNetworkConnected()
+{
     return NetCross::IsNetworkConnected();
 }
 
-void NetComp::RegisterLua() {
+void NetComp::RegisterLua()
+{
     lua_State* L = LuaEngineState();
     if (!L) {
         return;
@@ -1817,4 +1945,4 @@ void NetComp::RegisterLua() {
         .EndNamespace();
 }
 
-}  // namespace Tovera
+} // namespace Tovera
