@@ -9,6 +9,7 @@
 #include "Tovera/components/FileManager.h"
 #include "Tovera/components/GlobalFuncComp.h"
 #include "Tovera/components/LocaleMgr.h"
+#include "Tovera/components/NetComp.h"
 #include "Tovera/components/SoundMgr.h"
 #include "Tovera/components/SqliteComp.h"
 #include "Tovera/components/WebComp.h"
@@ -43,7 +44,7 @@ const BuiltInComp kBuiltInComps[] = {
     {COMP_ID_DEVICE_UTILITY, COMP_CATEGORY_SYSTEM, &Create<DeviceUtility>},
     {COMP_ID_RESOURCE_MANAGER, COMP_CATEGORY_SYSTEM, &Create<ResourceManager>},
     {COMP_ID_ENVIRONMENT, COMP_CATEGORY_SYSTEM, &Create<Environment>},
-    {COMP_ID_NET, COMP_CATEGORY_NORMAL, nullptr},
+    {COMP_ID_NET, COMP_CATEGORY_NORMAL, &Create<NetComp>},
     {COMP_ID_FILE_MANAGER, COMP_CATEGORY_SYSTEM, &Create<FileManager>},
     {COMP_ID_LOCALE, COMP_CATEGORY_SYSTEM, &Create<LocaleMgr>},
     {COMP_ID_SOUND, COMP_CATEGORY_SYSTEM, &Create<SoundMgr>},
