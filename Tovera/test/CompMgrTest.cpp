@@ -375,7 +375,7 @@ TEST(CompFactoryTest, BuiltInTableAndTheGameHook)
         {1, true, 1},    // task queue
         {6, true, 1},    // file manager
         {5, false, 3},   // not in this build: none, so the manager skips it
-        {13, true, 3},   // game room
+        {13, false, 3},
         {200, false, 3},  // the game's own id, unknown to the base factory
         {42, false, 3},
     };

@@ -4,8 +4,6 @@
 #include "Tovera/components/Counter.h"
 #include "Tovera/components/TaskQueue.h"
 #include "Tovera/components/FileManager.h"
-#include "Tovera/components/GameComp.h"
-#include "Tovera/components/ServiceComp.h"
 #include "Tovera/components/GlobalFuncComp.h"
 #include "Tovera/components/LocaleMgr.h"
 #include "Tovera/components/SoundMgr.h"
@@ -48,10 +46,10 @@ const BuiltInComp kBuiltInComps[] = {
     {COMP_ID_PATCH, COMP_CATEGORY_NORMAL, nullptr},
     {COMP_ID_AVATAR, COMP_CATEGORY_NORMAL, nullptr},
     {COMP_ID_GLOBAL_FUNC, COMP_CATEGORY_NORMAL, &Create<GlobalFuncComp>},
-    {COMP_ID_GAME, COMP_CATEGORY_SCENE, &Create<GameComp>},
+    {COMP_ID_GAME, COMP_CATEGORY_SCENE, nullptr},
     {COMP_ID_DEPOSIT, COMP_CATEGORY_NORMAL, nullptr},
     {COMP_ID_FINANCE, COMP_CATEGORY_NORMAL, nullptr},
-    {COMP_ID_SERVICE, COMP_CATEGORY_NORMAL, &Create<ServiceComp>},
+    {COMP_ID_SERVICE, COMP_CATEGORY_NORMAL, nullptr},
     {COMP_ID_SQLITE, COMP_CATEGORY_SYSTEM, &Create<SqliteComp>},
     {COMP_ID_WEB, COMP_CATEGORY_SYSTEM, &Create<WebComp>},
 };
