@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -17,7 +19,7 @@ bool ReadNumber(const char* text, double& value)
 const char* HostUsage()
 {
     return "usage: orvantix-host --resources DIR [--writable DIR] [--trace LEVEL] "
-           "[--frames N] [--seconds S] [--no-wait] [--java-class-path PATH [--java-natives LIBRARY]]";
+           "[--frames N] [--seconds S] [--no-wait] [--java-class-path PATH [--java-natives LIBRARY]] [--help]";
 }
 
 bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::string& error)
@@ -29,8 +31,8 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
             continue;
         }
         if (name == "--help" || name == "-h") {
-            error = HostUsage();
-            return false;
+            options.help = true;
+            continue;
         }
         if (i + 1 >= argc) {
             error = "missing value after " + name;
@@ -70,4 +72,17 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
         }
     }
     return true;
+}
+
+std::string CheckResourcesFolder(const std::string& folder) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error)) {
+        return "the resources folder " + folder + " does not exist";
+    }
+    for (const char* form : {"ToveraLua/main.lua", "ToveraLua/main.luac", "ToveraLua/main.dat"}) {
+        if (std::filesystem::is_regular_file(std::filesystem::path(folder) / form, error)) {
+            return std::string();
+        }
+    }
+    return "the resources folder " + folder + " holds no ToveraLua/main.lua (nor main.luac or main.dat)";
 }

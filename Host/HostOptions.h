@@ -6,7 +6,8 @@
 //
 //   orvantix-host --resources SampleApp --writable /tmp/w --trace 2 --frames 600
 //
-// --resources  the app's packaged resources (the engine's resource root)
+// --resources  the app's packaged resources (the engine's resource root); it must
+//              hold ToveraLua/main.lua in one of its script forms
 // --writable   the app's writable folder (created when missing)
 // --trace      minimum level of a standard-output trace listener: 1 verbose,
 //              2 info, 3 warning, 4 error, 5 off (the default)
@@ -18,6 +19,7 @@
 //              answering its default
 // --java-natives     the natives library the Java side loads (default: the
 //              one built beside the host)
+// --help       print the usage and stop
 struct HostOptions {
     std::string resources = ".";
     std::string writable;
@@ -27,8 +29,23 @@ struct HostOptions {
     bool noWait = false;
     std::string javaClassPath;
     std::string javaNatives;
+    bool help = false;
+};
+
+// The host's exit statuses.
+enum HostExit {
+    HOST_EXIT_OK = 0,
+    HOST_EXIT_LAUNCH_FAILED = 1,  // the app answered its launch with false
+    HOST_EXIT_USAGE = 2,          // a bad command line
+    HOST_EXIT_NO_RESOURCES = 3,   // no resources folder, or no start-up script in it
+    HOST_EXIT_NO_WRITABLE = 4,    // the writable folder cannot be made
+    HOST_EXIT_NO_JAVA = 5,        // the Java side named by --java-class-path did not start
 };
 
 // Parses argv; false with a message in error for a bad command line.
 bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::string& error);
 const char* HostUsage();
+
+// Empty when the resources folder exists and holds ToveraLua/main.lua in any
+// script form (.lua, .luac, .dat); else the message that names what is missing.
+std::string CheckResourcesFolder(const std::string& folder);

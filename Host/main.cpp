@@ -1,8 +1,9 @@
 // The desktop stand-in for the phone: plays the Java side's native entry,
 // runs the engine's frame loop headless and ends the app as the phone would.
-#include "HostOptions.h"
-
-#include "Wistmoor/AppDelegate.h"
+// Exit statuses: see HostExit in HostOptions.h.
+#include <cstdio>
+#include <filesystem>
+#include <memory>
 
 #include "Engine/Application.h"
 #include "Engine/Director.h"
@@ -10,14 +11,10 @@
 #include "Engine/JavaVirtualMachine.h"
 #include "Engine/LuaEngine.h"
 #include "Engine/NativeEntry.h"
+#include "HostOptions.h"
 #include "LuaBind/LuaBind.h"
 #include "Nodrik/Trace.h"
-
-#include <chrono>
-#include <cstdio>
-#include <filesystem>
-#include <memory>
-#include <thread>
+#include "Wistmoor/AppDelegate.h"
 
 namespace {
 
@@ -48,29 +45,6 @@ std::string AbsoluteFolder(const std::string& path)
     return text;
 }
 
-void RunFrames(const HostOptions& options)
-{
-    Engine::Director& director = Engine::Director::GetInstance();
-    const auto start = std::chrono::steady_clock::now();
-    auto next = start;
-    for (unsigned long frame = 0; !director.IsEnding(); ++frame) {
-        if (options.frames != 0 && frame >= options.frames) {
-            break;
-        }
-        if (options.seconds > 0 &&
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= options.seconds) {
-            break;
-        }
-        const double interval = director.GetAnimationInterval();
-        director.StepFrame(float(interval));
-        if (!options.noWait) {
-            next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                std::chrono::duration<double>(interval));
-            std::this_thread::sleep_until(next);
-        }
-    }
-}
-
 // The phone's app process has its Java side before the native library
 // loads: a VM on the given classes, which loads the natives library itself.
 bool StartJavaSide(const HostOptions& options)
@@ -95,18 +69,33 @@ int main(int argc, char** argv)
     HostOptions options;
     std::string error;
     if (!ParseHostOptions(argc, argv, options, error)) {
-        std::fprintf(stderr, "%s\n%s\n", error.c_str(), HostUsage());
-        return 2;
+        std::fprintf(stderr, "orvantix-host: %s\n%s\n", error.c_str(), HostUsage());
+        return HOST_EXIT_USAGE;
+    }
+    if (options.help) {
+        std::printf("%s\n", HostUsage());
+        return HOST_EXIT_OK;
+    }
+    // Before anything starts: without its start-up script the app would run
+    // frames that do nothing.
+    const std::string missing = CheckResourcesFolder(options.resources);
+    if (!missing.empty()) {
+        std::fprintf(stderr, "orvantix-host: %s\n", missing.c_str());
+        return HOST_EXIT_NO_RESOURCES;
     }
     if (options.writable.empty()) {
         options.writable = (std::filesystem::temp_directory_path() / "orvantix-host").string();
     }
     std::error_code created;
     std::filesystem::create_directories(options.writable, created);
+    if (!std::filesystem::is_directory(options.writable, created)) {
+        std::fprintf(stderr, "orvantix-host: cannot make the writable folder %s\n", options.writable.c_str());
+        return HOST_EXIT_NO_WRITABLE;
+    }
 
     StdoutTrace trace(options.traceLevel);
     if (!options.javaClassPath.empty() && !StartJavaSide(options)) {
-        return 1;
+        return HOST_EXIT_NO_JAVA;
     }
 
     Engine::FileUtils& files = Engine::FileUtils::GetInstance();
@@ -118,20 +107,25 @@ int main(int argc, char** argv)
     Engine::NativeEntry::Start();
     Engine::Application* app = Engine::Application::GetInstance();
     if (!app || !app->Launch()) {
-        std::fprintf(stderr, "the app did not launch\n");
+        std::fprintf(stderr, "orvantix-host: the app did not launch\n");
         Wistmoor::AppDelegate::DestroyFromNativeEntry();
-        return 1;
+        return HOST_EXIT_LAUNCH_FAILED;
     }
     // Lets a script end the run: HostQuit() ends the loop after the frame.
     if (Engine::LuaEngine::HasInstance()) {
         LuaBind::GetGlobalNamespace(Engine::LuaEngine::GetInstance()->GetLuaState())
             .AddFunction("HostQuit", [] { Engine::Director::GetInstance().End(); });
     }
-    RunFrames(options);
+    // The engine's own frame loop, as on the phone.
+    Engine::FrameLoopLimits limits;
+    limits.frames = options.frames;
+    limits.seconds = options.seconds;
+    limits.paced = !options.noWait;
+    app->Run(limits);
     std::printf("host: %lu frames run\n", Engine::Director::GetInstance().GetFrameCount());
 
     // The app ends: the delegate goes, and with it the framework.
     Wistmoor::AppDelegate::DestroyFromNativeEntry();
     Engine::Director::GetInstance().Reset();
-    return 0;
+    return HOST_EXIT_OK;
 }

@@ -6,7 +6,10 @@
 //   RobotBench --plain    the discard search in its plain order, for comparison
 //   RobotBench --only N   time only the decision named N (for profiling)
 //   RobotBench --position I   only position I (for profiling)
-#include "AI/RobotCore.h"
+//   RobotBench --expect FILE  fails when the signature differs from the one
+//                         FILE records for this run ("full" or "smoke"); the
+//                         smoke run under ctest checks RobotBench.signature
+#include "AI/Core/RobotCore.h"
 
 #include <algorithm>
 #include <chrono>
@@ -14,7 +17,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -225,6 +230,22 @@ double Percentile(std::vector<double>& times, double p)
     return times[std::min(index, times.size() - 1)];
 }
 
+// The signature a file records for a run ("full" or "smoke"), from lines
+// "<run> <hex>"; lines starting with "#" are comments. Empty when absent.
+std::string RecordedSignature(const std::string& path, const std::string& run)
+{
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line))
+    {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        std::string name, value;
+        if (fields >> name >> value && name == run) return value;
+    }
+    return std::string();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -233,6 +254,7 @@ int main(int argc, char** argv)
     bool plain = false;
     std::string only;
     long onlyPosition = -1;
+    std::string expectFile;
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
@@ -245,11 +267,21 @@ int main(int argc, char** argv)
             only = argv[++i];
         else if (arg == "--position" && i + 1 < argc)
             onlyPosition = std::atol(argv[++i]);
+        else if (arg == "--expect" && i + 1 < argc)
+            expectFile = argv[++i];
         else
         {
-            std::fprintf(stderr, "usage: %s [--smoke] [--plain] [--only decision] [--position index]\n", argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--smoke] [--plain] [--only decision] [--position index] [--expect file]\n",
+                         argv[0]);
             return 2;
         }
+    }
+    // A subset of the decisions or positions has a signature of its own.
+    if (!expectFile.empty() && (!only.empty() || onlyPosition >= 0))
+    {
+        std::fprintf(stderr, "--expect checks whole runs only, not with --only or --position\n");
+        return 2;
     }
     std::srand(1); // the choice step draws from rand(); the robot never seeds it
     std::vector<BenchRobot> positions = MakePositions(smoke);
@@ -307,6 +339,27 @@ int main(int argc, char** argv)
         if (times[d].empty()) continue;
         std::printf("%-22s %10.2f %10.2f %10.2f %10zu\n", kDecisionNames[d], median, p99, max, slowest[d]);
     }
-    std::printf("signature %016llx\n", static_cast<unsigned long long>(signature.hash));
+    char printed[17];
+    std::snprintf(printed, sizeof printed, "%016llx", static_cast<unsigned long long>(signature.hash));
+    std::printf("signature %s\n", printed);
+    if (!expectFile.empty())
+    {
+        const char* run = smoke ? "smoke" : "full";
+        const std::string recorded = RecordedSignature(expectFile, run);
+        if (recorded.empty())
+        {
+            std::fprintf(stderr, "no %s signature recorded in %s\n", run, expectFile.c_str());
+            return 1;
+        }
+        if (recorded != printed)
+        {
+            std::fprintf(stderr,
+                         "the robot's answers changed: %s signature %s, recorded %s in %s\n"
+                         "(a change of the answers updates the file in the same commit)\n",
+                         run, printed, recorded.c_str(), expectFile.c_str());
+            return 1;
+        }
+        std::printf("signature matches %s\n", expectFile.c_str());
+    }
     return 0;
 }

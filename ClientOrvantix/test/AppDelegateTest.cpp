@@ -1,26 +1,54 @@
 #include "Wistmoor/AppDelegate.h"
 #include "Wistmoor/PlatformCompFactory.h"
 
+#include "Tovera/components/Environment.h"
 #include "Tovera/core/Baal.h"
 #include "Tovera/core/CompIds.h"
+#include "Tovera/core/CompMgr.h"
 #include "Tovera/core/CoreStrategy.h"
 
 #include "Engine/Director.h"
-#include "Engine/FileUtils.h"
 #include "Engine/LuaEngine.h"
-#include "Engine/UserDefault.h"
 #include "Engine/View.h"
 #include "LuaBind/LuaBind.h"
+#include "TestSupport/FreshEngine.h"
+
+#include "TestSupport/StepUntil.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 using Engine::LanguageType;
 using Wistmoor::AppDelegate;
 
 namespace {
+
+// Start-up waits for the remote settings: the run takes an environment
+// whose server refuses at once, and frames go on until the stored copy is
+// loaded.
+void PointSettingsAtARefusingServer(const std::string& writable)
+{
+    std::filesystem::create_directories(writable + "/ToveraLua");
+    std::ofstream(writable + "/" + Tovera::Environment::ENVIRONMENT_FILE) << "<e><name>testing</name></e>";
+    Tovera::Environment::Servers servers;
+    servers.testingCdnBase = "http://127.0.0.1:1";
+    Tovera::Environment::SetServers(servers);
+}
+
+bool StepUntilSettingsLoaded()
+{
+    Engine::Director& director = Engine::Director::GetInstance();
+    return TestSupport::StepUntil(
+        [&] { director.StepFrame(1.0f / 60); },
+        [] {
+            std::shared_ptr<Tovera::CompMgr> compMgr = Tovera::Baal::GetInstance()->GetCompMgr();
+            return compMgr && compMgr->IsStartUp(Tovera::COMP_ID_ENVIRONMENT);
+        },
+        TestSupport::kStepLimitMs, 1);
+}
 
 TEST(AppDelegateTest, ChineseIsRefinedByTheDeviceLanguage)
 {
@@ -56,32 +84,26 @@ class SampleAppRun : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        writable = (std::filesystem::temp_directory_path() / ("orvantix-app-" + std::to_string(::getpid()))).string();
-        std::filesystem::create_directories(writable);
-        Engine::Director::GetInstance().Reset();
-        Engine::FileUtils::GetInstance().Reset();
-        Engine::FileUtils::GetInstance().SetResourceRoot(ORVANTIX_SAMPLE_APP);
-        Engine::FileUtils::GetInstance().SetWritablePath(writable);
-        Engine::UserDefault::GetInstance().Purge();
+        engine.reset(new TestSupport::FreshEngine(ORVANTIX_SAMPLE_APP));
+        PointSettingsAtARefusingServer(engine->Writable());
     }
 
     void TearDown() override
     {
         app.reset();
-        Engine::Director::GetInstance().Reset();
-        Engine::FileUtils::GetInstance().Reset();
-        std::filesystem::remove_all(writable);
+        engine.reset();
     }
 
     void Launch()
     {
         app.reset(new AppDelegate());
         ASSERT_TRUE(app->Launch());
+        ASSERT_TRUE(StepUntilSettingsLoaded());
         LuaBind::GetGlobalNamespace(Engine::LuaEngine::GetInstance()->GetLuaState())
             .AddFunction("HostQuit", [] { Engine::Director::GetInstance().End(); });
     }
 
-    std::string writable;
+    std::unique_ptr<TestSupport::FreshEngine> engine;
     std::unique_ptr<AppDelegate> app;
 };
 

@@ -1,5 +1,5 @@
 // Claim tests, ready declarations and the wait lists of the mirror.
-#include "AI/RobotCore.h"
+#include "AI/Core/RobotCore.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The discard search: what it gives up, and that its shortcut keeps the
 // answers of the plain search order.
-#include "AI/RobotCore.h"
+#include "AI/Core/RobotCore.h"
 
 #include <gtest/gtest.h>
 

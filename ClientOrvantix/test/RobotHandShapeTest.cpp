@@ -1,6 +1,6 @@
 // Win and wait detection against an independent brute force.
-#include "AI/HandShape.h"
-#include "AI/RobotCore.h"
+#include "AI/Core/HandShape.h"
+#include "AI/Core/RobotCore.h"
 
 #include <gtest/gtest.h>
 

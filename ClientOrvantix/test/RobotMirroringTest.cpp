@@ -1,5 +1,5 @@
 // The table mirror: encodings, the reset, and every event that changes it.
-#include "AI/RobotCore.h"
+#include "AI/Core/RobotCore.h"
 
 #include "Nodrik/Exception.h"
 #include "Nodrik/Trace.h"

@@ -1,5 +1,5 @@
 // The answers for seat 0 at each step of a hand.
-#include "AI/RobotCore.h"
+#include "AI/Core/RobotCore.h"
 
 #include "Nodrik/Exception.h"
 

@@ -1,7 +1,7 @@
 // The tai table's rows, each with an example hand, and the rules that clear
 // rows set by an earlier checker.
-#include "AI/RobotCore.h"
-#include "AI/TaiTable.h"
+#include "AI/Core/RobotCore.h"
+#include "AI/Core/TaiTable.h"
 
 #include <gtest/gtest.h>
 

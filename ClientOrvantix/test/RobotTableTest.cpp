@@ -2,40 +2,62 @@
 // table scene, found through PB.GetRobotAI(), playing whole hands.
 #include "Wistmoor/AppDelegate.h"
 
+#include "Tovera/components/Environment.h"
 #include "Tovera/core/Baal.h"
 #include "Tovera/core/CompIds.h"
 #include "Tovera/core/CompMgr.h"
 
 #include "Engine/Director.h"
-#include "Engine/FileUtils.h"
 #include "Engine/LuaEngine.h"
-#include "Engine/UserDefault.h"
 #include "LuaBind/LuaBind.h"
+#include "TestSupport/FreshEngine.h"
+
+#include "TestSupport/StepUntil.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 namespace {
+
+// Start-up waits for the remote settings: the run takes an environment
+// whose server refuses at once, and frames go on until the stored copy is
+// loaded.
+void PointSettingsAtARefusingServer(const std::string& writable)
+{
+    std::filesystem::create_directories(writable + "/ToveraLua");
+    std::ofstream(writable + "/" + Tovera::Environment::ENVIRONMENT_FILE) << "<e><name>testing</name></e>";
+    Tovera::Environment::Servers servers;
+    servers.testingCdnBase = "http://127.0.0.1:1";
+    Tovera::Environment::SetServers(servers);
+}
+
+bool StepUntilSettingsLoaded()
+{
+    Engine::Director& director = Engine::Director::GetInstance();
+    return TestSupport::StepUntil(
+        [&] { director.StepFrame(1.0f / 60); },
+        [] {
+            std::shared_ptr<Tovera::CompMgr> compMgr = Tovera::Baal::GetInstance()->GetCompMgr();
+            return compMgr && compMgr->IsStartUp(Tovera::COMP_ID_ENVIRONMENT);
+        },
+        TestSupport::kStepLimitMs, 1);
+}
 
 class RobotTable : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        writable = (std::filesystem::temp_directory_path() / ("orvantix-robot-" + std::to_string(::getpid()))).string();
-        std::filesystem::create_directories(writable);
-        Engine::Director::GetInstance().Reset();
-        Engine::FileUtils::GetInstance().Reset();
-        Engine::FileUtils::GetInstance().SetResourceRoot(ORVANTIX_SAMPLE_APP);
-        Engine::FileUtils::GetInstance().SetWritablePath(writable);
-        Engine::UserDefault::GetInstance().Purge();
+        engine.reset(new TestSupport::FreshEngine(ORVANTIX_SAMPLE_APP));
+        PointSettingsAtARefusingServer(engine->Writable());
         app.reset(new Wistmoor::AppDelegate());
         ASSERT_TRUE(app->Launch());
+        ASSERT_TRUE(StepUntilSettingsLoaded());
         // Keep the run alive after the sample's last scene, to look at it.
         LuaBind::GetGlobalNamespace(Engine::LuaEngine::GetInstance()->GetLuaState())
             .AddFunction("HostQuit", [this] { quitAsked = true; });
@@ -47,9 +69,7 @@ protected:
     void TearDown() override
     {
         app.reset();
-        Engine::Director::GetInstance().Reset();
-        Engine::FileUtils::GetInstance().Reset();
-        std::filesystem::remove_all(writable);
+        engine.reset();
     }
 
     std::string Eval(const std::string& expression)
@@ -66,7 +86,7 @@ protected:
         return result;
     }
 
-    std::string writable;
+    std::unique_ptr<TestSupport::FreshEngine> engine;
     std::unique_ptr<Wistmoor::AppDelegate> app;
     bool quitAsked = false;
 };

@@ -75,13 +75,21 @@ bool Application::Launch()
     return m_launchResult;
 }
 
-int Application::Run()
-{
+int Application::Run(const FrameLoopLimits& limits) {
     if (!Launch())
         return 1;
     Director& director = Director::GetInstance();
-    auto next = std::chrono::steady_clock::now();
-    while (!director.IsEnding()) {
+    const auto start = std::chrono::steady_clock::now();
+    auto next = start;
+    for (unsigned long frame = 0; !director.IsEnding(); ++frame) {
+        if (limits.frames != 0 && frame >= limits.frames) break;
+        if (limits.seconds > 0 &&
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= limits.seconds)
+            break;
+        if (!limits.paced) {
+            director.StepFrame(static_cast<float>(director.GetAnimationInterval()));
+            continue;
+        }
         director.MainLoop();
         next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
             std::chrono::duration<double>(director.GetAnimationInterval()));

@@ -53,6 +53,7 @@ void Director::RunWithScene(Scene* scene)
 
 void Director::ReplaceScene(Scene* scene)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (!scene || scene == m_nextScene)
         return;
     scene->Retain();
@@ -80,6 +81,7 @@ void Director::SwitchToNextScene()
 
 void Director::StepFrame(float dt)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (!m_animating)
         return;
     ++m_frameCount;
@@ -134,6 +136,8 @@ void Director::Reset()
     m_ending = false;
     m_frameCount = 0;
     m_haveLastFrame = false;
+    m_eventDispatcher.DetachFromThread();
+    m_threadChecker.Detach();
 }
 
 } // namespace Engine

@@ -32,6 +32,7 @@ EventDispatcher::~EventDispatcher()
 
 bool EventDispatcher::Register(EventListener* listener, int fixedPriority, Node* node)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (!listener || listener->m_registered)
         return false;
     listener->Retain();
@@ -149,6 +150,7 @@ std::vector<EventDispatcher::Entry> EventDispatcher::OrderedFor(const Event& eve
 
 void EventDispatcher::DispatchEvent(Event& event)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     std::vector<Entry> ordered = OrderedFor(event);
     // The dispatch's own references: callbacks may remove (and so release)
     // any listener or node, including the one being called. Given back also

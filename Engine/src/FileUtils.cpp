@@ -1,8 +1,10 @@
 #include "Engine/FileUtils.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -223,6 +225,27 @@ std::optional<std::vector<std::uint8_t>> FileUtils::ReadBytes(const std::string&
     if (!ReadWhole(FullPathForFilename(name), bytes))
         return std::nullopt;
     return bytes;
+}
+
+bool FileUtils::ReadPieces(const std::string& name, std::size_t pieceSize,
+                           const std::function<void(const void* data, std::size_t size)>& consume) const
+{
+    std::string path = FullPathForFilename(name);
+    if (path.empty() || pieceSize == 0 || !ExistsAsFile(path))
+        return false;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!file)
+        return false;
+    // Pieces this large go to the kernel directly, past the stream's own buffer.
+    std::setvbuf(file.get(), nullptr, _IONBF, 0);
+    std::vector<unsigned char> piece(pieceSize);
+    for (;;) {
+        std::size_t got = std::fread(piece.data(), 1, piece.size(), file.get());
+        if (got > 0)
+            consume(piece.data(), got);
+        if (got < piece.size())
+            return std::ferror(file.get()) == 0;
+    }
 }
 
 std::string FileUtils::ResolveForWrite(const std::string& path) const

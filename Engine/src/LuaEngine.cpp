@@ -8,6 +8,7 @@ extern "C" {
 #include <lua-cjson.h>
 }
 
+#include "Engine/CompiledChunk.h"
 #include "Engine/FileUtils.h"
 #include "Nodrik/Trace.h"
 
@@ -16,21 +17,19 @@ namespace {
 
 const char* const kClosed = "the Lua state is closed";
 
-std::unique_ptr<LuaEngine>& Instance()
-{
+std::unique_ptr<LuaEngine>& Instance() {
     static std::unique_ptr<LuaEngine> instance;
     return instance;
 }
 
-bool EndsWith(const std::string& text, const std::string& suffix)
-{
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+bool EndsWith(const std::string& text, const std::string& suffix) {
+    return text.size() >= suffix.size() &&
+           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 // The forms of a script path in the order they are tried: the build's outputs
 // (".luac", ".dat") before the plain source.
-std::vector<std::string> ScriptForms(const std::string& path)
-{
+std::vector<std::string> ScriptForms(const std::string& path) {
     for (const char* extension : {".luac", ".dat", ".lua"}) {
         if (EndsWith(path, extension)) {
             std::string base = path.substr(0, path.size() - std::char_traits<char>::length(extension));
@@ -40,15 +39,7 @@ std::vector<std::string> ScriptForms(const std::string& path)
     return {path};
 }
 
-// LuaJIT loads bytecode without verifying it, so a crafted chunk could corrupt
-// memory: only source text is run.
-bool IsPrecompiled(const std::string& chunk)
-{
-    return !chunk.empty() && chunk[0] == '\x1b';
-}
-
-std::string PopMessage(lua_State* L)
-{
+std::string PopMessage(lua_State* L) {
     size_t length = 0;
     const char* text = lua_tolstring(L, -1, &length);
     std::string message = text ? std::string(text, length) : std::string("missing error");
@@ -56,45 +47,38 @@ std::string PopMessage(lua_State* L)
     return message;
 }
 
-} // namespace
+}  // namespace
 
-LuaEngine* LuaEngine::GetInstance()
-{
+LuaEngine* LuaEngine::GetInstance() {
     std::unique_ptr<LuaEngine>& instance = Instance();
     if (!instance) instance = std::make_unique<LuaEngine>();
     return instance.get();
 }
 
-bool LuaEngine::HasInstance()
-{
+bool LuaEngine::HasInstance() {
     return Instance() != nullptr;
 }
 
-void LuaEngine::DestroyInstance()
-{
+void LuaEngine::DestroyInstance() {
     Instance().reset();
 }
 
-LuaEngine::LuaEngine() : m_state(luaL_newstate())
-{
+LuaEngine::LuaEngine() : m_state(luaL_newstate()) {
     if (!m_state) throw std::bad_alloc();
     luaL_openlibs(m_state);
     InstallRequireLoader();
 }
 
-LuaEngine::~LuaEngine()
-{
+LuaEngine::~LuaEngine() {
     Close();
 }
 
-void LuaEngine::Close()
-{
+void LuaEngine::Close() {
     if (m_state) lua_close(m_state);
     m_state = nullptr;
 }
 
-void LuaEngine::SetXXTEAKeyAndSign(const std::string& key, const std::string& sign)
-{
+void LuaEngine::SetXXTEAKeyAndSign(const std::string& key, const std::string& sign) {
     if (sign.empty()) {
         m_cipher.reset();
     } else {
@@ -102,8 +86,7 @@ void LuaEngine::SetXXTEAKeyAndSign(const std::string& key, const std::string& si
     }
 }
 
-std::string LuaEngine::FindScriptFile(const std::string& path) const
-{
+std::string LuaEngine::FindScriptFile(const std::string& path) const {
     FileUtils& files = FileUtils::GetInstance();
     for (const std::string& form : ScriptForms(path)) {
         std::string full = files.FullPathForFilename(form);
@@ -112,26 +95,32 @@ std::string LuaEngine::FindScriptFile(const std::string& path) const
     return std::string();
 }
 
-std::optional<std::string> LuaEngine::LoadScriptFile(const std::string& path)
-{
+std::optional<std::string> LuaEngine::LoadScriptFile(const std::string& path) {
     if (!m_state) return std::string(kClosed);
     std::string full = FindScriptFile(path);
     if (full.empty()) return "cannot find script file " + path;
     std::optional<std::string> content = FileUtils::GetInstance().ReadText(full);
     if (!content) return "cannot read script file " + full;
-    if (m_cipher && m_cipher->IsEncrypted(*content)) {
+    const bool encrypted = m_cipher && m_cipher->IsEncrypted(*content);
+    if (encrypted) {
         content = m_cipher->Decrypt(*content);
         if (!content) return "cannot decrypt script file " + full;
     }
-    if (IsPrecompiled(*content)) return "precompiled bytecode is refused: " + full;
+    // Bytecode runs unverified: only a chunk that came under the build's key
+    // may be compiled, and its header must suit this engine.
+    const char* mode = "t";
+    if (IsCompiledChunk(*content)) {
+        if (!encrypted) return "precompiled bytecode is refused: " + full;
+        if (std::optional<std::string> problem = CheckCompiledChunk(*content)) return *problem + ": " + full;
+        mode = "b";
+    }
     std::string chunkName = "@" + full;
-    if (luaL_loadbufferx(m_state, content->data(), content->size(), chunkName.c_str(), "t") != 0)
+    if (luaL_loadbufferx(m_state, content->data(), content->size(), chunkName.c_str(), mode) != 0)
         return PopMessage(m_state);
     return std::nullopt;
 }
 
-int LuaEngine::ExecuteScriptFile(const std::string& path)
-{
+int LuaEngine::ExecuteScriptFile(const std::string& path) {
     if (std::optional<std::string> error = LoadScriptFile(path)) {
         Fail("ExecuteScriptFile", *error);
         return 1;
@@ -139,8 +128,7 @@ int LuaEngine::ExecuteScriptFile(const std::string& path)
     return CallChunk("ExecuteScriptFile");
 }
 
-int LuaEngine::ExecuteString(const std::string& code, const std::string& chunkName)
-{
+int LuaEngine::ExecuteString(const std::string& code, const std::string& chunkName) {
     if (!m_state) {
         Fail("ExecuteString", kClosed);
         return 1;
@@ -152,8 +140,7 @@ int LuaEngine::ExecuteString(const std::string& code, const std::string& chunkNa
     return CallChunk("ExecuteString");
 }
 
-int LuaEngine::CallChunk(const std::string& what)
-{
+int LuaEngine::CallChunk(const std::string& what) {
     if (lua_pcall(m_state, 0, 0, 0) != 0) {
         Fail(what, PopMessage(m_state));
         return 1;
@@ -161,19 +148,16 @@ int LuaEngine::CallChunk(const std::string& what)
     return 0;
 }
 
-void LuaEngine::Fail(const std::string& what, const std::string& message)
-{
+void LuaEngine::Fail(const std::string& what, const std::string& message) {
     m_lastError = message;
     Nodrik::Trace::WriteWarning("WARNING: %s - %s", "LuaEngine::" + what, message);
 }
 
-void LuaEngine::CleanStack()
-{
+void LuaEngine::CleanStack() {
     if (m_state) lua_settop(m_state, 0);
 }
 
-void LuaEngine::AddPreload(const std::string& name, lua_CFunction opener)
-{
+void LuaEngine::AddPreload(const std::string& name, lua_CFunction opener) {
     if (!m_state) return;
     lua_getglobal(m_state, "package");
     lua_getfield(m_state, -1, "preload");
@@ -182,13 +166,11 @@ void LuaEngine::AddPreload(const std::string& name, lua_CFunction opener)
     lua_pop(m_state, 2);
 }
 
-void LuaEngine::AddLuaJsonPreload()
-{
+void LuaEngine::AddLuaJsonPreload() {
     AddPreload("cjson", &luaopen_cjson);
 }
 
-void LuaEngine::InstallRequireLoader()
-{
+void LuaEngine::InstallRequireLoader() {
     // Ours goes second, after package.preload and before package.path, so modules
     // are found through the search paths first.
     lua_getglobal(m_state, "package");
@@ -208,8 +190,7 @@ void LuaEngine::InstallRequireLoader()
 // Lua's own searchers it answers a text when it finds nothing and raises an error
 // when it finds a file that does not load. The error is raised outside the block, so
 // no C++ object is alive when Lua unwinds.
-int LuaEngine::RequireLoader(lua_State* L)
-{
+int LuaEngine::RequireLoader(lua_State* L) {
     {
         try {
             auto* engine = static_cast<LuaEngine*>(lua_touserdata(L, lua_upvalueindex(1)));
@@ -231,7 +212,8 @@ int LuaEngine::RequireLoader(lua_State* L)
             }
             std::optional<std::string> error = engine->LoadScriptFile(path);
             if (!error) return 1;
-            std::string message = "error loading module '" + name + "' from file '" + full + "':\n\t" + *error;
+            std::string message =
+                "error loading module '" + name + "' from file '" + full + "':\n\t" + *error;
             lua_pushlstring(L, message.data(), message.size());
         } catch (const std::exception& e) {
             lua_pushstring(L, e.what());
@@ -240,4 +222,4 @@ int LuaEngine::RequireLoader(lua_State* L)
     return lua_error(L);
 }
 
-} // namespace Engine
+}  // namespace Engine

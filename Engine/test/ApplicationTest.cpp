@@ -111,6 +111,30 @@ TEST_F(ApplicationTest, RunStepsFramesUntilTheDirectorIsAskedToEnd)
     EXPECT_EQ(3, frames);
 }
 
+TEST_F(ApplicationTest, RunEndsAtItsFrameLimitUnpacedFramesStepByTheInterval) {
+    TestApp app;
+    Target* target = new Target();
+    std::vector<float> steps;
+    ASSERT_TRUE(app.Launch());  // the app sets its own interval there
+    Director::GetInstance().SetAnimationInterval(0.25);
+    Director::GetInstance().GetScheduler().Schedule([&](float dt) { steps.push_back(dt); }, target, 0.0f,
+                                                    false, "count");
+    target->Release();
+
+    FrameLoopLimits limits;
+    limits.frames = 4;
+    limits.paced = false;
+    EXPECT_EQ(0, app.Run(limits));
+    EXPECT_EQ((std::vector<float>{0.25f, 0.25f, 0.25f, 0.25f}), steps);
+
+    // A time limit ends a loop that would otherwise run on.
+    limits.frames = 0;
+    limits.seconds = 0.05;
+    Director::GetInstance().SetAnimationInterval(0.01);
+    EXPECT_EQ(0, app.Run(limits));
+    EXPECT_GT(steps.size(), 4u);
+}
+
 TEST_F(ApplicationTest, CurrentLanguageIsTheSystemLanguage)
 {
     TestApp app;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <string>
@@ -131,6 +132,35 @@ TEST_F(FileUtilsTest, ReadsTellAFailedReadFromAnEmptyFile)
             EXPECT_EQ(std::vector<std::uint8_t>(row.content.begin(), row.content.end()), *bytes) << row.name;
         }
     }
+}
+
+TEST_F(FileUtilsTest, PieceReadsGiveTheWholeFileInOrderAndTellAFailedRead)
+{
+    std::string content;
+    for (int i = 0; i < 1000; ++i)
+        content += char(i * 31 + i / 7);
+    root.Write("res/data.bin", content);
+    root.Write("res/empty.bin", "");
+    root.Write("res/folder/inner.txt", "x");
+
+    // Pieces that divide the file, that do not, and one larger than it.
+    for (std::size_t piece : {1u, 100u, 333u, 1000u, 4096u}) {
+        std::string seen;
+        std::size_t largest = 0;
+        EXPECT_TRUE(files.ReadPieces("data.bin", piece, [&](const void* data, std::size_t size) {
+            seen.append(static_cast<const char*>(data), size);
+            largest = std::max(largest, size);
+        })) << piece;
+        EXPECT_EQ(content, seen) << piece;
+        EXPECT_LE(largest, piece);
+    }
+
+    int calls = 0;
+    auto count = [&calls](const void*, std::size_t) { ++calls; };
+    EXPECT_TRUE(files.ReadPieces("empty.bin", 64, count));
+    EXPECT_FALSE(files.ReadPieces("missing.bin", 64, count));
+    EXPECT_FALSE(files.ReadPieces("folder", 64, count));
+    EXPECT_EQ(0, calls);
 }
 
 TEST_F(FileUtilsTest, WritesAndRemovalsWorkInsideTheWritableFolder)

@@ -1,11 +1,11 @@
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "Engine/FileUtils.h"
 #include "Engine/LuaEngine.h"
@@ -22,13 +22,11 @@ const std::string kSign = "Brovaldentrisquemarholt";
 
 class CollectingListener : public Nodrik::Trace::Listener {
 public:
-    void Write(Nodrik::Trace::Level, const std::string& text) override
-    {
+    void Write(Nodrik::Trace::Level, const std::string& text) override {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_texts.push_back(text);
     }
-    std::vector<std::string> Texts()
-    {
+    std::vector<std::string> Texts() {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_texts;
     }
@@ -41,8 +39,7 @@ private:
 // Two search paths in a fresh temporary folder ("first/" before "second/").
 class LuaEngineTest : public ::testing::Test {
 protected:
-    LuaEngineTest()
-    {
+    LuaEngineTest() {
         m_root = fs::temp_directory_path() /
                  ("LuaEngineTest-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -55,20 +52,17 @@ protected:
         files.SetSearchPaths({(m_root / "first").string(), (m_root / "second").string()});
         m_lua.SetXXTEAKeyAndSign(kTestKey, kSign);
     }
-    ~LuaEngineTest() override
-    {
+    ~LuaEngineTest() override {
         Engine::FileUtils::GetInstance().Reset();
         fs::remove_all(m_root);
     }
 
-    void WriteFile(const std::string& relative, const std::string& content)
-    {
+    void WriteFile(const std::string& relative, const std::string& content) {
         fs::path path = m_root / relative;
         fs::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary) << content;
     }
-    std::string Global(const char* name)
-    {
+    std::string Global(const char* name) {
         lua_State* L = m_lua.GetLuaState();
         lua_getglobal(L, name);
         const char* text = lua_tostring(L, -1);
@@ -76,11 +70,17 @@ protected:
         lua_pop(L, 1);
         return value;
     }
-    std::string Encrypted(const std::string& script) { return Engine::ScriptCipher(kTestKey, kSign).Encrypt(script); }
-    std::string Bytecode(const std::string& source)
-    {
+    std::string Encrypted(const std::string& script) {
+        return Engine::ScriptCipher(kTestKey, kSign).Encrypt(script);
+    }
+    static std::string WithByte(std::string text, std::size_t at, char byte) {
+        text.at(at) = byte;
+        return text;
+    }
+    std::string Bytecode(const std::string& source, bool strip = false) {
         lua_State* L = m_lua.GetLuaState();
-        std::string code = "return string.dump(loadstring(" + std::string("[[") + source + "]]))";
+        std::string code = "return string.dump(loadstring(" + std::string("[[") + source + "]], 'chunk'), " +
+                           (strip ? "true" : "false") + ")";
         EXPECT_EQ(0, luaL_dostring(L, code.c_str()));
         std::size_t length = 0;
         const char* bytes = lua_tolstring(L, -1, &length);
@@ -93,12 +93,11 @@ protected:
     Engine::LuaEngine m_lua;
 };
 
-TEST_F(LuaEngineTest, ScriptFormsAreTriedCompiledThenDatThenPlain)
-{
+TEST_F(LuaEngineTest, ScriptFormsAreTriedCompiledThenDatThenPlain) {
     struct Case {
         std::vector<std::string> present;  // files, each sets form = its own name
         std::string requested;
-        std::string expected;              // file that runs, "" when none
+        std::string expected;  // file that runs, "" when none
     };
     const std::vector<Case> cases = {
         {{"first/s.lua"}, "s.lua", "first/s.lua"},
@@ -138,17 +137,21 @@ TEST_F(LuaEngineTest, ScriptFormsAreTriedCompiledThenDatThenPlain)
     }
 }
 
-TEST_F(LuaEngineTest, AbsolutePathsAreUsedDirectly)
-{
+TEST_F(LuaEngineTest, AbsolutePathsAreUsedDirectly) {
     WriteFile("elsewhere/abs.dat", Encrypted("form = 'absolute dat'"));
     WriteFile("elsewhere/abs.lua", "form = 'absolute lua'");
     EXPECT_EQ(0, m_lua.ExecuteScriptFile((m_root / "elsewhere/abs.lua").string())) << m_lua.GetLastError();
     EXPECT_EQ("absolute dat", Global("form"));
     EXPECT_NE(0, m_lua.ExecuteScriptFile("abs.lua"));  // not in the search paths
+
+    // A compiled chunk under the key runs from a folder given by its full path,
+    // as the writable folder's scripts are.
+    WriteFile("elsewhere/abs.luac", Encrypted(Bytecode("form = 'absolute compiled'")));
+    EXPECT_EQ(0, m_lua.ExecuteScriptFile((m_root / "elsewhere/abs.lua").string())) << m_lua.GetLastError();
+    EXPECT_EQ("absolute compiled", Global("form"));
 }
 
-TEST_F(LuaEngineTest, EncryptedAndPlainScriptsRunBytecodeIsRefused)
-{
+TEST_F(LuaEngineTest, EncryptedScriptsAndCompiledChunksRunPlainBytecodeIsRefused) {
     struct Case {
         const char* what;
         std::string content;
@@ -162,8 +165,19 @@ TEST_F(LuaEngineTest, EncryptedAndPlainScriptsRunBytecodeIsRefused)
          Engine::ScriptCipher("AnotherKeyOf19Chars", kSign).Encrypt("result = 'x'"), false, "cannot decrypt"},
         {"sign then damage", kSign + "0123456", false, "cannot decrypt"},
         {"plain bytecode", Bytecode("result = 'bytecode'"), false, "precompiled bytecode is refused"},
-        {"encrypted bytecode", Encrypted(Bytecode("result = 'bytecode'")), false,
-         "precompiled bytecode is refused"},
+        {"encrypted bytecode", Encrypted(Bytecode("result = 'bytecode'")), true, ""},
+        {"encrypted stripped bytecode", Encrypted(Bytecode("result = 'stripped'", true)), true, ""},
+        {"only the sign: an empty script", kSign, true, ""},
+        {"encrypted bytecode of another version", Encrypted(WithByte(Bytecode("result = 1"), 3, '\x01')),
+         false, "another LuaJIT version"},
+        {"encrypted bytecode with unknown flags", Encrypted(WithByte(Bytecode("result = 1"), 4, '\x48')),
+         false, "unknown flags"},
+        {"encrypted bytecode of a big-endian machine", Encrypted(WithByte(Bytecode("result = 1"), 4, '\x09')),
+         false, "big-endian"},
+        {"encrypted bytecode whose name runs past the end", Encrypted(Bytecode("result = 1").substr(0, 7)),
+         false, "damaged name"},
+        {"encrypted truncated bytecode", Encrypted(Bytecode("result = 1").substr(0, 40)), false,
+         "script.dat"},
         {"syntax error", "result = = 1", false, "unexpected symbol"},
         {"run-time error", "error('boom')", false, "boom"},
     };
@@ -174,11 +188,12 @@ TEST_F(LuaEngineTest, EncryptedAndPlainScriptsRunBytecodeIsRefused)
         const int status = m_lua.ExecuteScriptFile("script.lua");
         if (c.runs) {
             EXPECT_EQ(0, status) << c.what << ": " << m_lua.GetLastError();
-            EXPECT_NE("nil", Global("result")) << c.what;
+            EXPECT_EQ(c.content == kSign, "nil" == Global("result")) << c.what;
         } else {
             EXPECT_NE(0, status) << c.what;
             EXPECT_EQ("nil", Global("result")) << c.what;
-            EXPECT_NE(std::string::npos, m_lua.GetLastError().find(c.error)) << c.what << ": " << m_lua.GetLastError();
+            EXPECT_NE(std::string::npos, m_lua.GetLastError().find(c.error))
+                << c.what << ": " << m_lua.GetLastError();
         }
     }
     // Strings given to ExecuteString are source only, too.
@@ -186,15 +201,13 @@ TEST_F(LuaEngineTest, EncryptedAndPlainScriptsRunBytecodeIsRefused)
     EXPECT_EQ("nil", Global("result"));
 }
 
-TEST_F(LuaEngineTest, WithoutASignNothingIsDecrypted)
-{
+TEST_F(LuaEngineTest, WithoutASignNothingIsDecrypted) {
     m_lua.SetXXTEAKeyAndSign(kTestKey, "");
     WriteFile("first/script.lua", Encrypted("result = 'encrypted'"));
     EXPECT_NE(0, m_lua.ExecuteScriptFile("script.lua"));
 }
 
-TEST_F(LuaEngineTest, RequireFindsModulesThroughTheSearchPaths)
-{
+TEST_F(LuaEngineTest, RequireFindsModulesThroughTheSearchPaths) {
     WriteFile("second/mods/helper.lua", "return { name = 'helper' }");
     WriteFile("first/secret.dat", Encrypted("return 'from dat'"));
     WriteFile("first/compiled.lua", Bytecode("return 1"));
@@ -225,8 +238,7 @@ TEST_F(LuaEngineTest, RequireFindsModulesThroughTheSearchPaths)
         << m_lua.GetLastError();
 }
 
-TEST_F(LuaEngineTest, FailuresAreTracedWithoutTheKey)
-{
+TEST_F(LuaEngineTest, FailuresAreTracedWithoutTheKey) {
     auto* listener = new CollectingListener;
     Nodrik::Trace::ListenerHolder holder(listener, Nodrik::Trace::LEVEL_VERBOSE);
     WriteFile("first/bad.dat", Engine::ScriptCipher("AnotherKeyOf19Chars", kSign).Encrypt("x = 1"));
@@ -243,8 +255,7 @@ TEST_F(LuaEngineTest, FailuresAreTracedWithoutTheKey)
     EXPECT_NE(std::string::npos, texts[0].find("WARNING: LuaEngine::ExecuteScriptFile - cannot decrypt"));
 }
 
-TEST_F(LuaEngineTest, StackIsCleanedAndTheProcessWideEngineComesAndGoes)
-{
+TEST_F(LuaEngineTest, StackIsCleanedAndTheProcessWideEngineComesAndGoes) {
     lua_State* L = m_lua.GetLuaState();
     lua_pushnumber(L, 1);
     lua_pushnumber(L, 2);
@@ -266,4 +277,4 @@ TEST_F(LuaEngineTest, StackIsCleanedAndTheProcessWideEngineComesAndGoes)
     m_lua.CleanStack();
 }
 
-} // namespace
+}  // namespace

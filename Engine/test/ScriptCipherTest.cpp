@@ -1,3 +1,7 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -7,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <gtest/gtest.h>
-
 #include "Engine/ScriptCipher.h"
+
+extern "C" {
+#include <lauxlib.h>
+#include <lualib.h>
+}
 
 namespace {
 
@@ -22,8 +26,7 @@ const std::string kSign = "Brovaldentrisquemarholt";
 
 // The published reference formulation of corrected block TEA (btea: n > 1 encodes
 // n words, n < -1 decodes -n words), written out independently of the engine's code.
-void ReferenceBtea(std::uint32_t* v, int n, const std::uint32_t key[4])
-{
+void ReferenceBtea(std::uint32_t* v, int n, const std::uint32_t key[4]) {
     const std::uint32_t delta = 0x9e3779b9;
     std::uint32_t y, z, sum;
     unsigned p, rounds, e;
@@ -63,8 +66,7 @@ void ReferenceBtea(std::uint32_t* v, int n, const std::uint32_t key[4])
 
 // The byte convention: little-endian words, the byte length as one more word; the
 // key's first 16 bytes, zero-padded.
-std::string ReferenceEncrypt(const std::string& data, const std::string& key)
-{
+std::string ReferenceEncrypt(const std::string& data, const std::string& key) {
     std::vector<std::uint32_t> words((data.size() + 3) / 4 + 1, 0);
     for (std::size_t i = 0; i < data.size(); ++i)
         words[i / 4] |= std::uint32_t(std::uint8_t(data[i])) << (8 * (i % 4));
@@ -78,8 +80,7 @@ std::string ReferenceEncrypt(const std::string& data, const std::string& key)
     return out;
 }
 
-std::string Hex(const std::string& bytes)
-{
+std::string Hex(const std::string& bytes) {
     static const char* digits = "0123456789abcdef";
     std::string out;
     for (unsigned char c : bytes) {
@@ -89,8 +90,7 @@ std::string Hex(const std::string& bytes)
     return out;
 }
 
-TEST(ScriptCipherTest, ReferenceFormulationMatchesThePublishedVector)
-{
+TEST(ScriptCipherTest, ReferenceFormulationMatchesThePublishedVector) {
     // All-zero key and block: the vector published with the corrected block TEA.
     std::uint32_t block[2] = {0, 0};
     const std::uint32_t zeroKey[4] = {0, 0, 0, 0};
@@ -102,8 +102,7 @@ TEST(ScriptCipherTest, ReferenceFormulationMatchesThePublishedVector)
     EXPECT_EQ(0u, block[1]);
 }
 
-TEST(ScriptCipherTest, EncryptionMatchesTheReferenceAndRoundTrips)
-{
+TEST(ScriptCipherTest, EncryptionMatchesTheReferenceAndRoundTrips) {
     struct Case {
         std::string data;
         std::string key;
@@ -115,10 +114,10 @@ TEST(ScriptCipherTest, EncryptionMatchesTheReferenceAndRoundTrips)
         {"print('hello')\n", kTestKey},
         {std::string("\0\x01\xff\0binary", 10), kTestKey},
         {std::string(1000, 'x'), kTestKey},
-        {"short key", "k"},                        // zero-padded key
+        {"short key", "k"},  // zero-padded key
         {"no key", ""},
         {"sixteen exactly", "0123456789abcdef"},
-        {"long key", "0123456789abcdefIGNORED"},   // only 16 bytes count
+        {"long key", "0123456789abcdefIGNORED"},  // only 16 bytes count
     };
     for (std::size_t length = 1; length <= 40; ++length) {
         std::string data;
@@ -137,16 +136,14 @@ TEST(ScriptCipherTest, EncryptionMatchesTheReferenceAndRoundTrips)
               Engine::ScriptCipher::XxteaEncrypt("x", "0123456789abcdefB"));
 }
 
-TEST(ScriptCipherTest, FixedVectors)
-{
+TEST(ScriptCipherTest, FixedVectors) {
     // Computed once from the reference formulation outside this code base.
     EXPECT_EQ("2fce8eec49d476340ba7e011c5075eed",
               Hex(Engine::ScriptCipher::XxteaEncrypt("return 'hi'", kTestKey)));
     EXPECT_EQ("1496052f81889c55", Hex(Engine::ScriptCipher::XxteaEncrypt("a", "short")));
 }
 
-TEST(ScriptCipherTest, DecryptionRefusesDataThatIsNotOurs)
-{
+TEST(ScriptCipherTest, DecryptionRefusesDataThatIsNotOurs) {
     std::string good = Engine::ScriptCipher::XxteaEncrypt("some script text", kTestKey);
     struct Case {
         const char* what;
@@ -166,8 +163,7 @@ TEST(ScriptCipherTest, DecryptionRefusesDataThatIsNotOurs)
     EXPECT_EQ("", Engine::ScriptCipher::XxteaDecrypt("", kTestKey).value_or("failed"));
 }
 
-TEST(ScriptCipherTest, SignMarksEncryptedFiles)
-{
+TEST(ScriptCipherTest, SignMarksEncryptedFiles) {
     Engine::ScriptCipher cipher(kTestKey, kSign);
     std::string file = cipher.Encrypt("return 1");
     EXPECT_EQ(0, file.compare(0, kSign.size(), kSign));
@@ -182,8 +178,7 @@ TEST(ScriptCipherTest, SignMarksEncryptedFiles)
     EXPECT_FALSE(cipher.Decrypt(kSign + "12345678").has_value());
 }
 
-TEST(ScriptCipherTest, BuildSettingsHaveTheirShape)
-{
+TEST(ScriptCipherTest, BuildSettingsHaveTheirShape) {
     // The key itself is a secret: only its length is looked at, and never printed.
     const bool keyHas19Characters = Engine::GetBuildScriptKey().size() == 19;
     EXPECT_TRUE(keyHas19Characters);
@@ -191,27 +186,40 @@ TEST(ScriptCipherTest, BuildSettingsHaveTheirShape)
 }
 
 #ifdef SCRIPT_ENCRYPT_TOOL
-std::string ReadAll(const std::filesystem::path& path)
-{
+std::string ReadAll(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-int RunTool(const std::string& arguments)
-{
+std::string CompiledChunk(const std::string& source) {
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    const std::string code = "return string.dump(loadstring([[" + source + "]]))";
+    std::string dump;
+    if (luaL_dostring(L, code.c_str()) == 0) {
+        std::size_t length = 0;
+        const char* bytes = lua_tolstring(L, -1, &length);
+        dump.assign(bytes, length);
+    }
+    lua_close(L);
+    return dump;
+}
+
+int RunTool(const std::string& arguments) {
     std::string command = std::string("\"") + SCRIPT_ENCRYPT_TOOL + "\" " + arguments + " 2>/dev/null";
     int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TEST(ScriptCipherTest, EncryptToolWritesWhatTheCipherReads)
-{
+TEST(ScriptCipherTest, EncryptToolWritesWhatTheCipherReads) {
     namespace fs = std::filesystem;
     fs::path dir = fs::temp_directory_path() / ("ScriptEncryptTool-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const std::string script = "print('tool')\n";
     std::ofstream(dir / "in.lua", std::ios::binary) << script;
-    std::ofstream(dir / "in.luac", std::ios::binary) << std::string("\x1bLJ\x02", 4);
+    std::ofstream(dir / "damaged.luac", std::ios::binary) << std::string("\x1bLJ\x02", 4);
+    const std::string compiled = CompiledChunk("return 'compiled'");
+    std::ofstream(dir / "in.luac", std::ios::binary) << compiled;
     ::setenv("SCRIPT_ENCRYPT_TEST_KEY", kTestKey.c_str(), 1);
     ::unsetenv("SCRIPT_ENCRYPT_NO_KEY");
     const std::string in = (dir / "in.lua").string();
@@ -225,10 +233,14 @@ TEST(ScriptCipherTest, EncryptToolWritesWhatTheCipherReads)
 
     // Without --key-env the build's key is used.
     ASSERT_EQ(0, RunTool(in + " " + out));
-    EXPECT_EQ(script,
-              Engine::ScriptCipher(Engine::GetBuildScriptKey(), kSign).Decrypt(ReadAll(out)).value_or("failed"));
+    EXPECT_EQ(
+        script,
+        Engine::ScriptCipher(Engine::GetBuildScriptKey(), kSign).Decrypt(ReadAll(out)).value_or("failed"));
 
-    EXPECT_EQ(1, RunTool((dir / "in.luac").string() + " " + out));  // bytecode is refused
+    // A compiled chunk is encrypted as readily; a damaged one is refused.
+    ASSERT_EQ(0, RunTool("--key-env SCRIPT_ENCRYPT_TEST_KEY " + (dir / "in.luac").string() + " " + out));
+    EXPECT_EQ(compiled, Engine::ScriptCipher(kTestKey, kSign).Decrypt(ReadAll(out)).value_or("failed"));
+    EXPECT_EQ(1, RunTool((dir / "damaged.luac").string() + " " + out));
     EXPECT_EQ(2, RunTool("--key-env SCRIPT_ENCRYPT_NO_KEY " + in + " " + out));
     EXPECT_EQ(1, RunTool((dir / "missing.lua").string() + " " + out));
     EXPECT_EQ(2, RunTool(in));
@@ -236,4 +248,4 @@ TEST(ScriptCipherTest, EncryptToolWritesWhatTheCipherReads)
 }
 #endif
 
-} // namespace
+}  // namespace

@@ -1,4 +1,5 @@
-// Encrypts script files the way the Lua engine reads them: the sign, then XXTEA.
+// Encrypts script files the way the Lua engine reads them: the sign, then XXTEA
+// of the script text or of a compiled chunk (luajit -b output).
 //
 //   ScriptEncrypt [--key-env NAME] [--sign TEXT] INPUT OUTPUT
 //
@@ -11,20 +12,19 @@
 #include <sstream>
 #include <string>
 
+#include "Engine/CompiledChunk.h"
 #include "Engine/ScriptCipher.h"
 
 namespace {
 
-int Usage()
-{
+int Usage() {
     std::fprintf(stderr, "usage: ScriptEncrypt [--key-env NAME] [--sign TEXT] INPUT OUTPUT\n");
     return 2;
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     std::string key = Engine::GetBuildScriptKey();
     std::string sign = Engine::GetBuildScriptSign();
     std::string input;
@@ -56,10 +56,12 @@ int main(int argc, char** argv)
         return 1;
     }
     std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!script.empty() && script[0] == '\x1b') {
-        std::fprintf(stderr, "ScriptEncrypt: %s is precompiled bytecode, which the engine refuses\n",
-                     input.c_str());
-        return 1;
+    if (Engine::IsCompiledChunk(script)) {
+        if (std::optional<std::string> problem = Engine::CheckCompiledChunk(script)) {
+            std::fprintf(stderr, "ScriptEncrypt: %s: %s, which the engine refuses\n", input.c_str(),
+                         problem->c_str());
+            return 1;
+        }
     }
     std::string encrypted = Engine::ScriptCipher(key, sign).Encrypt(script);
     std::ofstream out(output, std::ios::binary | std::ios::trunc);

@@ -27,7 +27,9 @@ lua_Number CheckNumber(lua_State* L, int index) {
 }
 
 int64_t CheckInteger(lua_State* L, int index) {
-  lua_Number n = CheckNumber(L, index);
+  // One call for a number: only a zero can be a value that is no number.
+  lua_Number n = lua_tonumber(L, index);
+  if (n == 0 && !lua_isnumber(L, index)) throw ArgError(index, Mismatch(L, index, "number"));
   // 2^63 as a double; anything at or beyond it has no int64 value.
   constexpr lua_Number kLimit = 9223372036854775808.0;
   if (!std::isfinite(n) || n >= kLimit || n < -kLimit)

@@ -1,4 +1,5 @@
 #include "Common/Configuration.h"
+#include "Common/TraceReport.h"
 
 #include "Nodrik/Exception.h"
 #include "Nodrik/Trace.h"
@@ -30,9 +31,8 @@ ConfigValue MakeValue(const ConfigTuple& tuple) {
 }
 
 void FailValue(const char* text, const std::string& name) {
-    Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-    Nodrik::Trace::WriteWarning("FAIL: %s - %s", "GetValue", text);
-    Nodrik::Trace::WriteInfo("  valueName: %s", name);
+    TraceReport report(TraceReport::FAIL, "GetValue", text);
+    report.Detail("  valueName: %s", name);
     throw Nodrik::Exception(__LINE__, kSourceFile, "GetValue", "Invalid operation");
 }
 
@@ -70,9 +70,8 @@ void ConfigSection::Init(const std::string& name, const ConfigTuple* tuples, uin
         m_impl = std::make_shared<ConfigSectionImpl>(name, tuples, count, flag);
         ConfigManager::GetInstance()->Register(m_impl);
     } catch (...) {
-        Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-        Nodrik::Trace::WriteWarning("FAIL: %s - %s", "Init", "Create ConfigSection failed");
-        Nodrik::Trace::WriteInfo("  sectionName: %s", name);
+        TraceReport report(TraceReport::FAIL, "Init", "Create ConfigSection failed");
+        report.Detail("  sectionName: %s", name);
         throw;
     }
 }
@@ -84,9 +83,8 @@ T ConfigSection::GetValueAs(const char* getter, const std::string& name) const {
     try {
         return boost::get<T>(m_impl->Values().GetValue(name).value);
     } catch (...) {
-        Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-        Nodrik::Trace::WriteWarning("FAIL: %s", getter);
-        Nodrik::Trace::WriteInfo("  sectionName: %s, valueName: %s", m_impl->GetName(), name);
+        TraceReport report(TraceReport::FAIL, getter);
+        report.Detail("  sectionName: %s, valueName: %s", m_impl->GetName(), name);
         throw;
     }
 }
@@ -101,9 +99,8 @@ void ConfigSection::SetValueAs(const char* setter, uint32_t kind, const std::str
         v.value = value;
         m_impl->Values().InsertOrReplace(v);
     } catch (...) {
-        Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-        Nodrik::Trace::WriteWarning("FAIL: %s", setter);
-        Nodrik::Trace::WriteInfo("  sectionName: %s, valueName: %s", m_impl->GetName(), name);
+        TraceReport report(TraceReport::FAIL, setter);
+        report.Detail("  sectionName: %s, valueName: %s", m_impl->GetName(), name);
         throw;
     }
 }
@@ -157,9 +154,8 @@ std::shared_ptr<ConfigSectionImpl> ConfigManager::Find(const std::string& name) 
 ConfigSection Configuration::GetSection(const std::string& name) {
     std::shared_ptr<ConfigSectionImpl> impl = ConfigManager::GetInstance()->Find(name);
     if (!impl) {
-        Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-        Nodrik::Trace::WriteWarning("FAIL: %s - %s", "GetSection", "Section not found");
-        Nodrik::Trace::WriteInfo("  sectionName: %s", name);
+        TraceReport report(TraceReport::FAIL, "GetSection", "Section not found");
+        report.Detail("  sectionName: %s", name);
         throw Nodrik::Exception(__LINE__, kSourceFile, "GetSection", "Invalid operation");
     }
     return ConfigSection(impl);

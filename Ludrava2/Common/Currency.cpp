@@ -1,8 +1,11 @@
 #include "Qv2/Currency.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
+#include "Common/TraceReport.h"
 #include "Nodrik/Exception.h"
 #include "Nodrik/Trace.h"
 
@@ -27,6 +30,15 @@ double ReadDouble(Nodrik::MemoryReader& reader) {
 
 }  // namespace
 
+int ToIntSaturated(double value)
+{
+    // Casting a double outside int's range (or NaN) is undefined: the rates come from a server.
+    if (std::isnan(value)) return 0;
+    if (value >= 2147483648.0) return std::numeric_limits<int>::max();
+    if (value <= -2147483649.0) return std::numeric_limits<int>::min();
+    return static_cast<int>(value); // truncates toward zero, as the plain cast did
+}
+
 void Currency::ReadFromStream(Nodrik::MemoryReader& reader) {
     type = reader.ReadUint32();
     displayName = reader.ReadWstring();
@@ -38,9 +50,10 @@ void Currency::ReadFromStream(Nodrik::MemoryReader& reader) {
 }
 
 int Currency::IsAbout(const Currency& target, int value) const {
+    // Also refuses a NaN rate: no comparison with NaN is true.
     if (!(target.rate > 0.0f))
         throw Nodrik::Exception(__LINE__, kSourceFile, "IsAbout", "Check failed \"target.rate > 0.0f\"");
-    return static_cast<int>(value * rate / target.rate + 0.000001);
+    return ToIntSaturated(value * rate / target.rate + 0.000001);
 }
 
 Currency& Currency::Find(std::vector<Currency>& list, CurrencyType type) {
@@ -55,9 +68,8 @@ Currency& Currency::Find(std::vector<Currency>& list, CurrencyType type, int& in
             return list[i];
         }
     }
-    Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-    Nodrik::Trace::WriteWarning("FAIL: %s - %s", "Find", "CurrencyType does not exist");
-    Nodrik::Trace::WriteInfo("  CurrencyType: %d", static_cast<int>(type));
+    TraceReport report(TraceReport::FAIL, "Find", "CurrencyType does not exist");
+    report.Detail("  CurrencyType: %d", static_cast<int>(type));
     throw Nodrik::Exception(__LINE__, kSourceFile, "Find", "Invalid argument");
 }
 

@@ -1,6 +1,10 @@
 #include "Qv2/JsonValue.h"
 
 #include "Common/JsonValueImpl.h"
+#include "Common/TraceReport.h"
+
+#include <exception>
+
 #include "Nodrik/Exception.h"
 #include "Nodrik/Sprintf.h"
 #include "Nodrik/Trace.h"
@@ -114,9 +118,17 @@ bool JsonValue::TryAsString(std::string& out) const { return ConvertString(m_imp
 bool JsonValue::TryAsWstring(std::wstring& out) const { return ConvertWstring(m_impl->value, out); }
 
 std::pair<bool, std::string> JsonValue::TryParse(const std::string& text) {
+    // The reader throws on nesting past its depth limit (about a thousand levels); the texts
+    // come from servers and the calls from socket and worker threads, so nothing may escape.
     Json::Reader reader;
-    const bool ok = reader.parse(text, m_impl->value, true);
-    return {ok, ok ? std::string() : reader.getFormattedErrorMessages()};
+    try {
+        const bool ok = reader.parse(text, m_impl->value, true);
+        return {ok, ok ? std::string() : reader.getFormattedErrorMessages()};
+    } catch (const std::exception& e) {
+        return {false, reader.getFormattedErrorMessages() + "* " + e.what() + "\n"};
+    } catch (...) {
+        return {false, reader.getFormattedErrorMessages() + "* unknown error\n"};
+    }
 }
 
 std::string JsonValue::ToString() const {
@@ -197,8 +209,7 @@ JsonArray::JsonArray() : JsonValue(MakeImpl(Json::Value(Json::arrayValue))) {}
 
 JsonArray::JsonArray(const JsonValue& v) : JsonValue(v) {
     if (GetType() != JSON_ARRAY) {
-        Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-        Nodrik::Trace::WriteWarning("FAIL: %s - %s", "JsonArray", "Can't cast from a non-array JsonValue");
+        TraceReport report(TraceReport::FAIL, "JsonArray", "Can't cast from a non-array JsonValue");
         throw Nodrik::Exception(411, kSourceFile, "JsonArray", "Invalid argument");
     }
 }

@@ -138,3 +138,70 @@ TEST(CommandTest, JsonSerializerValidatesItems) {
     Nodrik::MemoryReader truncatedReader(truncated.data(), truncated.size());
     EXPECT_THROW(Qv2::JsonSerializer::Deserialize(truncatedReader, empty), Nodrik::Exception);
 }
+
+TEST(CommandTest, DeeplyNestedJsonItemsFailAsTheirReadersSay)
+{
+    std::string deep(1500, '[');
+    deep += std::string(1500, ']');
+    Bytes item{static_cast<uint8_t>(deep.size() & 0xFF), static_cast<uint8_t>(deep.size() >> 8)};
+    item.insert(item.end(), deep.begin(), deep.end());
+    Bytes twoItems = item;
+    const std::string next = "{\"a\":3}";
+    twoItems.push_back(static_cast<uint8_t>(next.size()));
+    twoItems.push_back(0);
+    twoItems.insert(twoItems.end(), next.begin(), next.end());
+
+    // ReadContent takes the item as not parsed and moves on to the next one.
+    Command json = FromBytes(0x60, twoItems);
+    Qv2::JsonValue first;
+    ASSERT_NO_THROW(first = json.ReadContent<Qv2::JsonValue>());
+    int32_t a = 0;
+    EXPECT_TRUE(json.ReadContent<Qv2::JsonValue>().QueryInt("a", a));
+    EXPECT_EQ(3, a);
+
+    // The serializer refuses it with its own exception, not the JSON library's.
+    Nodrik::MemoryReader reader(item.data(), item.size());
+    Qv2::JsonValue value;
+    try {
+        Qv2::JsonSerializer::Deserialize(reader, value);
+        FAIL() << "no exception";
+    } catch (const Nodrik::Exception& e) {
+        EXPECT_EQ("Check failed \"true == result\"", e.GetText());
+    }
+}
+
+namespace {
+
+struct CountedRecord {
+    static int made;
+    uint8_t value = 0;
+    CountedRecord() { ++made; }
+    void ReadFromStream(Nodrik::MemoryReader& reader) { value = reader.ReadUint8(); }
+};
+int CountedRecord::made = 0;
+
+} // namespace
+
+TEST(CommandTest, ListCountsAreCheckedAgainstTheBytesLeftBeforeTheListGrows)
+{
+    EXPECT_EQ((std::vector<uint32_t>{1, 2}),
+              FromBytes(1, {2, 0, 1, 0, 0, 0, 2, 0, 0, 0}).ReadContent<std::vector<uint32_t>>());
+    EXPECT_EQ((std::vector<std::string>{"ab", ""}),
+              FromBytes(1, {2, 0, 2, 0, 'a', 'b', 0, 0}).ReadContent<std::vector<std::string>>());
+
+    struct Case {
+        const char* name;
+        Bytes content;
+    };
+    const Case cases[] = {
+        {"u32 list one short", {3, 0, 1, 0, 0, 0, 2, 0, 0, 0}},
+        {"string list of the largest count", {0xFF, 0xFF, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_THROW(FromBytes(1, c.content).ReadContent<std::vector<uint32_t>>(), Nodrik::Exception) << c.name;
+        EXPECT_THROW(FromBytes(1, c.content).ReadContent<std::vector<std::string>>(), Nodrik::Exception) << c.name;
+    }
+    CountedRecord::made = 0;
+    EXPECT_THROW(FromBytes(1, {0xFF, 0xFF, 7}).ReadContent<std::vector<CountedRecord>>(), Nodrik::Exception);
+    EXPECT_EQ(0, CountedRecord::made);
+}

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -103,6 +105,50 @@ TEST(CommonFunctionTest, ScrambleMapsEachPayloadByteAndIsItsOwnInverse)
     EXPECT_EQ(empty[3], 42) << "a zero length touches nothing behind the header";
 }
 
+// The plain form the scramble must keep to: payload byte b -> (type - 1 - b) mod 256.
+void ScrambleByteAtATime(uint8_t type, uint8_t* payload, std::size_t length)
+{
+    for (std::size_t i = 0; i < length; ++i) {
+        payload[i] = static_cast<uint8_t>(type - 1 - payload[i]);
+    }
+}
+
+TEST(CommonFunctionTest, ScrambleMatchesTheByteAtATimeFormAtEveryLengthAndOffset)
+{
+    constexpr std::size_t kGuard = 32; // bytes on either side that must stay untouched
+    constexpr std::size_t kOffsets = 16;
+    const Bytes source = Filled(kMaxPayloadLength + kOffsets + 2 * kGuard, 0x3C);
+    for (uint8_t type : {uint8_t(0x00), uint8_t(0x88)}) {
+        Bytes inPlace(source.size());
+        Bytes copied(source.size());
+        Bytes expected(source.size());
+        for (std::size_t offset = 0; offset < kOffsets; ++offset) {
+            for (std::size_t length = 0; length <= kMaxPayloadLength; ++length) {
+                const std::size_t begin = kGuard + offset;
+                inPlace = source;
+                expected = source;
+                ScrambleByteAtATime(type, expected.data() + begin, length);
+                CommonFunction::ScrambleBytes(type, inPlace.data() + begin, inPlace.data() + begin, length);
+                std::fill(copied.begin(), copied.end(), 0xEE);
+                CommonFunction::ScrambleBytes(type, copied.data() + begin, source.data() + begin, length);
+                const bool same =
+                    std::equal(expected.begin(), expected.end(), inPlace.begin()) &&
+                    std::equal(expected.begin() + begin, expected.begin() + begin + length, copied.begin() + begin) &&
+                    copied[begin - 1] == 0xEE && copied[begin + length] == 0xEE;
+                if (!same) {
+                    FAIL() << "type " << int(type) << ", offset " << offset << ", length " << length;
+                }
+            }
+        }
+    }
+    // Through the packet form, whose length comes from the header.
+    Bytes packet = MakePacket(0x11, Filled(kMaxPayloadLength, 9));
+    Bytes expected = packet;
+    ScrambleByteAtATime(0x11, expected.data() + kPacketHeaderSize, kMaxPayloadLength);
+    CommonFunction::Scramble(packet.data());
+    EXPECT_EQ(packet, expected);
+}
+
 TEST(CommonFunctionTest, CheckBufferIsCompleteFindsTheFirstCutPacket)
 {
     const Bytes first = MakePacket(1, {1, 2});
@@ -173,6 +219,30 @@ TEST(BufferAllocatorTest, HandsOutEveryElementOnceAndRecyclesReleasedOnes)
     EXPECT_EQ(again, b);
     EXPECT_EQ(again->data[0], 0) << "released elements are zeroed";
     EXPECT_EQ(pool.Allocate(), nullptr);
+}
+
+TEST(BufferAllocatorTest, ReleaseClearsWhatWasUsedSoARecycledElementHoldsOnlyZeros)
+{
+    for (uint32_t used : {0u, 1u, 63u, 64u, 65u, 0xA00u, BufferElem::kDataSize}) {
+        BufferAllocator pool(1);
+        BufferElem* e = pool.Allocate();
+        ASSERT_NE(e, nullptr);
+        std::memset(e->data, 0x5A, used);
+        e->write += used;
+        e->read += used / 2;
+        ASSERT_TRUE(pool.Release(e));
+        BufferElem* again = pool.Allocate();
+        ASSERT_EQ(again, e);
+        EXPECT_EQ(again->Room(), BufferElem::kDataSize);
+        EXPECT_EQ(std::count(again->data, again->data + again->capacity, 0), static_cast<long>(again->capacity))
+            << used << " bytes used";
+    }
+    BufferAllocator large(2, 0x8000);
+    BufferElem* e = large.Allocate();
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->capacity, 0x8000u);
+    EXPECT_EQ(e->Room(), 0x8000u);
+    EXPECT_EQ(std::count(e->data, e->data + e->capacity, 0), 0x8000);
 }
 
 TEST(ConnectorTest, NumericHostTexts)
@@ -340,6 +410,74 @@ TEST(ConnectorTest, FullSizePacketsAndLongStreamsCompleteAcrossElements)
         EXPECT_EQ(PayloadOf(packet), Filled(sizes[i], uint8_t(i))) << "packet " << i;
         EXPECT_EQ(packet[kPacketHeaderSize + sizes[i]], 0) << "terminated by a zero byte";
     }
+}
+
+TEST(ConnectorTest, StreamsLongerThanAReceiveElementCompleteWhole)
+{
+    // Several hundred kilobytes in one write, so packets straddle every kind of element
+    // boundary; the pattern of sizes repeats with a period prime to the element size.
+    const std::vector<std::size_t> sizes = {kMaxPayloadLength, 0, 1, 0x333, 0x9FF, 2, 0x7FF, 64, 0x500, 3};
+    std::vector<std::size_t> stream;
+    Bytes bytes;
+    for (int i = 0; bytes.size() < 400000; ++i) {
+        const std::size_t n = sizes[static_cast<std::size_t>(i) % sizes.size()];
+        const Bytes p = PlatformTest::EncodePacket(static_cast<uint8_t>(0x30 + i % 64), Filled(n, uint8_t(i)), true);
+        bytes.insert(bytes.end(), p.begin(), p.end());
+        stream.push_back(n);
+    }
+    Server server([&](Peer& peer) {
+        peer.SendRaw(bytes);
+        peer.WaitForClientClose(20000);
+    });
+    Connector connector;
+    ASSERT_EQ(StartTo(connector, server.Port()), WYN_STATUS_DONE);
+    std::vector<char> packet;
+    for (std::size_t i = 0; i < stream.size(); ++i) {
+        ASSERT_EQ(ReceiveOne(connector, packet), WYN_STATUS_DONE) << "packet " << i;
+        ASSERT_EQ(static_cast<uint8_t>(packet[0]), 0x30 + i % 64) << "packet " << i;
+        ASSERT_EQ(PayloadOf(packet), Filled(stream[i], uint8_t(i))) << "packet " << i;
+        ASSERT_EQ(packet[kPacketHeaderSize + stream[i]], 0) << "packet " << i;
+    }
+    EXPECT_EQ(connector.GetTrafficTotal(Qv2::TrafficVector4I32::BYTES_RECEIVED), bytes.size());
+}
+
+TEST(ConnectorTest, TrafficSnapshotsFromAnotherThreadAddUpToTheTotals)
+{
+    constexpr int kPackets = 2000;
+    Server server([](Peer& peer) {
+        Packet p;
+        for (int i = 0; i < kPackets && peer.Read(p, 10000); ++i) {
+        }
+        peer.WaitForClientClose(10000);
+    });
+    Connector connector;
+    ASSERT_EQ(StartTo(connector, server.Port(), true, 30), WYN_STATUS_DONE);
+    connector.SetFlowControl(false, 0);
+    std::atomic<bool> done{false};
+    int64_t packets = 0;
+    int64_t bytes = 0;
+    std::thread snapshots([&] {
+        Qv2::TrafficVector4I32 moment;
+        while (!done.load()) {
+            connector.TakeMomentTrafficStats(moment);
+            packets += moment.values[Qv2::TrafficVector4I32::PACKETS_SENT];
+            bytes += moment.values[Qv2::TrafficVector4I32::BYTES_SENT];
+        }
+        connector.TakeMomentTrafficStats(moment);
+        packets += moment.values[Qv2::TrafficVector4I32::PACKETS_SENT];
+        bytes += moment.values[Qv2::TrafficVector4I32::BYTES_SENT];
+    });
+    const uint8_t payload[10] = {};
+    for (int i = 0; i < kPackets; ++i) {
+        while (connector.SendData(0x45, payload, sizeof(payload)) != WYN_STATUS_DONE) {
+            FlushAll(connector, true);
+        }
+    }
+    EXPECT_EQ(FlushAll(connector, true), WYN_STATUS_DONE);
+    done = true;
+    snapshots.join();
+    EXPECT_EQ(packets, kPackets);
+    EXPECT_EQ(bytes, kPackets * 13);
 }
 
 TEST(ConnectorTest, HeaderAnnouncingMoreThanTheLargestPayloadIsInvalid)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "Nodrik/Exception.h"
 #include "TestSupport/TraceCapture.h"
 
@@ -68,4 +70,50 @@ TEST(CurrencyTest, DetailLookups) {
     EXPECT_EQ(9u, Qv2::CurrencyDetail::GetCurrencyType(details, "00060007"));
     EXPECT_EQ(0u, Qv2::CurrencyDetail::GetCurrencyType(details, "nope"));
     EXPECT_TRUE(Qv2::CurrencyDetail::IsCurrency(details, "00020001"));
+}
+
+TEST(CurrencyTest, IsAboutIsDefinedForEveryRateTheServerMaySend)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const int maxInt = std::numeric_limits<int>::max();
+    const int minInt = std::numeric_limits<int>::min();
+    struct Case {
+        double rate, targetRate;
+        int amount;
+        int expected;
+    };
+    const Case cases[] = {
+        {0.0, 1.0, 5, 0},
+        {-2.0, 1.0, 5, -9}, // -10 + 0.000001 truncates toward zero
+        {1e300, 1.0, 5, maxInt},
+        {-1e300, 1.0, 5, minInt},
+        {1e300, 1e-300, 1, maxInt},
+        {1.0, 1e-300, -1, minInt},
+        {inf, 1.0, 1, maxInt},
+        {inf, 1.0, -1, minInt},
+        {inf, 1.0, 0, 0}, // 0 * inf is NaN
+        {nan, 1.0, 7, 0},
+        {1.0, inf, 7, 0},
+        {inf, inf, 7, 0},
+        {1.0, 1.0, maxInt, maxInt},
+        {1.0, 1.0, minInt, minInt + 1}, // the small addition, truncated toward zero
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.expected, Make(1, "a", c.rate).IsAbout(Make(2, "b", c.targetRate), c.amount))
+            << c.rate << " / " << c.targetRate << " x " << c.amount;
+    }
+    for (double badTarget : {0.0, -1.0, -inf, nan}) {
+        EXPECT_THROW(Make(1, "a", 1.0).IsAbout(Make(2, "b", badTarget), 3), Nodrik::Exception) << badTarget;
+    }
+}
+
+TEST(CurrencyTest, SaturatedConversionEdges)
+{
+    EXPECT_EQ(std::numeric_limits<int>::max(), Qv2::ToIntSaturated(2147483647.9));
+    EXPECT_EQ(std::numeric_limits<int>::max(), Qv2::ToIntSaturated(2147483648.0));
+    EXPECT_EQ(std::numeric_limits<int>::min(), Qv2::ToIntSaturated(-2147483648.9));
+    EXPECT_EQ(std::numeric_limits<int>::min(), Qv2::ToIntSaturated(-2147483649.0));
+    EXPECT_EQ(-3, Qv2::ToIntSaturated(-3.7));
+    EXPECT_EQ(0, Qv2::ToIntSaturated(std::numeric_limits<double>::quiet_NaN()));
 }

@@ -189,3 +189,36 @@ TEST(JsonValueTest, TypeTexts) {
     };
     for (const auto& c : cases) EXPECT_EQ(c.second, Qv2::Translate(static_cast<Qv2::JsonValueType>(c.first)));
 }
+
+TEST(JsonValueTest, NestingPastTheReaderLimitFailsWithMessagesInsteadOfThrowing)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        bool parses;
+    };
+    auto nested = [](std::size_t depth, const char* open, const char* close) {
+        std::string text;
+        for (std::size_t i = 0; i < depth; ++i) text += open;
+        for (std::size_t i = 0; i < depth; ++i) text += close;
+        return text;
+    };
+    const Case cases[] = {
+        {"arrays at the limit", nested(1000, "[", "]"), true},
+        {"arrays past the limit", nested(1001, "[", "]"), false},
+        {"objects past the limit", nested(1001, "{\"a\":", "}"), false},
+        {"unclosed arrays far past the limit", std::string(60000, '['), false},
+    };
+    for (const Case& c : cases) {
+        JsonValue v;
+        std::pair<bool, std::string> result;
+        ASSERT_NO_THROW(result = v.TryParse(c.text)) << c.name;
+        EXPECT_EQ(c.parses, result.first) << c.name;
+        EXPECT_EQ(c.parses, result.second.empty()) << c.name << ": " << result.second;
+    }
+    // The value stays usable after the refused parse.
+    JsonValue v;
+    v.TryParse(nested(2000, "[", "]"));
+    EXPECT_TRUE(v.TryParse("{\"a\":1}").first);
+    EXPECT_TRUE(v.Contains("a"));
+}

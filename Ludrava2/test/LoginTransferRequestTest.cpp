@@ -79,3 +79,33 @@ TEST(LoginTransferRequestTest, WritesTheDocumentedLayout)
     LOGIN_TRANSFER_REQUEST none;
     EXPECT_FALSE(none.ReadFrom(Written(filled).data(), LOGIN_TRANSFER_REQUEST::kSize - 1));
 }
+
+TEST(LoginTransferRequestTest, ReadRefusesTextsThatRunPastTheirField)
+{
+    LOGIN_TRANSFER_REQUEST filled;
+    filled.loginType = 5;
+    filled.SetApplicationVersion("1.0");
+    filled.SetDeviceId("dev");
+    struct Case {
+        const char* name;
+        std::size_t fieldOffset;
+        std::size_t fieldSize;
+    };
+    const Case cases[] = {
+        {"application version without its zero", 0x4D, 16},
+        {"device id without its zero", 0x5D, 19},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes = Written(filled);
+        std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(c.fieldOffset), c.fieldSize, 'x');
+        LOGIN_TRANSFER_REQUEST kept;
+        kept.loginType = 42;
+        EXPECT_FALSE(kept.ReadFrom(bytes.data(), bytes.size())) << c.name;
+        EXPECT_EQ(42u, kept.loginType) << c.name << ": the record stays as it was";
+
+        // A text that fills its field but for the last byte is still taken.
+        bytes[c.fieldOffset + c.fieldSize - 1] = 0;
+        EXPECT_TRUE(kept.ReadFrom(bytes.data(), bytes.size())) << c.name;
+        EXPECT_EQ(5u, kept.loginType) << c.name;
+    }
+}

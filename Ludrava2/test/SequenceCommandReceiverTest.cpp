@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "Nodrik/Exception.h"
 #include "Qv2/Types/PrizeItemContent.h"
 
@@ -167,4 +169,110 @@ TEST(SequenceCommandReceiverTest, PrizeItemsReadInWireOrder) {
     EXPECT_TRUE(item.skipFlag);
     EXPECT_EQ(L"\u4e2d", item.prizeName);
     EXPECT_EQ(0x42, item.extra);
+}
+
+namespace {
+
+// An item whose own parsing throws on what the server sent.
+struct ThrowingJsonItem {
+    int32_t n = -1;
+    void TryParseJson(const Qv2::JsonValue& v)
+    {
+        if (!v.QueryInt("n", n)) throw std::runtime_error("no n");
+    }
+};
+
+} // namespace
+
+TEST(SequenceCommandReceiverTest, JsonItemsThatCannotBeReadBecomeDefaultItems)
+{
+    std::string deep = "{\"object\":";
+    deep += std::string(1200, '[');
+    deep += std::string(1200, ']');
+    deep += "}";
+    Bytes b;
+    PutU32(b, 4);
+    b.insert(b.end(), {1, 3, 0});
+    for (std::string text : {deep, std::string("{\"object\":{\"n\":8}}"), std::string("{\"object\":{}}")}) {
+        b.push_back(static_cast<uint8_t>(text.size() & 0xFF));
+        b.push_back(static_cast<uint8_t>(text.size() >> 8));
+        b.insert(b.end(), text.begin(), text.end());
+    }
+    Qv2::SequenceJsonCommandReceiver<ThrowingJsonItem> r;
+    bool last = false;
+    ASSERT_NO_THROW(last = Feed(r, b));
+    EXPECT_TRUE(last);
+    Nodrik::Mutex::scoped_lock lock(r.GetMutex());
+    ASSERT_EQ(3u, r.GetItems().size());
+    EXPECT_EQ(-1, r.GetItems()[0].n); // nested past the reader's limit: not parsed
+    EXPECT_EQ(8, r.GetItems()[1].n);
+    EXPECT_EQ(-1, r.GetItems()[2].n); // the item's own parse threw
+}
+
+namespace {
+
+// Counts how many items were ever made, so a test sees whether a count was trusted.
+struct CountedItem {
+    static int made;
+    uint16_t value = 0;
+    CountedItem() { ++made; }
+    CountedItem(const CountedItem& other) : value(other.value) { ++made; }
+    CountedItem& operator=(const CountedItem&) = default;
+    void ReadFromStream(Nodrik::MemoryReader& reader) { value = reader.ReadUint16(); }
+};
+int CountedItem::made = 0;
+
+} // namespace
+
+TEST(SequenceCommandReceiverTest, CountsThatCannotFitFailBeforeTheListChanges)
+{
+    struct Case {
+        const char* name;
+        uint16_t count;
+        std::size_t itemBytes;
+        bool fits;
+    };
+    // CountedItem takes at least one byte (a record); PrizeItemContent declares 35.
+    const Case cases[] = {
+        {"count equal to the bytes left", 4, 4, true},
+        {"one more than the bytes left", 5, 4, false},
+        {"the largest count", 0xFFFF, 4, false},
+    };
+    for (const Case& c : cases) {
+        Qv2::SequenceCommandReceiver<CountedItem> r;
+        Feed(r, Part(7, false, {9}));
+        Bytes b;
+        PutU32(b, 8); // newer: would restart the list
+        b.push_back(1);
+        b.push_back(static_cast<uint8_t>(c.count));
+        b.push_back(static_cast<uint8_t>(c.count >> 8));
+        b.insert(b.end(), c.itemBytes, 0);
+        CountedItem::made = 0;
+        if (c.fits) {
+            // Two-byte items: only the first two fit, then the short read throws as before.
+            EXPECT_THROW(Feed(r, b), Nodrik::Exception) << c.name;
+            EXPECT_EQ(8u, r.GetCurrentSequenceId()) << c.name;
+        } else {
+            try {
+                Feed(r, b);
+                ADD_FAILURE() << c.name << ": no exception";
+            } catch (const Nodrik::Exception& e) {
+                EXPECT_EQ("Read out of range", e.GetText()) << c.name;
+            }
+            EXPECT_EQ(0, CountedItem::made) << c.name << ": nothing made for the count";
+            EXPECT_EQ(7u, r.GetCurrentSequenceId()) << c.name;
+            Nodrik::Mutex::scoped_lock lock(r.GetMutex());
+            ASSERT_EQ(1u, r.GetItems().size()) << c.name;
+            EXPECT_EQ(9, r.GetItems()[0].value) << c.name;
+        }
+    }
+
+    Qv2::SequenceCommandReceiver<Qv2::PrizeItemContent> prizes;
+    Bytes b;
+    PutU32(b, 1);
+    b.insert(b.end(), {1, 2, 0});
+    b.insert(b.end(), 69, 0); // room for one prize record at most, not two
+    EXPECT_THROW(Feed(prizes, b), Nodrik::Exception);
+    Nodrik::Mutex::scoped_lock lock(prizes.GetMutex());
+    EXPECT_TRUE(prizes.GetItems().empty());
 }

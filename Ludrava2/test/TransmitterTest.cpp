@@ -413,6 +413,20 @@ TEST_F(TransmitterTest, PeerFaultsAtEachStepEndIdleWithoutHanging)
              peer.WaitForClientClose(10000);
          }),
          1, 0, true},
+        {"close in the middle of a payload when connected",
+         afterGrant([](Peer& peer) {
+             peer.SendRaw(Bytes{0x17, 0x03, 0x00, 0x01, 0x02});
+             peer.ShutdownWrite();  // still reading, so the client's sends do not fail
+             peer.WaitForClientClose(10000);
+         }),
+         1, 0, false},
+        {"close in the middle of a header when connected",
+         afterGrant([](Peer& peer) {
+             peer.SendRaw(Bytes{0x17, 0x03});
+             peer.ShutdownWrite();
+             peer.WaitForClientClose(10000);
+         }),
+         1, 0, false},
         {"garbage before the permission",
          [](Peer& peer) {
              Packet p;

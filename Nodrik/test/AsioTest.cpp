@@ -4,6 +4,7 @@
 #include "Nodrik/ThreadManager.h"
 
 #include "TestSupport/Eventually.h"
+#include "TestSupport/ThreadNames.h"
 
 #include <gtest/gtest.h>
 
@@ -12,20 +13,7 @@
 
 using namespace Nodrik;
 using TestSupport::Eventually;
-
-namespace {
-
-bool HasThreadNamed(const std::string& name)
-{
-    for (const ThreadStatus& status : ThreadManaging::GetThreadsStatus()) {
-        if (status.Name() == name) {
-            return true;
-        }
-    }
-    return false;
-}
-
-} // namespace
+using TestSupport::HasThreadNamed;
 
 TEST(AsioTest, WellKnownAddressesBringUpTheSharedService)
 {

@@ -2,60 +2,47 @@
 
 #include "Nodrik/AnsiString.h"
 #include "Nodrik/Exception.h"
+#include "TestSupport/TempFolder.h"
+#include "TestSupport/ThrownText.h"
 #include "TestSupport/TraceCapture.h"
 
 #include <gtest/gtest.h>
-
-#include <boost/filesystem.hpp>
-
 #include <fstream>
 #include <sstream>
+
 #include <string>
 #include <vector>
 
+#include "Nodrik/AnsiString.h"
+#include "Nodrik/ConfigFile.h"
+#include "Nodrik/Exception.h"
+#include "TestSupport/TraceCapture.h"
+
 namespace {
 
+using TestSupport::ThrownText;
 using TestSupport::TraceCapture;
 typedef TraceCapture::Message Message;
-namespace fs = boost::filesystem;
 
 class ConfigFileTest : public ::testing::Test {
 protected:
-    ConfigFileTest() : m_dir(fs::temp_directory_path() / fs::unique_path("ini-%%%%%%%%")) { fs::create_directories(m_dir); }
-    ~ConfigFileTest() override { fs::remove_all(m_dir); }
-
-    std::string Path(const std::string& name) const { return (m_dir / name).string(); }
+    std::string Path(const std::string& name) const { return m_folder.Path(name); }
     std::string Put(const std::string& name, const std::string& content) const
     {
-        std::ofstream(Path(name), std::ios::binary) << content;
+        m_folder.Write(name, content);
         return Path(name);
     }
-    std::string Get(const std::string& name) const
-    {
-        std::ifstream in(Path(name), std::ios::binary);
-        std::stringstream content;
-        content << in.rdbuf();
-        return content.str();
-    }
+    std::string Get(const std::string& name) const { return m_folder.Read(name); }
 
-    fs::path m_dir;
+    TestSupport::TempFolder m_folder;
 };
 
-template <class F>
-std::string ThrownText(F f)
-{
-    try {
-        f();
-    } catch (const Nodrik::Exception& exception) {
-        return exception.GetFunction() + ": " + exception.GetText();
-    }
-    return "nothing thrown";
-}
-
-TEST(AnsiStringTest, TrimAndUnquote)
-{
+TEST(AnsiStringTest, TrimAndUnquote) {
     const std::pair<const char*, const char*> trims[] = {
-        {"  a b \t\r", "a b"}, {"", ""}, {" \n ", ""}, {"\xA0x\xA0", "\xA0x\xA0"},
+        {"  a b \t\r", "a b"},
+        {"", ""},
+        {" \n ", ""},
+        {"\xA0x\xA0", "\xA0x\xA0"},
     };
     for (const auto& c : trims) {
         EXPECT_EQ(c.second, Nodrik::AnsiString(c.first).Trim()) << c.first;
@@ -68,8 +55,7 @@ TEST(AnsiStringTest, TrimAndUnquote)
     }
 }
 
-TEST_F(ConfigFileTest, ReadsSectionsValuesCommentsAndQuotes)
-{
+TEST_F(ConfigFileTest, ReadsSectionsValuesCommentsAndQuotes) {
     Put("game.ini",
         "top = first\n"
         "; a comment\n"
@@ -101,13 +87,12 @@ TEST_F(ConfigFileTest, ReadsSectionsValuesCommentsAndQuotes)
     EXPECT_EQ((std::vector<std::string>{"host", "quoted", "cut", "one", "two", "Port"}), names);
 }
 
-TEST_F(ConfigFileTest, TypedGettersConvertOrFailWithTheirReport)
-{
+TEST_F(ConfigFileTest, TypedGettersConvertOrFailWithTheirReport) {
     Nodrik::ConfigFile config;
     config.InsertSection("s");
     const std::pair<const char*, const char*> values[] = {
-        {"hex", "0x1F"}, {"ok", "OK"}, {"one", "1"}, {"f", "F"}, {"zero", "0"}, {"yes", "yes"},
-        {"neg", "-12"},  {"pi", "3.5"}, {"text", "abc"}, {"True", "TRUE"},
+        {"hex", "0x1F"}, {"ok", "OK"},   {"one", "1"},  {"f", "F"},      {"zero", "0"},
+        {"yes", "yes"},  {"neg", "-12"}, {"pi", "3.5"}, {"text", "abc"}, {"True", "TRUE"},
     };
     for (const auto& v : values) {
         config.SetStringValue("s", v.first, v.second);
@@ -157,8 +142,7 @@ TEST_F(ConfigFileTest, TypedGettersConvertOrFailWithTheirReport)
     }
 }
 
-TEST_F(ConfigFileTest, SettersNeedAnExistingSectionAndKeepTheOrder)
-{
+TEST_F(ConfigFileTest, SettersNeedAnExistingSectionAndKeepTheOrder) {
     Nodrik::ConfigFile config;
     TraceCapture capture;
     EXPECT_EQ("GetSection: Invalid operation", ThrownText([&] { config.SetUintValue("new", "a", 1); }));
@@ -182,8 +166,7 @@ TEST_F(ConfigFileTest, SettersNeedAnExistingSectionAndKeepTheOrder)
     EXPECT_TRUE(capture.Messages().empty());
 }
 
-TEST_F(ConfigFileTest, SavesTheUnnamedSectionFirstAndQuotesWhatWouldNotReadBack)
-{
+TEST_F(ConfigFileTest, SavesTheUnnamedSectionFirstAndQuotesWhatWouldNotReadBack) {
     Nodrik::ConfigFile config;
     config.SetStringValue("", "loose", "value");
     config.InsertSection("Main");
@@ -193,24 +176,41 @@ TEST_F(ConfigFileTest, SavesTheUnnamedSectionFirstAndQuotesWhatWouldNotReadBack)
     config.SetStringValue("Other", "empty", "");
     config.SaveToFile(Path("saved.cfg"));
     EXPECT_EQ(Path("saved.cfg"), config.GetFileName());
-    EXPECT_EQ("loose = value\n"
-              "\n"
-              "[Main]\n"
-              "plain = text\n"
-              "spaced = \"two words\"\n"
-              "\n"
-              "[Other]\n"
-              "empty = \n"
-              "\n",
-              Get("saved.cfg"));
+    EXPECT_EQ(
+        "loose = value\n"
+        "\n"
+        "[Main]\n"
+        "plain = text\n"
+        "spaced = \"two words\"\n"
+        "\n"
+        "[Other]\n"
+        "empty = \n"
+        "\n",
+        Get("saved.cfg"));
 }
 
-TEST_F(ConfigFileTest, EveryValueThatIsSavedLoadsBackUnchanged)
-{
+TEST_F(ConfigFileTest, EveryValueThatIsSavedLoadsBackUnchanged) {
     const std::vector<std::string> values = {
-        "two words",     "semi;colon",   "hash#tag",       "say \"hi\"",   "\"",          "\"quoted\"",
-        "tab\there",     "line\nbreak",  "cr\r",           "back\\slash",  "C:\\Games\\", " padded ",
-        "",              "bell\x07",     "a\"b;c",         "x = y",        "[not a section]", "\xE4\xB8\xAD text",
+        "two words",
+        "semi;colon",
+        "hash#tag",
+        "say \"hi\"",
+        "\"",
+        "\"quoted\"",
+        "tab\there",
+        "cr\r",
+        "back\\slash",
+        "C:\\Games\\",
+        " padded ",
+        "",
+        "bell\x07",
+        "a\"b;c",
+        "x = y",
+        "[not a section]",
+        "\xE4\xB8\xAD text",
+        "\\\"",
+        "a\"#b",
+        "nul\0inside",
     };
     Nodrik::ConfigFile config;
     config.InsertSection("s");
@@ -224,16 +224,108 @@ TEST_F(ConfigFileTest, EveryValueThatIsSavedLoadsBackUnchanged)
     }
 }
 
-TEST_F(ConfigFileTest, HandWrittenBackslashesStayAsTheyAre)
-{
-    Put("paths.ini", "[p]\nwin = \"C:\\Program Files\\x\"\nraw = C:\\dir\\n\n");
-    Nodrik::ConfigFile config(Path("paths.ini"));
-    EXPECT_EQ("C:\\Program Files\\x", config.GetStringValue("p", "win"));
-    EXPECT_EQ("C:\\dir\\n", config.GetStringValue("p", "raw"));
+// Every short value over the characters that matter to the reader: saving
+// either refuses it or writes what loads back unchanged.
+TEST_F(ConfigFileTest, ShortValuesOfEveryShapeLoadBackOrAreRefused) {
+    const std::string alphabet = "a \"#;\\=\t";
+    std::vector<std::string> values = {""};
+    for (std::size_t begin = 0, length = 1; length <= 3; ++length) {
+        const std::size_t end = values.size();
+        for (std::size_t i = begin; i < end; ++i) {
+            for (char c : alphabet) {
+                values.push_back(values[i] + c);
+            }
+        }
+        begin = end;
+    }
+    std::size_t refused = 0;
+    TraceCapture quiet;
+    for (const std::string& value : values) {
+        Nodrik::ConfigFile config;
+        config.InsertSection("s");
+        config.SetStringValue("s", "v", value);
+        try {
+            config.SaveToFile(Path("shape.ini"));
+        } catch (const Nodrik::Exception&) {
+            ++refused;
+            continue;
+        }
+        EXPECT_EQ(value, Nodrik::ConfigFile(Path("shape.ini")).GetStringValue("s", "v"))
+            << "[" << value << "]";
+    }
+    // Only values that mix quotes with comment characters are beyond every form.
+    EXPECT_LT(refused, values.size() / 4);
 }
 
-TEST_F(ConfigFileTest, ADuplicatedNameStopsTheLoadWithTheLineReport)
-{
+TEST_F(ConfigFileTest, WhatNoFormCarriesIsRefusedBeforeTheFileIsTouched) {
+    Put("kept.ini", "old = content\n");
+    struct Case {
+        const char* section;
+        const char* name;
+        const char* value;
+        std::vector<Message> report;
+    };
+    const Case cases[] = {
+        {"s",
+         "v",
+         "line\nbreak",
+         {{3, "FAIL: SaveToFile - Value does not read back"}, {1, "  sectionName: s, valueName: v"}}},
+        {"s",
+         "v",
+         "a\"#b c\"",
+         {{3, "FAIL: SaveToFile - Value does not read back"}, {1, "  sectionName: s, valueName: v"}}},
+        {"s",
+         "x=y",
+         "1",
+         {{3, "FAIL: SaveToFile - Value does not read back"}, {1, "  sectionName: s, valueName: x=y"}}},
+        {"s",
+         "n#",
+         "1",
+         {{3, "FAIL: SaveToFile - Value does not read back"}, {1, "  sectionName: s, valueName: n#"}}},
+        {"semi;",
+         "v",
+         "1",
+         {{3, "FAIL: SaveToFile - Section name does not read back"}, {1, "  sectionName: semi;"}}},
+        {" ", "v", "1", {{3, "FAIL: SaveToFile - Section name does not read back"}, {1, "  sectionName:  "}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        Nodrik::ConfigFile config;
+        config.InsertSection(c.section);
+        config.SetStringValue(c.section, c.name, c.value);
+        TraceCapture capture;
+        EXPECT_EQ("SaveToFile: Invalid operation", ThrownText([&] { config.SaveToFile(Path("kept.ini")); }));
+        EXPECT_EQ(c.report, capture.Messages());
+        EXPECT_EQ("old = content\n", Get("kept.ini"));
+        EXPECT_EQ("", config.GetFileName());
+    }
+}
+
+TEST_F(ConfigFileTest, HandWrittenBackslashesStayAsTheyAre) {
+    Put("paths.ini",
+        "[p]\n"
+        "win = \"C:\\temp\\new\"\n"
+        "share = \"\\\\server\\x41\"\n"
+        "spaced = \"C:\\Program Files\\x\"\n"
+        "raw = C:\\dir\\n\n"
+        "escaped = \"a\\\"b\"\n");
+    Nodrik::ConfigFile config(Path("paths.ini"));
+    EXPECT_EQ("C:\\temp\\new", config.GetStringValue("p", "win"));
+    EXPECT_EQ("\\\\server\\x41", config.GetStringValue("p", "share"));
+    EXPECT_EQ("C:\\Program Files\\x", config.GetStringValue("p", "spaced"));
+    EXPECT_EQ("C:\\dir\\n", config.GetStringValue("p", "raw"));
+    // A backslash protects nothing: the first and the last quote go.
+    EXPECT_EQ("a\\\"b", config.GetStringValue("p", "escaped"));
+
+    // Saved again, each reads back as it was.
+    config.SaveToFile(Path("again.ini"));
+    Nodrik::ConfigFile again(Path("again.ini"));
+    for (const char* name : {"win", "share", "spaced", "raw", "escaped"}) {
+        EXPECT_EQ(config.GetStringValue("p", name), again.GetStringValue("p", name)) << name;
+    }
+}
+
+TEST_F(ConfigFileTest, ADuplicatedNameStopsTheLoadWithTheLineReport) {
     Put("dup.ini", "[A]\nx = 1\n[a]\nX = 2\n");
     Nodrik::ConfigFile config;
     TraceCapture capture;
@@ -245,20 +337,19 @@ TEST_F(ConfigFileTest, ADuplicatedNameStopsTheLoadWithTheLineReport)
               capture.Messages());
 }
 
-TEST_F(ConfigFileTest, ASyntaxErrorStopsTheLoadWithTheLineReport)
-{
+TEST_F(ConfigFileTest, ASyntaxErrorStopsTheLoadWithTheLineReport) {
     Put("bad.ini", "[A]\n\njust words\n");
     Nodrik::ConfigFile config;
     TraceCapture capture;
-    EXPECT_EQ("LoadFromIniFile: Invalid operation", ThrownText([&] { config.LoadFromFile(Path("bad.ini")); }));
+    EXPECT_EQ("LoadFromIniFile: Invalid operation",
+              ThrownText([&] { config.LoadFromFile(Path("bad.ini")); }));
     EXPECT_EQ((std::vector<Message>{{3, "FAIL: LoadFromIniFile - Syntax error"},
                                     {3, "FAIL: LoadFromIniFile"},
                                     {1, "  line: 3 : just words"}}),
               capture.Messages());
 }
 
-TEST_F(ConfigFileTest, AFailedLoadKeepsTheSettingsHeldBefore)
-{
+TEST_F(ConfigFileTest, AFailedLoadKeepsTheSettingsHeldBefore) {
     Put("good.ini", "[keep]\nvalue = 1\n");
     Put("bad.ini", "[other]\nbroken line\n");
     Nodrik::ConfigFile config(Path("good.ini"));
@@ -276,8 +367,7 @@ TEST_F(ConfigFileTest, AFailedLoadKeepsTheSettingsHeldBefore)
     EXPECT_TRUE(shared.ContainsSection(""));
 }
 
-TEST_F(ConfigFileTest, SectionHandlesReadAndWrite)
-{
+TEST_F(ConfigFileTest, SectionHandlesReadAndWrite) {
     Nodrik::ConfigFile config;
     Nodrik::ConfigFileSection section = config.InsertSection("h");
     section.SetStringValue("k", "v");
@@ -289,4 +379,4 @@ TEST_F(ConfigFileTest, SectionHandlesReadAndWrite)
     EXPECT_EQ("h", reader.GetName());
 }
 
-} // namespace
+}  // namespace

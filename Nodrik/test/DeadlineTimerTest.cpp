@@ -7,6 +7,7 @@
 #include "Nodrik/DateTime.h"
 
 #include "TestSupport/Eventually.h"
+#include "TestSupport/ThreadNames.h"
 #include "TestSupport/TraceCapture.h"
 
 #include <gtest/gtest.h>
@@ -18,21 +19,8 @@
 using namespace Nodrik;
 using namespace Nodrik::Asio;
 using TestSupport::Eventually;
+using TestSupport::HasThreadNamed;
 using TestSupport::TraceCapture;
-
-namespace {
-
-bool HasThreadNamed(const std::string& name)
-{
-    for (const ThreadStatus& status : ThreadManaging::GetThreadsStatus()) {
-        if (status.Name() == name) {
-            return true;
-        }
-    }
-    return false;
-}
-
-} // namespace
 
 TEST(DeadlineTimerTest, FiresOnceOnTheSharedServiceThread)
 {

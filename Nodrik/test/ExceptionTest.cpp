@@ -49,7 +49,10 @@ TEST(ExceptionTest, ThrowMacrosCarryTheGivenPlaceAndTheFixedTexts)
         {[] { NODRIK_THROW(11, "P", "F", std::string("Too large")); }, "Too large"},
         {[] {
              std::size_t m_end = 0, m_current = 1;
+             // The condition's spelling is the text: the formatter must leave it.
+             // clang-format off
              NODRIK_CHECK(m_end >= m_current + sizeof( Nodrik::Uint8 ), 11, "P", "F");
+             // clang-format on
          },
          "Check failed \"m_end >= m_current + sizeof( Nodrik::Uint8 )\""},
         {[] { Nodrik::ThrowCheckFailed(11, "P", "F", "true == result"); }, "Check failed \"true == result\""},

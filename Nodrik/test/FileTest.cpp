@@ -1,54 +1,32 @@
 #include "Nodrik/File.h"
 
 #include "Nodrik/Exception.h"
+#include "TestSupport/TempFolder.h"
+#include "TestSupport/ThrownText.h"
 #include "TestSupport/TraceCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <boost/filesystem.hpp>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
+using TestSupport::ThrownText;
 using TestSupport::TraceCapture;
 typedef TraceCapture::Message Message;
 namespace fs = boost::filesystem;
 
 class FileTest : public ::testing::Test {
 protected:
-    FileTest() : m_dir(fs::temp_directory_path() / fs::unique_path("file-%%%%%%%%")) { fs::create_directories(m_dir); }
-    ~FileTest() override { fs::remove_all(m_dir); }
+    std::string Path(const std::string& name) const { return m_folder.Path(name); }
+    void Put(const std::string& name, const std::string& content) const { m_folder.Write(name, content); }
+    std::string Get(const std::string& name) const { return m_folder.Read(name); }
 
-    std::string Path(const std::string& name) const { return (m_dir / name).string(); }
-    void Put(const std::string& name, const std::string& content) const
-    {
-        std::ofstream(Path(name), std::ios::binary) << content;
-    }
-    std::string Get(const std::string& name) const
-    {
-        std::ifstream in(Path(name), std::ios::binary);
-        std::stringstream content;
-        content << in.rdbuf();
-        return content.str();
-    }
-
-    fs::path m_dir;
+    TestSupport::TempFolder m_folder;
 };
-
-template <class F>
-std::string ThrownText(F f)
-{
-    try {
-        f();
-    } catch (const Nodrik::Exception& exception) {
-        return exception.GetFunction() + ": " + exception.GetText();
-    }
-    return "nothing thrown";
-}
 
 TEST_F(FileTest, MissingRelativeFileReportsTheCurrentFolder)
 {

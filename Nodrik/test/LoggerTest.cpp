@@ -1,5 +1,7 @@
 #include "Nodrik/Logger.h"
 
+#include "TestSupport/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <boost/filesystem.hpp>
@@ -19,8 +21,7 @@ namespace fs = boost::filesystem;
 
 class LoggerTest : public ::testing::Test {
 protected:
-    LoggerTest() : m_dir(fs::temp_directory_path() / fs::unique_path("logger-%%%%%%%%")) { fs::create_directories(m_dir); }
-    ~LoggerTest() override { fs::remove_all(m_dir); }
+    LoggerTest() : m_dir(m_folder.Path()) {}
 
     std::string Name(const std::string& name) const { return (m_dir / name).string(); }
 
@@ -43,6 +44,7 @@ protected:
         return lines;
     }
 
+    TestSupport::TempFolder m_folder;
     fs::path m_dir;
 };
 

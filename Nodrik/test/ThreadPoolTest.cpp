@@ -10,6 +10,9 @@
 
 #include <atomic>
 #include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
 
 using namespace Nodrik;
 using namespace Nodrik::ThreadPool;
@@ -271,4 +274,144 @@ TEST(ThreadPoolSingleThreadTest, OneThreadNeverBlocksAndStillTakesEveryWork)
     }
     EXPECT_EQ(ran.load(), 5);
     Shutdown();
+}
+
+namespace {
+
+// The same behaviour on a lone thread (it never waits on the idle condition,
+// only sleeps between polls) and on many (most wait, a few look for work
+// before they sleep).
+class ThreadPoolAtSizeTest : public ::testing::TestWithParam<Uint32> {
+protected:
+    void SetUp() override { Startup(GetParam()); }
+    void TearDown() override { Shutdown(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ThreadPoolAtSizeTest, ::testing::Values(1u, 8u),
+                         [](const ::testing::TestParamInfo<Uint32>& info) {
+                             return std::to_string(info.param) + "Threads";
+                         });
+
+} // namespace
+
+// Ordered works interleaved with plain ones: one at a time, in submission
+// order, each seeing what the one before it wrote (the sanitizer build checks
+// that the pool hands that over).
+TEST_P(ThreadPoolAtSizeTest, OrderedWorksRunOneAtATimeInSubmissionOrder)
+{
+    Schedulable token;
+    std::vector<int> order;
+    std::atomic<int> running{0};
+    std::atomic<bool> overlapped{false};
+    std::atomic<int> plain{0};
+    WorkPtr last;
+    for (int i = 0; i < 400; ++i) {
+        last = SubmitWork("Ordered", "Test", [&, i] {
+            if (running.fetch_add(1) != 0) {
+                overlapped = true;
+            }
+            order.push_back(i);
+            running.fetch_sub(1);
+        }, Barriers{std::make_shared<OrderBarrier>(token)});
+        SubmitWork("Plain", "Test", [&] { ++plain; });
+    }
+    ASSERT_TRUE(last->WaitForComplete(20000));
+    EXPECT_FALSE(overlapped.load());
+    ASSERT_EQ(order.size(), 400u);
+    for (int i = 0; i < 400; ++i) {
+        ASSERT_EQ(order[i], i);
+    }
+    EXPECT_TRUE(Eventually([&] { return plain.load() == 400; }));
+}
+
+// Bursts with gaps between them, so threads go idle, sleep and are woken
+// again; several threads wait for completions at once. Every work runs once
+// and is counted once, in the pool's total and in the threads' statuses.
+TEST_P(ThreadPoolAtSizeTest, BurstsAfterIdleGapsAllRunAndAreCounted)
+{
+    const int rounds = 4;
+    const int perRound = 300;
+    Uint64 before = GetNumCompleteWorks();
+    std::atomic<int> ran{0};
+    for (int round = 0; round < rounds; ++round) {
+        std::vector<WorkPtr> works;
+        for (int i = 0; i < perRound; ++i) {
+            works.push_back(SubmitWork("Burst", "Test", [&] { ++ran; }));
+        }
+        std::vector<std::thread> waiters;
+        std::atomic<int> completed{0};
+        for (int w = 0; w < 4; ++w) {
+            waiters.emplace_back([&, w] {
+                for (std::size_t i = std::size_t(w); i < works.size(); i += 4) {
+                    completed += works[i]->WaitForComplete(20000) ? 1 : 0;
+                }
+            });
+        }
+        for (std::thread& waiter : waiters) {
+            waiter.join();
+        }
+        EXPECT_EQ(completed.load(), perRound);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));  // every thread idle
+    }
+    EXPECT_EQ(ran.load(), rounds * perRound);
+    EXPECT_TRUE(Eventually([&] { return GetNumCompleteWorks() == before + rounds * perRound; }));
+    EXPECT_TRUE(Eventually([&] {
+        Uint32 counted = 0;
+        for (const ThreadPool::ThreadStatus& status : GetThreadsStatus()) {
+            counted += status.completedCount;
+        }
+        return counted == Uint32(rounds * perRound);
+    }));
+}
+
+// A shutdown that meets a full queue: every work either ran or was canceled,
+// none is left behind, waiters return, and the token is free again.
+TEST_P(ThreadPoolAtSizeTest, ShutdownWithAFullQueueLeavesNoWorkBehind)
+{
+    Schedulable token;
+    Gate gate;
+    std::vector<WorkPtr> holders;
+    for (Uint32 i = 0; i < GetParam(); ++i) {
+        holders.push_back(SubmitWork("Holder", "Test", gate.Work()));
+    }
+    ASSERT_TRUE(Eventually([&] { return GetNumIdleThreads() == 0; }));
+    std::atomic<int> ran{0};
+    std::vector<WorkPtr> queued;
+    for (int i = 0; i < 100; ++i) {
+        queued.push_back(SubmitWork("Queued", "Test", [&] { ++ran; }));
+        queued.push_back(
+            SubmitWork("Queued ordered", "Test", [&] { ++ran; }, Barriers{std::make_shared<OrderBarrier>(token)}));
+    }
+    std::atomic<int> waitersReturned{0};
+    std::vector<std::thread> waiters;
+    for (std::size_t i = 0; i < queued.size(); i += 50) {
+        waiters.emplace_back([&, i] {
+            queued[i]->WaitForComplete(3600 * 1000);
+            ++waitersReturned;
+        });
+    }
+    std::thread opener([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        gate.open = true;
+    });
+    {
+        TraceCapture capture;  // the blocked works' report
+        Shutdown();
+    }
+    opener.join();
+    for (std::thread& waiter : waiters) {
+        waiter.join();
+    }
+    EXPECT_EQ(waitersReturned.load(), int(waiters.size()));
+    int canceled = 0;
+    for (const WorkPtr& work : queued) {
+        EXPECT_TRUE(work->IsComplete() || work->IsCanceled()) << work->Name();
+        canceled += work->IsCanceled() ? 1 : 0;
+    }
+    EXPECT_EQ(ran.load() + canceled, int(queued.size()));
+    EXPECT_EQ(GetNumWaitingWorks(), 0u);
+    EXPECT_EQ(token.GetNumTotalWorks(), 0u);
+    for (const WorkPtr& holder : holders) {
+        EXPECT_TRUE(holder->IsComplete());
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "Nodrik/DateTime.h"
 
+#include "TestSupport/TempFolder.h"
 #include "TestSupport/TraceCapture.h"
 
 #include <gtest/gtest.h>
@@ -30,19 +31,6 @@ std::string ReadFile(const std::string& path)
     content << in.rdbuf();
     return content.str();
 }
-
-class TempDir {
-public:
-    TempDir() : m_path(boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("trace-%%%%%%%%"))
-    {
-        boost::filesystem::create_directories(m_path);
-    }
-    ~TempDir() { boost::filesystem::remove_all(m_path); }
-    std::string File(const std::string& name) const { return (m_path / name).string(); }
-
-private:
-    boost::filesystem::path m_path;
-};
 
 // Puts the built-in listener back to silence whatever a test did to it.
 class BuiltInListenerLevel {
@@ -244,8 +232,8 @@ TEST(TraceTest, HeaderLinesAreSeventyNineCharactersWide)
 
 TEST(TraceTest, TraceFileKeepsTheLastSixteenEarlyMessagesUntilItOpens)
 {
-    TempDir dir;
-    const std::string path = dir.File("early.txt");
+    TestSupport::TempFolder dir;
+    const std::string path = dir.Path("early.txt");
     Trace::TextFileListener* listener = new Trace::TextFileListener(path, 0, 3);
     {
         Trace::ListenerHolder holder(listener, 1);
@@ -266,8 +254,8 @@ TEST(TraceTest, TraceFileKeepsTheLastSixteenEarlyMessagesUntilItOpens)
 
 TEST(TraceTest, TraceFileWithFewEarlyMessagesHasNoOverflowLine)
 {
-    TempDir dir;
-    const std::string path = dir.File("few.txt");
+    TestSupport::TempFolder dir;
+    const std::string path = dir.Path("few.txt");
     {
         Trace::ListenerHolder holder(new Trace::TextFileListener(path, 0, 3), 1);
         Trace::Write(2, "early");
@@ -278,8 +266,8 @@ TEST(TraceTest, TraceFileWithFewEarlyMessagesHasNoOverflowLine)
 
 TEST(TraceTest, TimestampedTraceFileStampsEachPieceAndKeepsLineBreaks)
 {
-    TempDir dir;
-    const std::string path = dir.File("stamped.txt");
+    TestSupport::TempFolder dir;
+    const std::string path = dir.Path("stamped.txt");
     {
         Trace::ListenerHolder holder(new Trace::TextFileListener(path, Trace::TextFile::FLAG_TIMESTAMPS | 2, 3), 1);
         EXPECT_TRUE(boost::filesystem::exists(path));  // opened at once
@@ -292,8 +280,8 @@ TEST(TraceTest, TimestampedTraceFileStampsEachPieceAndKeepsLineBreaks)
 
 TEST(TraceTest, DateTimeStampsShowFractionsOnlyWhenNotZero)
 {
-    TempDir dir;
-    const std::string path = dir.File("fraction.txt");
+    TestSupport::TempFolder dir;
+    const std::string path = dir.Path("fraction.txt");
     {
         Trace::TextFile file(path, Trace::TextFile::FLAG_TIMESTAMPS | Trace::TextFile::FLAG_OPEN_AT_ONCE, 3);
         const boost::posix_time::ptime day(boost::gregorian::date(2026, 12, 21));
@@ -306,18 +294,18 @@ TEST(TraceTest, DateTimeStampsShowFractionsOnlyWhenNotZero)
 
 TEST(TraceTest, TraceFileNameChangesOnlyWhileClosed)
 {
-    TempDir dir;
-    Trace::TextFileListener* listener = new Trace::TextFileListener(dir.File("a.txt"), 0, 3);
+    TestSupport::TempFolder dir;
+    Trace::TextFileListener* listener = new Trace::TextFileListener(dir.Path("a.txt"), 0, 3);
     Trace::ListenerHolder holder(listener, 1);
-    listener->ChangeFileName(dir.File("b.txt"));
+    listener->ChangeFileName(dir.Path("b.txt"));
     Trace::Write(3, "go");
-    EXPECT_TRUE(boost::filesystem::exists(dir.File("b.txt")));
-    EXPECT_FALSE(boost::filesystem::exists(dir.File("a.txt")));
+    EXPECT_TRUE(boost::filesystem::exists(dir.Path("b.txt")));
+    EXPECT_FALSE(boost::filesystem::exists(dir.Path("a.txt")));
 
     TraceCapture capture;
-    listener->ChangeFileName(dir.File("c.txt"));
-    EXPECT_TRUE(capture.Contains("Cannot change trace file name, current: " + dir.File("b.txt") +
-                                 ", to-change: " + dir.File("c.txt")));
+    listener->ChangeFileName(dir.Path("c.txt"));
+    EXPECT_TRUE(capture.Contains("Cannot change trace file name, current: " + dir.Path("b.txt") +
+                                 ", to-change: " + dir.Path("c.txt")));
 }
 
 TEST(TraceTest, ATraceFileThatCannotOpenDisablesItsListener)

@@ -38,11 +38,16 @@ TEST(WorkerThreadTest, RunsWorksInSubmissionOrderIncludingWorksAddedByWorks)
     Recorder recorder;
     WorkerThread worker;
     worker.Start("Worker", 3600 * 1000);  // only wakes make it run
+    // "c" is queued by "a" only once "b" has been queued, so that "b" is
+    // submitted first however early the worker starts on "a".
+    std::atomic<bool> bQueued{false};
     worker.AddWork([&] {
         recorder.Add("a");
+        Eventually([&] { return bQueued.load(); });
         worker.AddWork([&] { recorder.Add("c"); }, "c");
     }, "a");
     worker.AddWork([&] { recorder.Add("b"); }, "b");
+    bQueued = true;
     EXPECT_TRUE(Eventually([&] { return recorder.Get().size() == 3; }));
     EXPECT_EQ(recorder.Get(), (std::vector<std::string>{"a", "b", "c"}));
     worker.Abort();

@@ -114,6 +114,16 @@ TEST_F(FileManagerTest, WritingAndRemovingStayInsideTheWritableFolder)
         EXPECT_TRUE(Exists("keep.txt"));
     }
     EXPECT_TRUE(std::filesystem::exists(outside));
+    // Names that end at the folder itself once "." steps are taken, or once the
+    // system cuts them at a zero byte.
+    for (const std::string& name : {std::string("."), std::string("./"), std::string("./."),
+                                    std::string("\0out/deeper", 11), std::string("out\0/..", 7)}) {
+        SCOPED_TRACE(name);
+        files->removeDirectory(name);
+        files->RemoveFile(name);
+        EXPECT_TRUE(Exists("keep.txt"));
+        EXPECT_TRUE(Exists("out/deeper"));
+    }
     files->removeDirectory("out");
     EXPECT_FALSE(Exists("out"));
 }

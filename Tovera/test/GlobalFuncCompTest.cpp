@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Engine/Image.h"
+#include "Engine/JavaBridge.h"
 #include "Engine/LuaEngine.h"
 #include "LuaBind/LuaBind.h"
 #include "Nodrik/Base64.h"
@@ -213,6 +214,41 @@ TEST_F(GlobalFuncCompTest, AnAnswerAfterTheScriptsHaveGoneDoesNothing) {
     std::thread([&] { late(true, "x.png"); }).join();
     late = nullptr;
     EXPECT_TRUE(run.log->With("lua late").empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The scripts' analytics, notification and sharing tables reach the Java
+// side by the method names and signatures the activity offers.
+TEST_F(GlobalFuncCompTest, TheScriptsJavaTablesCallTheJavaSide) {
+    std::vector<std::string> calls;
+    Engine::JavaBridge::SetFake([&](const Engine::JavaCall& call) {
+        std::string line = call.methodName + call.signature;
+        for (const Engine::JavaArgument& argument : call.arguments) {
+            line += " " + (argument.kind == Engine::JavaArgument::Kind::Text ? argument.text
+                                                                             : std::to_string(argument.integer));
+        }
+        calls.push_back(line);
+        Engine::JavaAnswer answer;
+        answer.found = true;
+        answer.text = "uid-1";
+        return answer;
+    });
+    ASSERT_TRUE(run.Lua(R"(
+        Tovera.GoogleAnalytics.SendViewTracker("Lobby")
+        Tovera.GoogleAnalytics.SetUserID(77)
+        Tovera.LocalPushCross.AddNoticfy("title", "text", 1, 60, 0)
+        Tovera.LocalPushCross.CancelNotify(1)
+        TestLog("uid " .. Tovera.AppsFlyerCross.GetUID())
+    )")) << ::testing::PrintToString(run.TakeTrace());
+    Engine::JavaBridge::SetFake(nullptr);
+    EXPECT_EQ(calls, (Lines{"SendGoogleAnalyticsViewTracker(Ljava/lang/String;)V Lobby",
+                            "SetGoogleAnalyticsUserID(I)V 77",
+                            "AddNoticfy(Ljava/lang/String;Ljava/lang/String;III)V title text 1 60 0",
+                            "CancelNotify(I)V 1", "getAppsFlyerUID()Ljava/lang/String;"}));
+    EXPECT_EQ(run.log->lines.back(), "lua uid uid-1");
 }
 
 }  // namespace

@@ -1,18 +1,16 @@
-#include "Tovera/core/Processor.h"
-#include "Tovera/components/TaskQueue.h"
-
-#include "Engine/Ref.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <functional>
-#include <thread>
-
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "Engine/Ref.h"
+#include "Tovera/components/TaskQueue.h"
+#include "Tovera/core/Processor.h"
 
 using Tovera::IProcess;
 using Tovera::Processor;
@@ -25,8 +23,7 @@ typedef std::vector<std::string> Lines;
 class NamedProcess : public IProcess {
 public:
     NamedProcess(std::string name, Lines* log) : m_name(std::move(name)), m_log(log) {}
-    void Process(float) override
-    {
+    void Process(float) override {
         m_log->push_back(m_name);
         if (onProcess) {
             onProcess();
@@ -41,12 +38,10 @@ private:
 
 class ProcessorTest : public ::testing::Test {
 protected:
-    std::shared_ptr<NamedProcess> Make(const std::string& name)
-    {
+    std::shared_ptr<NamedProcess> Make(const std::string& name) {
         return std::make_shared<NamedProcess>(name, &log);
     }
-    Lines Tick()
-    {
+    Lines Tick() {
         log.clear();
         processor->OnTick(1.0f / 60);
         return log;
@@ -56,8 +51,7 @@ protected:
     Lines log;
 };
 
-TEST_F(ProcessorTest, OneFrameCallsEveryKeyInAscendingOrder)
-{
+TEST_F(ProcessorTest, OneFrameCallsEveryKeyInAscendingOrder) {
     const int keys[] = {102, 1, 16, 100, 3, 15, 5, 101, 14, 10, 13};
     for (int key : keys) {
         processor->AddProcessor(key, Make(std::to_string(key)));
@@ -65,8 +59,7 @@ TEST_F(ProcessorTest, OneFrameCallsEveryKeyInAscendingOrder)
     EXPECT_EQ(Tick(), (Lines{"1", "3", "5", "10", "13", "14", "15", "16", "100", "101", "102"}));
 }
 
-TEST_F(ProcessorTest, RequestsApplyInTheOrderMade)
-{
+TEST_F(ProcessorTest, RecordsOfOneFrameUnderOneKey) {
     auto p = Make("p");
     auto q = Make("q");
     struct Case {
@@ -76,10 +69,16 @@ TEST_F(ProcessorTest, RequestsApplyInTheOrderMade)
         Lines expected;
     } cases[] = {
         {"add then remove in one frame never calls it", {{true, p}, {false, p}}, false, {}},
-        {"remove then add another replaces it", {{false, p}, {true, q}}, true, {"q"}},
+        {"add p then remove q adds nothing", {{true, p}, {false, q}}, false, {}},
+        {"the first recorded addition stays", {{true, p}, {true, q}}, false, {"p"}},
+        {"remove then add another replaces it: the removal is not lost",
+         {{false, p}, {true, q}},
+         true,
+         {"q"}},
         {"remove then add the same keeps it", {{false, p}, {true, p}}, true, {"p"}},
         {"add over an active key does not replace it", {{true, q}}, true, {"p"}},
-        {"removal of another object leaves it", {{false, q}}, true, {"p"}},
+        {"a removal naming another object suspends it", {{false, q}}, true, {}},
+        {"a later removal record does not replace the first", {{false, q}, {false, p}}, true, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -104,8 +103,38 @@ TEST_F(ProcessorTest, RequestsApplyInTheOrderMade)
     }
 }
 
-TEST_F(ProcessorTest, ChangesMadeDuringATickTakeEffectFromTheNext)
-{
+TEST_F(ProcessorTest, ASuspendedProcessResumesWithTheOppositeCall) {
+    auto p = Make("p");
+    auto q = Make("q");
+    processor->AddProcessor(7, p);
+    EXPECT_EQ(Tick(), (Lines{"p"}));
+    processor->RemoveProcessor(7, q);  // names another object: p waits
+    EXPECT_EQ(Tick(), Lines{});
+    processor->RemoveProcessor(7, p);  // the first removal record stays
+    EXPECT_EQ(Tick(), Lines{});
+    processor->AddProcessor(7, q);  // deletes the record; p is still active, so q waits outside
+    EXPECT_EQ(Tick(), (Lines{"p"}));
+    processor->RemoveProcessor(7, p);
+    EXPECT_EQ(Tick(), Lines{});
+    processor->AddProcessor(7, q);
+    EXPECT_EQ(Tick(), (Lines{"q"}));
+}
+
+TEST_F(ProcessorTest, ARemovalRecordKeepsItsObjectAliveUntilTheKeyIsAddedAgain) {
+    auto p = Make("p");
+    std::weak_ptr<NamedProcess> watch = p;
+    processor->AddProcessor(7, p);
+    EXPECT_EQ(Tick(), (Lines{"p"}));
+    processor->RemoveProcessor(7, p);
+    p.reset();
+    EXPECT_EQ(Tick(), Lines{});
+    EXPECT_FALSE(watch.expired());
+    processor->AddProcessor(7, Make("q"));
+    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(Tick(), (Lines{"q"}));
+}
+
+TEST_F(ProcessorTest, ChangesMadeDuringATickTakeEffectFromTheNext) {
     auto p = Make("p");
     auto q = Make("q");
     auto changer = Make("changer");
@@ -121,8 +150,7 @@ TEST_F(ProcessorTest, ChangesMadeDuringATickTakeEffectFromTheNext)
     EXPECT_EQ(Tick(), (Lines{"q", "changer"}));
 }
 
-TEST_F(ProcessorTest, AThrowingProcessDoesNotCostTheFrame)
-{
+TEST_F(ProcessorTest, AThrowingProcessDoesNotCostTheFrame) {
     auto bad = Make("bad");
     bad->onProcess = [] { throw std::runtime_error("boom"); };
     processor->AddProcessor(1, bad);
@@ -131,8 +159,7 @@ TEST_F(ProcessorTest, AThrowingProcessDoesNotCostTheFrame)
     EXPECT_EQ(Tick(), (Lines{"bad", "good"}));
 }
 
-TEST_F(ProcessorTest, SingletonGroupRunsAfterSharedGroup)
-{
+TEST_F(ProcessorTest, SingletonGroupRunsAfterSharedGroup) {
     NamedProcess plain("plain", &log);
     processor->AddSingletonProcessor(1, &plain);
     processor->AddProcessor(50, Make("shared"));
@@ -141,8 +168,7 @@ TEST_F(ProcessorTest, SingletonGroupRunsAfterSharedGroup)
     EXPECT_EQ(Tick(), (Lines{"shared"}));
 }
 
-TEST_F(ProcessorTest, ClearDuringATickIsSafeAndEmptiesEverything)
-{
+TEST_F(ProcessorTest, ClearDuringATickIsSafeAndEmptiesEverything) {
     auto clearer = Make("clearer");
     clearer->onProcess = [&] { processor->Clear(); };
     processor->AddProcessor(1, clearer);
@@ -151,8 +177,7 @@ TEST_F(ProcessorTest, ClearDuringATickIsSafeAndEmptiesEverything)
     EXPECT_EQ(Tick(), Lines{});
 }
 
-TEST(TaskQueueTest, RunsAtMostFiveQueuedTasksPerFrame)
-{
+TEST(TaskQueueTest, RunsAtMostFiveQueuedTasksPerFrame) {
     TaskQueue queue;
     std::vector<int> ran;
     for (int i = 0; i < 12; ++i) {
@@ -168,8 +193,7 @@ TEST(TaskQueueTest, RunsAtMostFiveQueuedTasksPerFrame)
     EXPECT_EQ(ran, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
 }
 
-TEST(TaskQueueTest, TaskPostedByATaskRunsNextFrame)
-{
+TEST(TaskQueueTest, TaskPostedByATaskRunsNextFrame) {
     TaskQueue queue;
     std::vector<std::string> ran;
     queue.PushTask([&] {
@@ -182,8 +206,7 @@ TEST(TaskQueueTest, TaskPostedByATaskRunsNextFrame)
     EXPECT_EQ(ran, (std::vector<std::string>{"first", "second"}));
 }
 
-TEST(TaskQueueTest, FailingOrEmptyTaskIsReportedAndTheRestRun)
-{
+TEST(TaskQueueTest, FailingOrEmptyTaskIsReportedAndTheRestRun) {
     TaskQueue queue;
     int ran = 0;
     queue.PushTask([] { throw std::runtime_error("task failed"); });
@@ -194,8 +217,7 @@ TEST(TaskQueueTest, FailingOrEmptyTaskIsReportedAndTheRestRun)
     EXPECT_EQ(queue.GetTaskCount(), 0u);
 }
 
-TEST(TaskQueueTest, TasksPushedFromOtherThreadsAllRunOnTheProcessingThread)
-{
+TEST(TaskQueueTest, TasksPushedFromOtherThreadsAllRunOnTheProcessingThread) {
     TaskQueue queue;
     std::atomic<int> ran{0};
     std::vector<std::thread> threads;
@@ -215,4 +237,4 @@ TEST(TaskQueueTest, TasksPushedFromOtherThreadsAllRunOnTheProcessingThread)
     EXPECT_EQ(ran.load(), 40);
 }
 
-} // namespace
+}  // namespace

@@ -78,18 +78,22 @@ protected:
 
 TEST_F(SceneChangeTest, StartUpRunsTheScriptsInTheFirstFrameAndEntersTheFirstScene)
 {
+    // Settings that are there at once, so that frames count from start-up.
+    Kind<RecordingComp>(4);
     run.Start();
-    // Frame 1: the built-in start-up components (1 and 6) start, the strategy
-    // sees them all started and runs PreLoad.lua and main.lua; main asks for
-    // scene 1. One strategy state per frame after that.
+    // Frame 1: the start-up components start, all but the patches, which
+    // wait for the databases (17) to have started; frame 2: the patches start,
+    // the strategy sees them all started and runs PreLoad.lua and main.lua;
+    // main asks for scene 1. One strategy state per frame after that.
     LinesByFrame expected = {
-        {1, {"lua preload", "lua main"}},
-        {8, {"start 11", "lua 11", "start 13", "lua 13"}},
-        {10, {"lua start module 1 A"}},
-        {11, {"lua start module 2 A"}},
-        {12, {"enter 11", "enter 13"}},
-        {14, {"lua enter module 1 A"}},
-        {15, {"lua enter module 2 A"}},
+        {1, {"start 4", "lua 4"}},
+        {2, {"lua preload", "lua main"}},
+        {9, {"start 11", "lua 11", "start 13", "lua 13"}},
+        {11, {"lua start module 1 A"}},
+        {12, {"lua start module 2 A"}},
+        {13, {"enter 4", "enter 11", "enter 13"}},
+        {15, {"lua enter module 1 A"}},
+        {16, {"lua enter module 2 A"}},
     };
     EXPECT_EQ(Record(1, 20), expected);
     EXPECT_EQ(Core()->GetCurrentSceneId(), 1);
@@ -186,14 +190,15 @@ TEST_F(SceneChangeTest, ModuleStopAnswers)
 
 TEST_F(SceneChangeTest, FailingStartModuleIsReportedAndRetriedNextFrame)
 {
+    Kind<RecordingComp>(4);  // settings at once, so that frames count from start-up
     run.Start();
-    run.Frame();
+    run.Frames(2);
     ASSERT_TRUE(run.Lua("FailStart[1] = 2"));
     run.TakeTrace();
-    // Module 1 would start in frame 10; it fails there and in frame 11, then
-    // starts in frame 12, and module 2 follows in the next frame.
+    // Module 1 would start in frame 11; it fails there and in frame 12, then
+    // starts in frame 13, and module 2 follows in the next frame.
     LinesByFrame starts;
-    for (int frame = 2; frame <= 14; ++frame) {
+    for (int frame = 3; frame <= 15; ++frame) {
         run.log->Clear();
         run.Frame();
         Lines started = run.log->With("lua start module");
@@ -201,7 +206,7 @@ TEST_F(SceneChangeTest, FailingStartModuleIsReportedAndRetriedNextFrame)
             starts[frame] = started;
         }
     }
-    EXPECT_EQ(starts, (LinesByFrame{{12, {"lua start module 1 A"}}, {13, {"lua start module 2 A"}}}));
+    EXPECT_EQ(starts, (LinesByFrame{{13, {"lua start module 1 A"}}, {14, {"lua start module 2 A"}}}));
     int reports = 0;
     for (const std::string& line : run.TakeTrace()) {
         reports += line.find("WARNING: ModuleMgr::StartModule - ") == 0 ? 1 : 0;

@@ -53,9 +53,10 @@ TEST_F(SqliteCompTest, NamesNeverLeaveTheDatabaseFolder) {
         EXPECT_FALSE(db->IsDBOpened(name)) << name;
     }
     EXPECT_FALSE(Exists("escape.db"));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(run.writable + "sql"),
-                            std::filesystem::directory_iterator()),
-              0);
+    // Only what other components keep there (the patch records).
+    for (const auto& entry : std::filesystem::directory_iterator(run.writable + "sql")) {
+        EXPECT_EQ(entry.path().filename(), "PatchManager.db");
+    }
 }
 
 TEST_F(SqliteCompTest, AFailedOpenIsNotRecorded) {

@@ -12,7 +12,7 @@
 // instead of reaching a freed object. PB.RobotAI() makes a free-standing
 // robot that Lua owns. Main thread only.
 
-#include "AI/RobotCore.h"
+#include "AI/Core/RobotCore.h"
 
 #include "Tovera/core/IComp.h"
 #include "Tovera/core/ILuaBridge.h"

@@ -1,6 +1,6 @@
 #include "AI/RobotLuaRecords.h"
 
-#include "AI/TileCode.h"
+#include "AI/Core/TileCode.h"
 
 #include "LuaBind/LuaException.h"
 

@@ -10,7 +10,7 @@
 // missing or non-numeric value, or a tile field holding no tile code,
 // raises a Lua argument error before any operation runs.
 
-#include "AI/RobotRecords.h"
+#include "AI/Core/RobotRecords.h"
 
 #include "LuaBind/LuaRef.h"
 

@@ -4,6 +4,16 @@
 
 namespace Engine {
 
+// When the engine's frame loop ends besides Director::End(): after a number of
+// frames or of seconds (0: no limit). Paced frames keep the director's frame
+// interval and measure their time step; unpaced ones run back to back, each
+// with the frame interval as its time step (for tests and tools).
+struct FrameLoopLimits {
+    unsigned long frames = 0;
+    double seconds = 0;
+    bool paced = true;
+};
+
 // The engine's language numbers; the app maps them to its own locale codes.
 enum class LanguageType : int {
     English = 0,
@@ -59,9 +69,10 @@ public:
     // InitContextAttributes() then OnLaunchFinished(); later calls answer
     // the first result without calling again.
     bool Launch();
-    // Launch(), then frames at the director's frame interval until
-    // Director::End(); answers 0, or 1 when the launch failed.
-    int Run();
+    // Launch(), then the engine's frame loop: frames at the director's frame
+    // interval until Director::End() or a limit; answers 0, or 1 when the
+    // launch failed.
+    int Run(const FrameLoopLimits& limits = FrameLoopLimits());
 
 protected:
     Application();

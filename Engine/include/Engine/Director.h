@@ -4,6 +4,8 @@
 #include "Engine/Scheduler.h"
 #include "Engine/View.h"
 
+#include "Nodrik/ThreadChecker.h"
+
 #include <chrono>
 #include <memory>
 
@@ -24,7 +26,8 @@ class Scene;
 // switch to a scene set since the last frame (old scene exits, new one
 // enters), then the release pool is cleared. So a scene set inside a callback
 // enters after that callback has returned, never inside it. A stopped loop
-// runs no frames at all. Main thread only.
+// runs no frames at all. Main thread only (checked in checking builds: the
+// first frame or scene call binds it; Reset() unbinds).
 class Director {
 public:
     static Director& GetInstance();
@@ -90,6 +93,7 @@ private:
     std::chrono::steady_clock::time_point m_lastFrame;
     Scheduler m_scheduler;
     EventDispatcher m_eventDispatcher;
+    Nodrik::ThreadChecker m_threadChecker;
 };
 
 } // namespace Engine

@@ -2,6 +2,8 @@
 
 #include "Engine/Event.h"
 
+#include "Nodrik/ThreadChecker.h"
+
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -27,7 +29,7 @@ class Node;
 // listener may remove itself or any other listener from inside its callback:
 // a removed listener is not called again, not even later in the same
 // dispatch. A listener added during a dispatch first hears the next event.
-// Main thread only.
+// Main thread only (checked in checking builds).
 class EventDispatcher {
 public:
     EventDispatcher() = default;
@@ -56,6 +58,8 @@ public:
 
     std::size_t GetListenerCount() const { return m_entries.size(); }
     bool IsDispatching() const { return m_dispatchDepth > 0; }
+    // Lets the next call bind the thread check anew (a fresh process's state).
+    void DetachFromThread() { m_threadChecker.Detach(); }
 
 private:
     struct Entry {
@@ -72,6 +76,7 @@ private:
     std::vector<Entry> m_entries;
     unsigned long m_nextOrder = 0;
     int m_dispatchDepth = 0;
+    Nodrik::ThreadChecker m_threadChecker;
 };
 
 } // namespace Engine

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -64,6 +65,11 @@ public:
     // an empty value.
     std::optional<std::string> ReadText(const std::string& name) const;
     std::optional<std::vector<std::uint8_t>> ReadBytes(const std::string& name) const;
+    // Streams a file found the same way in pieces of at most pieceSize bytes,
+    // in order, for files too large to hold whole. False when the file could
+    // not be opened or a read failed (consume may have seen some pieces).
+    bool ReadPieces(const std::string& name, std::size_t pieceSize,
+                    const std::function<void(const void* data, std::size_t size)>& consume) const;
 
     // Writing, creating and removing: a relative path is taken inside the
     // writable folder, never through the search paths. Each answers whether

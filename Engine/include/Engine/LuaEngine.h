@@ -22,9 +22,10 @@ namespace Engine {
 // A script path is tried in three forms: the compiled form ".luac", then ".dat",
 // then the plain ".lua" (for a path that ends in one of the three; any other path is
 // tried as given). A relative form is looked up through the search paths, an
-// absolute one directly. A file that begins with the sign is decrypted first; a chunk
-// of precompiled bytecode (plain or decrypted) is refused, because LuaJIT does not
-// verify bytecode.
+// absolute one directly. A file that begins with the sign is decrypted first (the
+// sign alone is an empty script). A compiled chunk runs only when it came that way,
+// under the key, and its header suits this LuaJIT (CheckCompiledChunk); plain
+// bytecode is refused, because LuaJIT does not verify bytecode.
 //
 // Main thread only: Lua runs there and nowhere else. Errors of scripts are traced as
 // warnings; the key never appears in a trace.

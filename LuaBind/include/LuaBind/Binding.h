@@ -242,9 +242,8 @@ class MethodBinding final : public BindingBase {
   MethodBinding(std::string name, F fn) : BindingBase(std::move(name), true), fn_(fn) {}
   int Invoke(lua_State* L) {
     using Traits = FunctionTraits<F>;
-    int selfIndex = 1;
-    ObjectArg<C> self = ArgReader<C&>::Read(L, selfIndex);
-    C* object = self.ptr;
+    std::shared_ptr<void> keepAlive;  // set only for a weakly held object
+    C* object = static_cast<C*>(CheckSelf(L, &ClassInfoOf<PlainClass<C>>(), &keepAlive));
     F fn = fn_;
     return CallWithStack<typename Traits::Result>(
         L, 2, typename Traits::Args{},
@@ -263,9 +262,9 @@ class RawMethodBinding final : public BindingBase {
  public:
   RawMethodBinding(std::string name, F fn) : BindingBase(std::move(name), true), fn_(fn) {}
   int Invoke(lua_State* L) {
-    int selfIndex = 1;
-    ObjectArg<C> self = ArgReader<C&>::Read(L, selfIndex);
-    return (self.ptr->*fn_)(L);
+    std::shared_ptr<void> keepAlive;
+    C* object = static_cast<C*>(CheckSelf(L, &ClassInfoOf<PlainClass<C>>(), &keepAlive));
+    return (object->*fn_)(L);
   }
 
  private:

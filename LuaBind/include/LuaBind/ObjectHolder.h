@@ -49,9 +49,12 @@ class ObjectHolder {
   const ClassInfo* cls_;
 };
 
+// kFixedObject: Get() always answers the same pointer, so the userdata keeps it
+// beside the holder and a call reaches the object without asking.
 template <class T>
 class LuaOwnedHolder final : public ObjectHolder {
  public:
+  static constexpr bool kFixedObject = true;
   template <class... Args>
   explicit LuaOwnedHolder(Args&&... args)
       : ObjectHolder(&ClassInfoOf<std::remove_const_t<T>>()), object_(std::forward<Args>(args)...) {}
@@ -64,6 +67,7 @@ class LuaOwnedHolder final : public ObjectHolder {
 template <class T>
 class UnownedHolder final : public ObjectHolder {
  public:
+  static constexpr bool kFixedObject = true;
   explicit UnownedHolder(T* object) : ObjectHolder(&ClassInfoOf<std::remove_const_t<T>>()), object_(object) {}
   void* Get(std::shared_ptr<void>*) override {
     return const_cast<std::remove_const_t<T>*>(object_);
@@ -76,6 +80,7 @@ class UnownedHolder final : public ObjectHolder {
 template <class T>
 class SharedHolder final : public ObjectHolder {
  public:
+  static constexpr bool kFixedObject = true;
   explicit SharedHolder(std::shared_ptr<T> object)
       : ObjectHolder(&ClassInfoOf<std::remove_const_t<T>>()), object_(std::move(object)) {}
   void* Get(std::shared_ptr<void>*) override {
@@ -92,6 +97,7 @@ class SharedHolder final : public ObjectHolder {
 template <class T>
 class WeakHolder final : public ObjectHolder {
  public:
+  static constexpr bool kFixedObject = false;
   explicit WeakHolder(std::weak_ptr<T> object)
       : ObjectHolder(&ClassInfoOf<std::remove_const_t<T>>()), object_(std::move(object)) {}
   void* Get(std::shared_ptr<void>* keepAlive) override {
@@ -110,10 +116,19 @@ class WeakHolder final : public ObjectHolder {
 
 namespace Detail {
 
-// Userdata layout: a pointer to the holder, then the holder, aligned for its type.
-// The pointer is cleared by __gc, so a resurrected userdata reads as collected.
+// Marks the userdata LuaBind made, by its address: only C code can write userdata
+// bytes, and no other code has a reason to write this one.
+inline const char kUserdataMark = 0;
+
+// Userdata layout: this header, then the holder, aligned for its type. The holder
+// pointer is cleared by __gc, so a resurrected userdata reads as collected; the
+// object pointer (for holders with a fixed object: the object as the class it was
+// pushed as) means nothing without it.
 struct UserdataHeader {
   ObjectHolder* holder;
+  void* object;
+  const ClassInfo* cls;  // the class pushed as
+  const char* mark;      // &kUserdataMark
 };
 
 // The instance metatable of T in L, or BindError when T was not registered there.
@@ -127,6 +142,9 @@ Holder* NewUserdata(lua_State* L, const ClassInfo* cls, Args&&... args) {
   void* raw = lua_newuserdata(L, kSize);
   auto* header = static_cast<UserdataHeader*>(raw);
   header->holder = nullptr;
+  header->object = nullptr;
+  header->cls = cls;
+  header->mark = &kUserdataMark;
   void* place = static_cast<char*>(raw) + sizeof(UserdataHeader);
   size_t space = kSize - sizeof(UserdataHeader);
   place = std::align(kAlign, sizeof(Holder), place, space);
@@ -138,6 +156,7 @@ Holder* NewUserdata(lua_State* L, const ClassInfo* cls, Args&&... args) {
     throw;
   }
   header->holder = holder;
+  if constexpr (Holder::kFixedObject) header->object = holder->Get(nullptr);
   lua_pushvalue(L, -2);
   lua_setmetatable(L, -2);
   lua_remove(L, -2);
@@ -156,6 +175,22 @@ void* CastTo(void* p, const ClassInfo* from, const ClassInfo* to);
 // Throws ArgError (index) for anything else and for an expired weak object.
 void* CheckObject(lua_State* L, int index, const ClassInfo* cls, bool allowNil,
                   std::shared_ptr<void>* keepAlive);
+
+// CheckObject for self (stack index 1) of a method bound on cls: a live object
+// pushed as exactly that class with a fixed object is read straight from its
+// userdata, in two calls; everything else (a derived class, a weakly held or
+// collected object, any other value) takes the general path, which also words the
+// errors. lua_touserdata is null for all but userdata, and lua_objlen is 0 for a
+// light one, so only a full userdata large enough has its header read.
+inline void* CheckSelf(lua_State* L, const ClassInfo* cls, std::shared_ptr<void>* keepAlive) {
+  if (const auto* header = static_cast<const UserdataHeader*>(lua_touserdata(L, 1))) {
+    if (lua_objlen(L, 1) >= sizeof(UserdataHeader) && header->mark == &kUserdataMark &&
+        header->cls == cls && header->holder && header->object) {
+      return header->object;
+    }
+  }
+  return CheckObject(L, 1, cls, false, keepAlive);
+}
 
 }  // namespace Detail
 }  // namespace LuaBind

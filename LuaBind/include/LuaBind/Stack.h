@@ -47,6 +47,16 @@ std::string Mismatch(lua_State* L, int index, const char* expected);
 // luaL_checkinteger without the longjmp: a number or a numeric string, truncated
 // towards zero; NaN, infinities and values beyond 64 bits are refused.
 int64_t CheckInteger(lua_State* L, int index);
+
+// CheckInteger with the common case inline: a number other than zero within
+// 64 bits (NaN fails both comparisons). Zero, strings and the refusals go the
+// long way, which tells a zero from a value that is no number.
+inline int64_t ToInteger(lua_State* L, int index) {
+  constexpr lua_Number kLimit = 9223372036854775808.0;  // 2^63
+  lua_Number n = lua_tonumber(L, index);
+  if (n != 0 && n < kLimit && n >= -kLimit) return static_cast<int64_t>(n);
+  return CheckInteger(L, index);
+}
 lua_Number CheckNumber(lua_State* L, int index);
 std::string_view CheckString(lua_State* L, int index);
 
@@ -64,7 +74,7 @@ template <class T>
 struct Stack<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
   static void Push(lua_State* L, T value) { lua_pushnumber(L, static_cast<lua_Number>(value)); }
   static T Get(lua_State* L, int index) {
-    return static_cast<T>(static_cast<uint64_t>(Detail::CheckInteger(L, index)));
+    return static_cast<T>(static_cast<uint64_t>(Detail::ToInteger(L, index)));
   }
 };
 

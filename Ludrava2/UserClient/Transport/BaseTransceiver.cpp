@@ -3,9 +3,11 @@
 #include <exception>
 
 #include "Common/Configuration.h"
+#include "Common/TraceReport.h"
 #include "Nodrik/Exception.h"
 #include "Nodrik/Trace.h"
 #include "Qv2/RedirectCommand.h"
+#include "UserClient/Transport/ConnectionSteps.h"
 #include "UserClient/Transport/LegacyProtocolVersion.h"
 #include "UserClient/UserClientImpl.h"
 
@@ -29,8 +31,7 @@ BaseTransceiver::BaseTransceiver(UserClient* owner) : m_owner(owner)
 {
     const uint32_t perStep = s_config.GetUintValue("NumReceivePackets");
     if (perStep == 0) {
-        Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-        Nodrik::Trace::WriteWarning("FAIL: %s - %s", "BaseTransceiver", "Config value NumReceivePackets can't be 0");
+        TraceReport report(TraceReport::FAIL, "BaseTransceiver", "Config value NumReceivePackets can't be 0");
         NODRIK_THROW_INVALID_ARGUMENT(__LINE__, kSourceFile, "BaseTransceiver");
     }
     SetCommandsPerStep(perStep);
@@ -40,27 +41,15 @@ BaseTransceiver::~BaseTransceiver() = default;
 
 void BaseTransceiver::Connect(const ConnectParameters& parameters)
 {
-    if (m_state != S_INITIAL && m_state != S_DISCONNECTED) {
-        Nodrik::ThrowException(__LINE__, kSourceFile, "Connect",
-                               Nodrik::MakeCheckFailedText("( S_INITIAL == m_state ) || ( S_DISCONNECTED == m_state )"));
-    }
-    SetRemoteAddress(parameters.server.ToString(), parameters.port);
-    m_userName = parameters.userName;
-    m_endpoint = Nodrik::IpEndpoint(parameters.server, parameters.port);
+    ConnectionSteps::RequireConnectable(m_state == S_INITIAL || m_state == S_DISCONNECTED, __LINE__, kSourceFile,
+                                        ConnectionSteps::kBaseStateCondition);
+    ConnectionSteps::TargetRemote(*this, parameters, m_userName, m_endpoint);
     m_userInformationReceived = false;
     m_denyReason = 0;
-
-    m_loginBlock.Clear();
-    m_loginBlock.SetUserName(parameters.userName, "Connect", parameters.loginType == 99);
-    m_loginBlock.SetPassword(parameters.password);
-    m_loginBlock.SetCheckKey(parameters.checkKey);
-    SetUserNameSecret(parameters.loginType == 99);
-
-    const QvLegacy::WynStatus status =
-        Transmitter::Connect(true, QvLegacy::LegacyProtocolVersion(), true,
-                             static_cast<int>(s_config.GetUintValue("NumSocketBuffers")),
-                             static_cast<int>(s_config.GetUintValue("ConnectTimeout")));
-    m_state = status == QvLegacy::WYN_STATUS_DONE ? S_CONNECTING : S_CONNECT_FAILED;
+    // The base server takes no login type: its byte stays 0.
+    SetUserNameSecret(ConnectionSteps::FillLoginBlock(m_loginBlock, parameters, "Connect", false));
+    m_state = ConnectionSteps::StateAfterConnect(ConnectionSteps::ConnectConfigured(*this, s_config), S_CONNECTING,
+                                                 S_CONNECT_FAILED);
 }
 
 void BaseTransceiver::SendEnvelope(const char* operation, const char* detail, uint8_t envelopeType, uint32_t index,
@@ -70,9 +59,8 @@ void BaseTransceiver::SendEnvelope(const char* operation, const char* detail, ui
         SendCommand(Command(envelopeType, RedirectCommandContent(index, command)));
         return;
     }
-    Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-    Nodrik::Trace::WriteWarning("WARNING: %s - %s", operation, "Not connected");
-    Nodrik::Trace::WriteInfo(detail, static_cast<unsigned>(m_state), index, static_cast<unsigned>(command.GetType()));
+    TraceReport report(TraceReport::WARNING, operation, "Not connected");
+    report.Detail(detail, static_cast<unsigned>(m_state), index, static_cast<unsigned>(command.GetType()));
 }
 
 void BaseTransceiver::SendCommandToGame(uint32_t gameIndex, const Command& command)
@@ -104,9 +92,8 @@ void BaseTransceiver::SendDiagnosticCommandToGame(QvLegacy::DiagnosticInfo& info
         SendDiagnosticCommand(info);
         return;
     }
-    Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-    Nodrik::Trace::WriteWarning("WARNING: %s - %s", "SendDiagnosticCommandToGame", "Not connected");
-    Nodrik::Trace::WriteInfo("  state: %u, gameIndex: %u", static_cast<unsigned>(m_state), info.gameIndex);
+    TraceReport report(TraceReport::WARNING, "SendDiagnosticCommandToGame", "Not connected");
+    report.Detail("  state: %u, gameIndex: %u", static_cast<unsigned>(m_state), info.gameIndex);
 }
 
 void BaseTransceiver::OnConnect()
@@ -120,25 +107,12 @@ void BaseTransceiver::OnReady() { m_state = S_READY; }
 
 void BaseTransceiver::OnDisconnect()
 {
-    if (m_state == S_CONNECTING) {
-        m_state = S_CONNECT_FAILED;
-    } else if (m_state == S_READY) {
-        m_state = S_DISCONNECTED;
-    }
+    m_state = ConnectionSteps::StateAfterDisconnect(m_state);
 }
 
 uint32_t BaseTransceiver::MapDenyReason(QvLegacy::PERMISSION_TYPE permission)
 {
-    switch (permission) {
-    case QvLegacy::PERMISSION_TYPE_UNKNOWN_USER:
-    case QvLegacy::PERMISSION_TYPE_DUPLICATE:
-    case QvLegacy::PERMISSION_TYPE_ACCESS_DENIED:
-    case QvLegacy::PERMISSION_TYPE_VERSION_FAILED:
-    case QvLegacy::PERMISSION_TYPE_USER_NAME_IS_EMPTY:
-        return permission;
-    default:
-        return 255;
-    }
+    return ConnectionSteps::DenyReason(permission, ConnectionSteps::DeniedBy::BASE);
 }
 
 void BaseTransceiver::OnAccessDenied(QvLegacy::PERMISSION_TYPE permission)
@@ -146,12 +120,7 @@ void BaseTransceiver::OnAccessDenied(QvLegacy::PERMISSION_TYPE permission)
     {
         Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
         Nodrik::Trace::WriteInfo("Access denied by Base, permissionType: %u", static_cast<unsigned>(permission));
-        if (permission == QvLegacy::PERMISSION_TYPE_VERSION_FAILED) {
-            Nodrik::Trace::WriteInfo("  current protocol version: %u",
-                                     static_cast<unsigned>(QvLegacy::LegacyProtocolVersion()));
-        } else if (permission == QvLegacy::PERMISSION_TYPE_USER_IP_IS_NOT_ALLOWED) {
-            Nodrik::Trace::WriteInfo(" user ip is not allowed ");
-        }
+        ConnectionSteps::TraceDenyDetail(permission, ConnectionSteps::DeniedBy::BASE);
     }
     m_denyReason = MapDenyReason(permission);
     m_state = S_ACCESS_DENIED;
@@ -162,10 +131,8 @@ bool BaseTransceiver::OnCommand(uint8_t type, const void* data, uint16_t length)
     try {
         m_owner->OnCommand(type, data, length);
     } catch (...) {
-        Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-        Nodrik::Trace::WriteWarning("WARNING: %s - %s", "OnCommand", "Callbacks process command failed");
-        Nodrik::Trace::WriteInfo("  commandType: %u, length: %u", static_cast<unsigned>(type),
-                                 static_cast<unsigned>(length));
+        TraceReport report(TraceReport::WARNING, "OnCommand", "Callbacks process command failed");
+        report.Detail("  commandType: %u, length: %u", static_cast<unsigned>(type), static_cast<unsigned>(length));
         return false;
     }
     if (type == kUserInformationCommand) {

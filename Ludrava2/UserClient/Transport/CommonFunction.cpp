@@ -1,19 +1,39 @@
 #include "UserClient/Transport/CommonFunction.h"
 
+#include <cstring>
+
 #include "UserClient/Transport/MonotonicClock.h"
 #include "UserClient/Transport/PacketLayout.h"
 
 namespace QvLegacy {
 
+void CommonFunction::ScrambleBytes(uint8_t type, void* destination, const void* source, std::size_t length)
+{
+    // b -> key - b lane by lane: a vector subtraction wraps each byte on its own, and the
+    // compilers lower it to one SSE2 or NEON instruction per sixteen bytes.
+    typedef uint8_t Lanes __attribute__((vector_size(16)));
+    const uint8_t key = static_cast<uint8_t>(type - 1);
+    const uint8_t* in = static_cast<const uint8_t*>(source);
+    uint8_t* out = static_cast<uint8_t*>(destination);
+    Lanes keys;
+    std::memset(&keys, key, sizeof(keys));
+    std::size_t i = 0;
+    for (; i + sizeof(Lanes) <= length; i += sizeof(Lanes)) {
+        Lanes lanes;
+        std::memcpy(&lanes, in + i, sizeof(lanes));
+        lanes = keys - lanes;
+        std::memcpy(out + i, &lanes, sizeof(lanes));
+    }
+    for (; i < length; ++i) {
+        out[i] = static_cast<uint8_t>(key - in[i]);
+    }
+}
+
 void CommonFunction::Scramble(void* packet)
 {
     unsigned char* p = static_cast<unsigned char*>(packet);
-    const uint16_t length = ReadPayloadLength(p);
-    const unsigned char key = static_cast<unsigned char>(p[0] - 1);
     unsigned char* payload = p + kPacketHeaderSize;
-    for (uint16_t i = 0; i < length; ++i) {
-        payload[i] = static_cast<unsigned char>(key - payload[i]);
-    }
+    ScrambleBytes(p[0], payload, payload, ReadPayloadLength(p));
 }
 
 void CommonFunction::Unscramble(void* packet) { Scramble(packet); }

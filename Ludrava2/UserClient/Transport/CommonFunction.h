@@ -7,6 +7,7 @@
 //
 // The scramble hides nothing (no key): it only keeps payloads from being plain text.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "UserClient/Transport/SocketArrayElem.h"
@@ -21,6 +22,9 @@ public:
     // In place, reading type and length from the packet's header; a zero length does nothing.
     static void Scramble(void* packet);
     static void Unscramble(void* packet);
+    // The scramble of a packet of that type over length bytes, from source into destination
+    // (the same place, or two that do not overlap), sixteen bytes at a time.
+    static void ScrambleBytes(uint8_t type, void* destination, const void* source, std::size_t length);
 
     // Null when skip is set or [begin, end) holds only whole packets; otherwise the start
     // of the first packet whose header or payload runs past end.

@@ -1,5 +1,6 @@
 #include "UserClient/Transport/Connector.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdio>
@@ -10,15 +11,20 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "Common/Configuration.h"
+#include "Common/TraceReport.h"
+#include "Nodrik/MemoryWriter.h"
 #include "Nodrik/Trace.h"
 #include "UserClient/Transport/MonotonicClock.h"
 
 namespace QvLegacy {
 
 namespace {
+
+typedef std::lock_guard<RecursiveSpinMutex> ElemLock;
 
 const Qv2::ConfigTuple kConfigTuples[] = {
     // Socket errors tolerated this long (ms) before the connection counts as failed.
@@ -83,15 +89,17 @@ void Connector::ReleaseChains()
     if (!m_pool) {
         return;
     }
-    Nodrik::Mutex::scoped_lock lock(m_elem.mutex);
-    for (BufferElem** chain : {&m_elem.sendFirst, &m_elem.receiveFirst}) {
-        BufferElem* e = *chain;
+    ElemLock lock(m_elem.mutex);
+    const std::pair<BufferElem**, BufferAllocator*> chains[] = {{&m_elem.sendFirst, m_pool.get()},
+                                                                {&m_elem.receiveFirst, m_receivePool.get()}};
+    for (const auto& chain : chains) {
+        BufferElem* e = *chain.first;
         while (e != nullptr) {
             BufferElem* next = e->next;
-            m_pool->Release(e);
+            chain.second->Release(e);
             e = next;
         }
-        *chain = nullptr;
+        *chain.first = nullptr;
     }
     m_elem.sendLast = nullptr;
     m_elem.receiveLast = nullptr;
@@ -193,9 +201,12 @@ WynStatus Connector::StartConnection(const char* host, uint16_t port, int socket
     } else {
         // Sized once: a later Start reuses the pool whatever count it passes.
         m_pool.reset(new BufferAllocator(socketBufferCount < 1 ? 10u : 10u * static_cast<uint32_t>(socketBufferCount)));
+        // Receive elements hold as much as the old pool did, in fewer and larger pieces.
+        m_receivePool.reset(new BufferAllocator(std::max(2u, static_cast<uint32_t>(std::max(socketBufferCount, 0))),
+                                                kReceiveElementSize));
     }
     {
-        Nodrik::Mutex::scoped_lock lock(m_elem.mutex);
+        ElemLock lock(m_elem.mutex);
         m_elem.flowLimit = SocketArrayElem::kDefaultFlowLimit;
         m_elem.flowControl = 1;
         m_elem.socket = 0;
@@ -349,7 +360,7 @@ bool Connector::NewConnect(int& socket, const sockaddr* address, int addressLeng
 
 bool Connector::SetNewConnection(int socket, bool flowControl, int bytesPerSecond)
 {
-    Nodrik::Mutex::scoped_lock lock(m_elem.mutex);
+    ElemLock lock(m_elem.mutex);
     if (m_elem.socket != 0) {
         return false;
     }
@@ -368,7 +379,7 @@ bool Connector::SetNewConnection(int socket, bool flowControl, int bytesPerSecon
 
 bool Connector::SetFlowControl(bool enabled, int bytesPerSecond)
 {
-    Nodrik::Mutex::scoped_lock lock(m_elem.mutex);
+    ElemLock lock(m_elem.mutex);
     if (m_elem.socket == 0) {
         return false;
     }
@@ -381,7 +392,7 @@ bool Connector::SetFlowControl(bool enabled, int bytesPerSecond)
 
 void Connector::FlowControlRefresh(uint64_t nowMs)
 {
-    Nodrik::Mutex::scoped_lock lock(m_elem.mutex);
+    ElemLock lock(m_elem.mutex);
     if (m_elem.flowControl != 0 && nowMs - m_elem.flowRefreshMs > 1000) {
         m_elem.bytesSentThisSecond = 0;
         m_elem.flowRefreshMs = nowMs;
@@ -390,19 +401,19 @@ void Connector::FlowControlRefresh(uint64_t nowMs)
 
 bool Connector::IsFlowControlOn()
 {
-    Nodrik::Mutex::scoped_lock lock(m_elem.mutex);
+    ElemLock lock(m_elem.mutex);
     return m_elem.flowControl != 0;
 }
 
 int Connector::GetFlowLimit()
 {
-    Nodrik::Mutex::scoped_lock lock(m_elem.mutex);
+    ElemLock lock(m_elem.mutex);
     return m_elem.flowLimit;
 }
 
 bool Connector::HasPendingSend()
 {
-    Nodrik::Mutex::scoped_lock lock(m_elem.mutex);
+    ElemLock lock(m_elem.mutex);
     for (BufferElem* e = m_elem.sendFirst; e != nullptr; e = e->next) {
         if (e->Pending() > 0) {
             return true;
@@ -466,21 +477,18 @@ WynStatus Connector::QueuePacket(const char* operation, uint8_t type, const void
         return WYN_STATUS_NOTHING_DONE;
     }
     if (payloadLength > kMaxPayloadLength) {
-        Nodrik::Mutex::scoped_lock traceLock(*Nodrik::Trace::GetMutex());
-        Nodrik::Trace::WriteWarning("WARNING: %s - %s", operation, "Command length overflow");
+        Qv2::TraceReport report(Qv2::TraceReport::WARNING, operation, "Command length overflow");
         if (prefixed) {
-            Nodrik::Trace::WriteInfo("  cmdType: %u, prefixLength: %u, bufferLength: %u", type, firstLength,
-                                     secondLength);
+            report.Detail("  cmdType: %u, prefixLength: %u, bufferLength: %u", type, firstLength, secondLength);
         } else {
-            Nodrik::Trace::WriteInfo("  cmdType: %u, length: %u", type, firstLength);
+            report.Detail("  cmdType: %u, length: %u", type, firstLength);
         }
         return WYN_STATUS_NOTHING_DONE;
     }
-    Nodrik::Mutex::scoped_lock lock(m_elem.mutex);
+    ElemLock lock(m_elem.mutex);
     if (FindAvailableBuffer(&m_elem, static_cast<uint16_t>(payloadLength)) != WYN_STATUS_DONE) {
-        Nodrik::Mutex::scoped_lock traceLock(*Nodrik::Trace::GetMutex());
-        Nodrik::Trace::WriteWarning("WARNING: %s - %s", operation, "Out of socket buffers");
-        Nodrik::Trace::WriteInfo("  cmdType: %u", type);
+        Qv2::TraceReport report(Qv2::TraceReport::WARNING, operation, "Out of socket buffers");
+        report.Detail("  cmdType: %u", type);
         return WYN_STATUS_NOTHING_DONE;
     }
     BufferElem* last = m_elem.sendLast;
@@ -490,27 +498,28 @@ WynStatus Connector::QueuePacket(const char* operation, uint8_t type, const void
     }
     char* packet = last->write;
     WritePacketHeader(packet, type, static_cast<uint16_t>(payloadLength));
+    // The payload is copied and scrambled in one pass.
     char* p = packet + kPacketHeaderSize;
-    if (firstLength > 0) {
-        std::memcpy(p, first, firstLength);
-        p += firstLength;
-    }
+    CopyPayload(type, p, first, firstLength);
     if (prefixed) {
-        p[0] = static_cast<char>(secondLength & 0xFF);
-        p[1] = static_cast<char>(secondLength >> 8);
-        p += 2;
-        if (secondLength > 0) {
-            std::memcpy(p, second, secondLength);
-        }
-    }
-    if (m_scramble != 0) {
-        Scramble(packet);
+        Nodrik::MemoryWriter(p + firstLength, 2).WriteUint16(secondLength);
+        CopyPayload(type, p + firstLength, p + firstLength, 2);
+        CopyPayload(type, p + firstLength + 2, second, secondLength);
     }
     last->write += kPacketHeaderSize + payloadLength;
     ++m_elem.packetsQueued;
     m_traffic[Qv2::TrafficVector4I32::PACKETS_SENT].Add(1);
     m_traffic[Qv2::TrafficVector4I32::BYTES_SENT].Add(kPacketHeaderSize + payloadLength);
     return WYN_STATUS_DONE;
+}
+
+void Connector::CopyPayload(uint8_t type, char* destination, const void* source, uint32_t length) const
+{
+    if (m_scramble != 0) {
+        ScrambleBytes(type, destination, source, length);
+    } else if (length > 0 && destination != source) {
+        std::memcpy(destination, source, length);
+    }
 }
 
 WynStatus Connector::SendData(uint8_t type, const void* data, uint16_t length)
@@ -529,7 +538,7 @@ WynStatus Connector::FlushData(bool force)
     if (m_connected == 0) {
         return WYN_STATUS_TRY_LATER;
     }
-    Nodrik::Mutex::scoped_lock lock(m_elem.mutex);
+    ElemLock lock(m_elem.mutex);
     while (m_elem.sendFirst != nullptr) {
         if (!force && m_elem.flowControl != 0 && m_elem.bytesSentThisSecond > m_elem.flowLimit) {
             return WYN_STATUS_FLOW_LIMIT;
@@ -571,7 +580,7 @@ WynStatus Connector::FlushData(bool force)
 
 BufferElem* Connector::AllocateReceiveElement()
 {
-    BufferElem* e = m_pool->Allocate();
+    BufferElem* e = m_receivePool->Allocate();
     if (e == nullptr) {
         Nodrik::Trace::WriteWarning("%s()-> No empty receive buffer.", "ReceivePacket");
     }
@@ -586,25 +595,11 @@ WynStatus Connector::ReceivePacket()
     if (m_connected == 0) {
         return WYN_STATUS_TRY_LATER;
     }
-    Nodrik::Mutex::scoped_lock lock(m_elem.mutex);
-    pollfd p{m_socket, POLLIN | POLLPRI, 0};
-    const int ready = poll(&p, 1, 0);
-    if (ready == 0 || (ready < 0 && errno == EINTR)) {
-        return WYN_STATUS_TRY_LATER;
-    }
-    if (ready < 0) {
-        m_lastError = errno;
-        return HandleSocketError(SocketCall::SELECT, m_lastError);
-    }
-    if ((p.revents & (POLLIN | POLLERR | POLLHUP)) == 0) {
-        if ((p.revents & POLLPRI) != 0) {
-            Nodrik::Trace::WriteWarning("%s()-> Occurs exception. SOCKET=%d", "ReceivePacket", m_socket);
-            return ExceptionTimer(&m_elem);
-        }
-        return WYN_STATUS_NOTHING_DONE;
-    }
-
-    BufferElem* allocatedFirst = nullptr;
+    ElemLock lock(m_elem.mutex);
+    // recv first: the socket is non-blocking, so a poll before it would only tell what the
+    // recv tells anyway. The poll is left for the case that nothing is readable, to see an
+    // exceptional condition as before.
+    bool received = false;
     WynStatus result = WYN_STATUS_TRY_LATER;
     for (;;) {
         BufferElem* target = m_elem.receiveLast;
@@ -613,9 +608,10 @@ WynStatus Connector::ReceivePacket()
             if (target == nullptr) {
                 return WYN_STATUS_TRY_LATER;
             }
+            // Kept even when this call receives nothing: the next call reads into it, and an
+            // idle socket costs no allocation per step.
             m_elem.receiveFirst = target;
             m_elem.receiveLast = target;
-            allocatedFirst = target;
         } else if (target->Room() == 0) {
             // The full element must end at a packet boundary: move its trailing partial packet
             // into a fresh element. A partial packet announcing more than the largest payload
@@ -634,6 +630,7 @@ WynStatus Connector::ReceivePacket()
                 const std::size_t moved = static_cast<std::size_t>(target->write - partial);
                 std::memcpy(next->write, partial, moved);
                 next->write += moved;
+                std::memset(partial, 0, moved); // past the write pointer an element stays zero
                 target->write = partial;
             }
             target->next = next;
@@ -643,6 +640,7 @@ WynStatus Connector::ReceivePacket()
         const ssize_t n = recv(m_socket, target->write, target->Room(), 0);
         if (n > 0) {
             target->write += n;
+            received = true;
             continue;
         }
         if (n < 0 && errno == EINTR) {
@@ -651,19 +649,45 @@ WynStatus Connector::ReceivePacket()
         if (n == 0) {
             m_peerClosed = 1;
             result = WYN_STATUS_NOTHING_DONE;
+        } else if (!received && (errno == EWOULDBLOCK || errno == EAGAIN)) {
+            result = NothingReadable();
         } else {
             m_lastError = errno;
             result = HandleSocketError(SocketCall::RECV, m_lastError);
         }
         break;
     }
-    if (allocatedFirst != nullptr && allocatedFirst == m_elem.receiveFirst && allocatedFirst->Pending() == 0 &&
-        allocatedFirst->next == nullptr) {
-        m_elem.receiveFirst = nullptr;
-        m_elem.receiveLast = nullptr;
-        m_pool->Release(allocatedFirst);
-    }
     return result;
+}
+
+WynStatus Connector::NothingReadable()
+{
+    // At most one look per tick of the coarse clock (a few milliseconds, read without a
+    // hardware counter): a caller spinning on an idle socket would otherwise pay a second
+    // system call for every recv that found nothing, while a socket thread stepping every
+    // 20 ms still looks at every step.
+    timespec coarse{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &coarse);
+    const uint64_t now =
+        static_cast<uint64_t>(coarse.tv_sec) * 1000u + static_cast<uint64_t>(coarse.tv_nsec) / 1000000u;
+    if (now == m_lastExceptionCheckMs) {
+        return WYN_STATUS_TRY_LATER;
+    }
+    m_lastExceptionCheckMs = now;
+    pollfd p{m_socket, POLLPRI, 0};
+    const int ready = poll(&p, 1, 0);
+    if (ready == 0 || (ready < 0 && errno == EINTR)) {
+        return WYN_STATUS_TRY_LATER;
+    }
+    if (ready < 0) {
+        m_lastError = errno;
+        return HandleSocketError(SocketCall::SELECT, m_lastError);
+    }
+    if ((p.revents & POLLPRI) != 0) {
+        Nodrik::Trace::WriteWarning("%s()-> Occurs exception. SOCKET=%d", "ReceivePacket", m_socket);
+        return ExceptionTimer(&m_elem);
+    }
+    return WYN_STATUS_TRY_LATER;
 }
 
 WynStatus Connector::DiscardInput()
@@ -687,18 +711,22 @@ WynStatus Connector::DiscardInput()
 
 WynStatus Connector::ReceiveCMD(char* out)
 {
-    Nodrik::Mutex::scoped_lock lock(m_elem.mutex);
+    ElemLock lock(m_elem.mutex);
     BufferElem* first = m_elem.receiveFirst;
-    if (first == nullptr) {
+    // An empty element kept for the next receive counts as none.
+    if (first == nullptr || (first->Pending() == 0 && first->next == nullptr)) {
         return m_peerClosed != 0 ? WYN_STATUS_PEER_CLOSED : WYN_STATUS_NOTHING_DONE;
     }
     const uint32_t pending = first->Pending();
+    // A packet cut short by the peer's close never completes: the close is what is left.
+    const WynStatus incomplete =
+        m_peerClosed != 0 && first->next == nullptr ? WYN_STATUS_PEER_CLOSED : WYN_STATUS_NOTHING_DONE;
     if (pending < kPacketHeaderSize) {
         if (pending == 0 && first->next != nullptr) {
             m_elem.receiveFirst = first->next;
-            m_pool->Release(first);
+            m_receivePool->Release(first);
         }
-        return WYN_STATUS_NOTHING_DONE;
+        return incomplete;
     }
     const uint16_t length = ReadPayloadLength(first->read);
     if (length > kMaxPayloadLength) {
@@ -708,13 +736,12 @@ WynStatus Connector::ReceiveCMD(char* out)
     }
     const uint32_t size = static_cast<uint32_t>(kPacketHeaderSize) + length;
     if (pending < size) {
-        return WYN_STATUS_NOTHING_DONE;
+        return incomplete;
     }
-    std::memcpy(out, first->read, size);
+    std::memcpy(out, first->read, kPacketHeaderSize);
+    CopyPayload(static_cast<uint8_t>(first->read[0]), out + kPacketHeaderSize, first->read + kPacketHeaderSize,
+                length); // copied and unscrambled in one pass
     out[size] = 0;
-    if (m_scramble != 0) {
-        Unscramble(out);
-    }
     ++m_elem.packetsHandedOut;
     m_traffic[Qv2::TrafficVector4I32::BYTES_RECEIVED].Add(size);
     m_traffic[Qv2::TrafficVector4I32::PACKETS_RECEIVED].Add(1);
@@ -724,7 +751,7 @@ WynStatus Connector::ReceiveCMD(char* out)
         if (m_elem.receiveFirst == nullptr) {
             m_elem.receiveLast = nullptr;
         }
-        m_pool->Release(first);
+        m_receivePool->Release(first);
     }
     return WYN_STATUS_DONE;
 }
@@ -742,7 +769,7 @@ WynStatus Connector::Disconnect()
     m_connectPending = false;
     CloseSocket();
     ReleaseChains();
-    Nodrik::Mutex::scoped_lock lock(m_elem.mutex);
+    ElemLock lock(m_elem.mutex);
     m_elem.socket = 0;
     return WYN_STATUS_DONE;
 }

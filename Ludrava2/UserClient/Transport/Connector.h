@@ -98,12 +98,22 @@ private:
     void TraceConnectFailure() const;
     WynStatus HandleSocketError(SocketCall call, int error);
     WynStatus DiscardInput();
+    WynStatus NothingReadable();
+    // Copies length payload bytes of a packet of that type, scrambling them when the
+    // connection scrambles (the transform is its own inverse, so this also unscrambles).
+    void CopyPayload(uint8_t type, char* destination, const void* source, uint32_t length) const;
     void ReleaseChains();
     void CloseSocket();
     BufferElem* AllocateReceiveElement();
 
     int m_socket = -1;
-    std::unique_ptr<BufferAllocator> m_pool;
+    // Receive elements are large enough that one recv() drains what the socket holds;
+    // send elements stay at 3 KB, one send() call each.
+    static constexpr uint32_t kReceiveElementSize = 0x8000;
+
+    std::unique_ptr<BufferAllocator> m_pool; // send elements
+    std::unique_ptr<BufferAllocator> m_receivePool;
+    uint64_t m_lastExceptionCheckMs = 0; // coarse monotonic ms of the last look for urgent data
     SocketArrayElem m_elem;
     TrafficCounter m_traffic[4];
     int m_lastError = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Common/TraceReport.h"
 #include "Nodrik/Trace.h"
 
 namespace QvLegacy {
@@ -13,15 +14,24 @@ void LoginBlock::Assign(const void* bytes) { std::memcpy(m_bytes, bytes, kSize);
 
 void LoginBlock::Clear() { std::memset(m_bytes, 0, kSize); }
 
+Nodrik::MemoryReader LoginBlock::ReaderAt(std::size_t offset) const
+{
+    return Nodrik::MemoryReader(m_bytes + offset, static_cast<uint32_t>(kSize - offset));
+}
+
+Nodrik::MemoryWriter LoginBlock::WriterAt(std::size_t offset)
+{
+    return Nodrik::MemoryWriter(m_bytes + offset, static_cast<uint32_t>(kSize - offset));
+}
+
 uint16_t LoginBlock::GetBlockSize() const
 {
-    return static_cast<uint16_t>(m_bytes[kBlockSizeOffset] | (m_bytes[kBlockSizeOffset + 1] << 8));
+    return ReaderAt(kBlockSizeOffset).ReadUint16();
 }
 
 void LoginBlock::SetBlockSize(uint16_t size)
 {
-    m_bytes[kBlockSizeOffset] = static_cast<uint8_t>(size & 0xFF);
-    m_bytes[kBlockSizeOffset + 1] = static_cast<uint8_t>(size >> 8);
+    WriterAt(kBlockSizeOffset).WriteUint16(size);
 }
 
 std::string LoginBlock::ReadText(std::size_t offset, std::size_t maxLength) const
@@ -45,13 +55,12 @@ std::string LoginBlock::GetPassword() const { return ReadText(kPasswordOffset, k
 void LoginBlock::SetUserName(const std::string& name, const char* operation, bool secret)
 {
     if (name.size() > kUserNameMax) {
-        Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-        Nodrik::Trace::WriteWarning("WARNING: %s - %s", operation, "String length overrun the buffer size");
+        Qv2::TraceReport report(Qv2::TraceReport::WARNING, operation, "String length overrun the buffer size");
         if (!secret) {
-            Nodrik::Trace::WriteVerbose("  inputString: %s", name);
+            report.VerboseDetail("  inputString: %s", name);
         }
-        Nodrik::Trace::WriteVerbose("  length: %u, maxLength: %u", static_cast<unsigned>(name.size()),
-                                    static_cast<unsigned>(kUserNameMax));
+        report.VerboseDetail("  length: %u, maxLength: %u", static_cast<unsigned>(name.size()),
+                             static_cast<unsigned>(kUserNameMax));
     }
     WriteText(kUserNameOffset, kUserNameMax, name);
 }
@@ -59,10 +68,9 @@ void LoginBlock::SetUserName(const std::string& name, const char* operation, boo
 void LoginBlock::SetPassword(const std::string& password)
 {
     if (password.size() > kPasswordMax) {
-        Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-        Nodrik::Trace::WriteWarning("WARNING: %s - %s", "Assign", "String length overrun the buffer size");
-        Nodrik::Trace::WriteVerbose("  length: %u, maxLength: %u", static_cast<unsigned>(password.size()),
-                                    static_cast<unsigned>(kPasswordMax));
+        Qv2::TraceReport report(Qv2::TraceReport::WARNING, "Assign", "String length overrun the buffer size");
+        report.VerboseDetail("  length: %u, maxLength: %u", static_cast<unsigned>(password.size()),
+                             static_cast<unsigned>(kPasswordMax));
     }
     WriteText(kPasswordOffset, kPasswordMax, password);
 }
@@ -75,18 +83,12 @@ void LoginBlock::SetCredentialArea(const std::string& bytes)
 
 uint32_t LoginBlock::GetCheckKey() const
 {
-    uint32_t key = 0;
-    for (int i = 3; i >= 0; --i) {
-        key = (key << 8) | m_bytes[kCheckKeyOffset + static_cast<std::size_t>(i)];
-    }
-    return key;
+    return ReaderAt(kCheckKeyOffset).ReadUint32();
 }
 
 void LoginBlock::SetCheckKey(uint32_t key)
 {
-    for (std::size_t i = 0; i < 4; ++i) {
-        m_bytes[kCheckKeyOffset + i] = static_cast<uint8_t>((key >> (8 * i)) & 0xFF);
-    }
+    WriterAt(kCheckKeyOffset).WriteUint32(key);
 }
 
 }  // namespace QvLegacy

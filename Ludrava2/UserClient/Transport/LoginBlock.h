@@ -13,6 +13,9 @@
 #include <cstdint>
 #include <string>
 
+#include "Nodrik/MemoryReader.h"
+#include "Nodrik/MemoryWriter.h"
+
 namespace QvLegacy {
 
 class LoginBlock {
@@ -60,6 +63,8 @@ public:
     void SetFlag(uint8_t flag) { m_bytes[kFlagOffset] = flag; }
 
 private:
+    Nodrik::MemoryReader ReaderAt(std::size_t offset) const;
+    Nodrik::MemoryWriter WriterAt(std::size_t offset);
     std::string ReadText(std::size_t offset, std::size_t maxLength) const;
     void WriteText(std::size_t offset, std::size_t maxLength, const std::string& text);
 

@@ -1,8 +1,12 @@
 #pragma once
-// Sizes of the legacy packet framing: [u8 type][u16 payload length][payload].
+// The legacy packet framing, written once: [u8 type][u16 payload length][payload].
+// Every header read or written anywhere in the transport goes through these helpers.
 
 #include <cstddef>
 #include <cstdint>
+
+#include "Nodrik/MemoryReader.h"
+#include "Nodrik/MemoryWriter.h"
 
 namespace QvLegacy {
 
@@ -12,18 +16,19 @@ constexpr std::size_t kMaxPacketSize = kPacketHeaderSize + kMaxPayloadLength;
 // What ReceiveCMD's output must hold: the largest packet and a terminating zero.
 constexpr std::size_t kReceiveBufferSize = kMaxPayloadLength + 4;
 
+// The packet must hold at least a whole header.
 inline uint16_t ReadPayloadLength(const void* packet)
 {
-    const unsigned char* p = static_cast<const unsigned char*>(packet);
-    return static_cast<uint16_t>(p[1] | (p[2] << 8));
+    Nodrik::MemoryReader reader(static_cast<const uint8_t*>(packet) + 1, sizeof(uint16_t));
+    return reader.ReadUint16();
 }
 
+// The packet must have room for a whole header.
 inline void WritePacketHeader(void* packet, uint8_t type, uint16_t length)
 {
-    unsigned char* p = static_cast<unsigned char*>(packet);
-    p[0] = type;
-    p[1] = static_cast<unsigned char>(length & 0xFF);
-    p[2] = static_cast<unsigned char>(length >> 8);
+    Nodrik::MemoryWriter writer(packet, kPacketHeaderSize);
+    writer.WriteUint8(type);
+    writer.WriteUint16(length);
 }
 
 }  // namespace QvLegacy

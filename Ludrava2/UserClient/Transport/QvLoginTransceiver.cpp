@@ -1,12 +1,11 @@
 #include "UserClient/Transport/QvLoginTransceiver.h"
 
-#include <algorithm>
-#include <cstring>
-
 #include "Common/Configuration.h"
+#include "Common/TraceReport.h"
 #include "Nodrik/Exception.h"
+#include "Nodrik/MemoryWriter.h"
 #include "Nodrik/Trace.h"
-#include "UserClient/Transport/LegacyProtocolVersion.h"
+#include "UserClient/Transport/ConnectionSteps.h"
 #include "UserClient/Transport/PeerAddress.h"
 
 namespace Qv2 {
@@ -21,21 +20,12 @@ const ConfigTuple kConfigTuples[] = {
 };
 const ConfigSection s_config("QvLoginTransceiver", kConfigTuples, 2);
 
-constexpr uint16_t kCheckKeyOffset = 0x28;
-constexpr uint16_t kTagSize = 32;
-constexpr uint16_t kIpOffset = 32;
-constexpr uint16_t kIpSize = 16;
-constexpr uint16_t kPortOffset = 0x30;
-constexpr uint16_t kResultTextOffset = 4;
-
-// A text field read up to its first zero, never past its width.
-std::string BoundedText(const uint8_t* data, std::size_t width)
-{
-    const uint8_t* end = std::find(data, data + width, 0);
-    return std::string(reinterpret_cast<const char*>(data), static_cast<std::size_t>(end - data));
-}
-
-uint32_t ReadU32(const uint8_t* p) { return static_cast<uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16)) | (static_cast<uint32_t>(p[3]) << 24); }
+// Reply layouts: the new check key is the u32 at 0x28; the target is [char[32] product
+// tag][char[16] ip][u16 port]; the login result is [u8 code][3 bytes][zero-ended text].
+constexpr uint32_t kCheckKeyOffset = 0x28;
+constexpr uint32_t kTagSize = 32;
+constexpr uint32_t kIpSize = 16;
+constexpr uint32_t kResultGap = 3;
 
 }  // namespace
 
@@ -57,14 +47,9 @@ void QvLoginTransceiver::ProceedConnectWithCheckKey(const ConnectParameters& par
 
 void QvLoginTransceiver::StartConnect(const ConnectParameters& parameters, Road road)
 {
-    if (m_connectState != CS_INITIAL && m_connectState != CS_DISCONNECTED) {
-        Nodrik::ThrowException(
-            __LINE__, kSourceFile, "Connect",
-            Nodrik::MakeCheckFailedText("( CS_INITIAL == m_connectState ) || ( CS_DISCONNECTED == m_connectState )"));
-    }
-    SetRemoteAddress(parameters.server.ToString(), parameters.port);
-    m_userName = parameters.userName;
-    m_endpoint = Nodrik::IpEndpoint(parameters.server, parameters.port);
+    ConnectionSteps::RequireConnectable(m_connectState == CS_INITIAL || m_connectState == CS_DISCONNECTED, __LINE__,
+                                        kSourceFile, ConnectionSteps::kConnectStateCondition);
+    ConnectionSteps::TargetRemote(*this, parameters, m_userName, m_endpoint);
     m_parameters = parameters;
     m_denyReason = 0;
     m_granted = false;
@@ -77,32 +62,25 @@ void QvLoginTransceiver::StartConnect(const ConnectParameters& parameters, Road 
         SetReconnectInterval(parameters.reconnectInterval);
     }
 
-    m_loginBlock.Clear();
+    bool secret = false;
     switch (road) {
     case Road::ACCOUNT:
-        m_loginBlock.SetUserName(parameters.userName, "Assign", parameters.loginType == 99);
-        m_loginBlock.SetPassword(parameters.password);
-        m_loginBlock.SetCheckKey(parameters.checkKey);
+        secret = ConnectionSteps::FillLoginBlock(m_loginBlock, parameters, "Assign", true);
         break;
     case Road::LOGIN_CODE:
-        m_loginBlock.SetCredentialArea(parameters.userName);
-        m_loginBlock.SetCheckKey(0);
+        secret = ConnectionSteps::FillLoginCodeBlock(m_loginBlock, parameters);
         break;
-    case Road::CHECK_KEY:
-        m_loginBlock.SetUserName(parameters.userName, "Assign", parameters.loginType == 99);
-        m_loginBlock.SetPassword(std::string());
-        m_loginBlock.SetCheckKey(parameters.checkKey);
+    case Road::CHECK_KEY: {
+        ConnectParameters withoutPassword = parameters;
+        withoutPassword.password.clear();
+        secret = ConnectionSteps::FillLoginBlock(m_loginBlock, withoutPassword, "Assign", true);
         break;
     }
-    m_loginBlock.SetLoginType(static_cast<uint8_t>(parameters.loginType & 0xFF));
-    // A login-code token sits where the user name goes: it must never be traced.
-    SetUserNameSecret(road == Road::LOGIN_CODE || parameters.loginType == 99);
+    }
+    SetUserNameSecret(secret);
 
-    const QvLegacy::WynStatus status =
-        Transmitter::Connect(true, QvLegacy::LegacyProtocolVersion(), true,
-                             static_cast<int>(s_config.GetUintValue("NumSocketBuffers")),
-                             static_cast<int>(s_config.GetUintValue("ConnectTimeout")));
-    m_connectState = status == QvLegacy::WYN_STATUS_DONE ? CS_CONNECTING : CS_CONNECT_FAILED;
+    m_connectState = ConnectionSteps::StateAfterConnect(ConnectionSteps::ConnectConfigured(*this, s_config),
+                                                        CS_CONNECTING, CS_CONNECT_FAILED);
     m_serverMessage.clear();
 }
 
@@ -119,11 +97,7 @@ void QvLoginTransceiver::OnReady() { m_connectState = CS_READY; }
 
 void QvLoginTransceiver::OnDisconnect()
 {
-    if (m_connectState == CS_CONNECTING) {
-        m_connectState = CS_CONNECT_FAILED;
-    } else if (m_connectState == CS_READY) {
-        m_connectState = CS_DISCONNECTED;
-    }
+    m_connectState = ConnectionSteps::StateAfterDisconnect(m_connectState);
 }
 
 void QvLoginTransceiver::OnReconnect() { m_connectState = CS_CONNECTING; }
@@ -131,9 +105,8 @@ void QvLoginTransceiver::OnReconnect() { m_connectState = CS_CONNECTING; }
 void QvLoginTransceiver::OnAccessDenied(QvLegacy::PERMISSION_TYPE permission)
 {
     {
-        Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-        Nodrik::Trace::WriteInfo("INFO: %s", "OnAccessDenied");
-        Nodrik::Trace::WriteInfo("  remote IP: %s", std::string(GetRemoteHost()));
+        TraceReport report(TraceReport::INFO, "OnAccessDenied");
+        report.Detail("  remote IP: %s", std::string(GetRemoteHost()));
     }
     m_denyReason = permission;
     m_connectState = CS_ACCESS_DENIED;
@@ -141,19 +114,23 @@ void QvLoginTransceiver::OnAccessDenied(QvLegacy::PERMISSION_TYPE permission)
 
 bool QvLoginTransceiver::OnTargetBase(const uint8_t* data, uint16_t length)
 {
-    if (length < kPortOffset + 2) {
+    std::string tag;
+    std::string ip;
+    uint16_t port = 0;
+    if (!ConnectionSteps::TryDecode(data, length, [&](Nodrik::MemoryReader& reader) {
+            tag = ConnectionSteps::ReadFixedText(reader, kTagSize);
+            ip = ConnectionSteps::ReadFixedText(reader, kIpSize);
+            port = reader.ReadUint16();
+        })) {
         return false;
     }
-    if (BoundedText(data, kTagSize) != kProductTag) {
+    if (tag != kProductTag) {
         return true;  // a target for another product
     }
-    const std::string ip = BoundedText(data + kIpOffset, kIpSize);
-    const uint16_t port = static_cast<uint16_t>(data[kPortOffset] | (data[kPortOffset + 1] << 8));
     Nodrik::IpAddress address;
     if (!QvLegacy::ParsePeerAddress(ip, port, address)) {
-        Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-        Nodrik::Trace::WriteWarning("WARNING: %s - %s", "OnCommand", "Invalid target address");
-        Nodrik::Trace::WriteInfo("  port: %u", static_cast<unsigned>(port));
+        TraceReport report(TraceReport::WARNING, "OnCommand", "Invalid target address");
+        report.Detail("  port: %u", static_cast<unsigned>(port));
         return true;
     }
     m_parameters.server = address;
@@ -164,11 +141,16 @@ bool QvLoginTransceiver::OnTargetBase(const uint8_t* data, uint16_t length)
 
 bool QvLoginTransceiver::OnLoginResult(const uint8_t* data, uint16_t length)
 {
-    if (length < kResultTextOffset) {
+    uint8_t code = 0;
+    std::string text;
+    if (!ConnectionSteps::TryDecode(data, length, [&](Nodrik::MemoryReader& reader) {
+            code = reader.ReadUint8();
+            ConnectionSteps::SkipBytes(reader, kResultGap);
+            // The text ends at its zero, or at the packet's end when the zero is missing.
+            text = ConnectionSteps::ReadFixedText(reader, reader.GetRemainingSize());
+        })) {
         return false;
     }
-    const uint8_t code = data[0];
-    const std::string text = BoundedText(data + kResultTextOffset, length - kResultTextOffset);
     switch (code) {
     case LOGIN_RESULT_OK:
         m_checkKey = m_parameters.checkKey;
@@ -197,11 +179,16 @@ bool QvLoginTransceiver::OnCommand(uint8_t type, const void* data, uint16_t leng
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
     switch (type) {
     case L2U_NEW_CHECK_KEY: {
-        if (length < kCheckKeyOffset + 4) {
+        uint32_t checkKey = 0;
+        if (!ConnectionSteps::TryDecode(bytes, length, [&](Nodrik::MemoryReader& reader) {
+                ConnectionSteps::SkipBytes(reader, kCheckKeyOffset);
+                checkKey = reader.ReadUint32();
+            })) {
             return false;
         }
-        m_parameters.checkKey = ReadU32(bytes + kCheckKeyOffset);
-        const uint8_t zero[4] = {0, 0, 0, 0};
+        m_parameters.checkKey = checkKey;
+        uint8_t zero[4];
+        Nodrik::MemoryWriter(zero, sizeof(zero)).WriteUint32(0);
         SendData(U2L_CHECK_KEY_RECEIVED, zero, sizeof(zero));
         m_granted = true;
         return true;

@@ -2,10 +2,9 @@
 // The per-socket part of the transport: its two chains, flow control and the error
 // grace timer. Embedded in the Connector; every field is guarded by its mutex.
 
-#include <cstdint>
-
-#include "Nodrik/Mutex.h"
 #include "UserClient/Transport/BufferAllocator.h"
+#include "UserClient/Transport/RecursiveSpinMutex.h"
+#include <cstdint>
 
 namespace QvLegacy {
 
@@ -17,7 +16,9 @@ struct SocketArrayElem {
     BufferElem* receiveFirst = nullptr;
     BufferElem* receiveLast = nullptr;
     int32_t socket = 0;  // 0 while no connection is set
-    Nodrik::Mutex mutex;
+    // Recursive, not timed: taken once per queued or handed-out packet, and nothing waits
+    // on it longer than one socket call.
+    RecursiveSpinMutex mutex;
     int32_t bytesSentThisSecond = 0;
     int32_t flowLimit = kDefaultFlowLimit;
     uint8_t flowControl = 1;

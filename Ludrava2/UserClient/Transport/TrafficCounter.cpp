@@ -4,16 +4,10 @@
 
 namespace QvLegacy {
 
-void TrafficCounter::Add(uint64_t amount)
-{
-    Nodrik::Mutex::scoped_lock lock(m_mutex);
-    m_total += amount;
-}
-
 void TrafficCounter::Reset()
 {
-    Nodrik::Mutex::scoped_lock lock(m_mutex);
-    m_total = 0;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_total.store(0, std::memory_order_relaxed);
     m_snapshot = 0;
     m_moment = 0;
     m_peakSinceReset = 0;
@@ -21,23 +15,18 @@ void TrafficCounter::Reset()
 
 uint64_t TrafficCounter::TakeMoment()
 {
-    Nodrik::Mutex::scoped_lock lock(m_mutex);
-    m_moment = m_total - m_snapshot;
-    m_snapshot = m_total;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const uint64_t total = m_total.load(std::memory_order_relaxed);
+    m_moment = total - m_snapshot;
+    m_snapshot = total;
     m_peak = std::max(m_peak, m_moment);
     m_peakSinceReset = std::max(m_peakSinceReset, m_moment);
     return m_moment;
 }
 
-uint64_t TrafficCounter::GetTotal() const
-{
-    Nodrik::Mutex::scoped_lock lock(m_mutex);
-    return m_total;
-}
-
 uint64_t TrafficCounter::GetPeak() const
 {
-    Nodrik::Mutex::scoped_lock lock(m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_peak;
 }
 

@@ -7,7 +7,9 @@
 #include <sys/socket.h>
 
 #include "Common/Configuration.h"
+#include "Common/TraceReport.h"
 #include "Nodrik/Exception.h"
+#include "Nodrik/MemoryWriter.h"
 #include "Nodrik/ThisThread.h"
 #include "Nodrik/Trace.h"
 #include "Qv2/Command.h"
@@ -74,10 +76,8 @@ void Transmitter::EnableTimeout(uint32_t ms)
 
 void Transmitter::MakeKeepAlivePayload(uint64_t nowMs, uint8_t out[4])
 {
-    const uint32_t low = static_cast<uint32_t>(nowMs & 0xFFFFFFFFu);
-    for (int i = 0; i < 4; ++i) {
-        out[i] = static_cast<uint8_t>((low >> (8 * i)) & 0xFF);
-    }
+    Nodrik::MemoryWriter writer(out, 4);
+    writer.WriteUint32(static_cast<uint32_t>(nowMs & 0xFFFFFFFFu));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -101,9 +101,8 @@ WynStatus Transmitter::Connect(bool scramble, int16_t protocolVersion, bool nonB
 WynStatus Transmitter::Connect(const TransmitterConnectParameters& parameters)
 {
     if (m_state != TS_IDLE && m_state != TS_WAIT_RECONNECT && m_state != TS_DISCONNECTED) {
-        Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-        Nodrik::Trace::WriteWarning("WARNING: %s - %s", "Connect", "Already connecting or connected");
-        Nodrik::Trace::WriteInfo("  State: %u", static_cast<unsigned>(m_state));
+        Qv2::TraceReport report(Qv2::TraceReport::WARNING, "Connect", "Already connecting or connected");
+        report.Detail("  State: %u", static_cast<unsigned>(m_state));
         return WYN_STATUS_NOTHING_DONE;
     }
     PrepareConnect(parameters);
@@ -145,9 +144,8 @@ WynStatus Transmitter::AfterStart(WynStatus started, const TransmitterConnectPar
             m_keepAlive.Start(static_cast<int64_t>(MonotonicMs()));
             return WYN_STATUS_DONE;
         }
-        Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-        Nodrik::Trace::WriteWarning("WARNING: %s - %s", "Connect", "Send login information failed");
-        Nodrik::Trace::WriteInfo("  ip: %s, port: %u", m_remoteHost, static_cast<unsigned>(m_remotePort));
+        Qv2::TraceReport report(Qv2::TraceReport::WARNING, "Connect", "Send login information failed");
+        report.Detail("  ip: %s, port: %u", m_remoteHost, static_cast<unsigned>(m_remotePort));
         SetTransmitStatus(TS_CLOSING);
         return WYN_STATUS_NOTHING_DONE;
     }
@@ -155,13 +153,12 @@ WynStatus Transmitter::AfterStart(WynStatus started, const TransmitterConnectPar
     if (IsReconnectable() && m_state != TS_WAIT_RECONNECT) {
         EnterWaitReconnect();
     }
-    Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
+    Qv2::TraceReport report(parameters.quietFailure ? Qv2::TraceReport::VERBOSE : Qv2::TraceReport::INFO, "Connect",
+                            "Connect to remote server failed");
     if (parameters.quietFailure) {
-        Nodrik::Trace::WriteVerbose("VERBOSE: %s - %s", "Connect", "Connect to remote server failed");
-        Nodrik::Trace::WriteVerbose("  ip: %s, port: %u", m_remoteHost, static_cast<unsigned>(m_remotePort));
+        report.VerboseDetail("  ip: %s, port: %u", m_remoteHost, static_cast<unsigned>(m_remotePort));
     } else {
-        Nodrik::Trace::WriteInfo("INFO: %s - %s", "Connect", "Connect to remote server failed");
-        Nodrik::Trace::WriteInfo("  ip: %s, port: %u", m_remoteHost, static_cast<unsigned>(m_remotePort));
+        report.Detail("  ip: %s, port: %u", m_remoteHost, static_cast<unsigned>(m_remotePort));
     }
     return WYN_STATUS_NOTHING_DONE;
 }
@@ -178,9 +175,8 @@ void Transmitter::Disconnect()
         SetTransmitStatus(TS_CLOSING);
         return;
     }
-    Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-    Nodrik::Trace::WriteWarning("WARNING: %s - %s", "Disconnect", "Not connecting or connected");
-    Nodrik::Trace::WriteInfo("  State: %u", static_cast<unsigned>(m_state));
+    Qv2::TraceReport report(Qv2::TraceReport::WARNING, "Disconnect", "Not connecting or connected");
+    report.Detail("  State: %u", static_cast<unsigned>(m_state));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -210,10 +206,9 @@ WynStatus Transmitter::SendCommand(const Qv2::Command& command)
     const WynStatus result =
         SendData(command.GetType(), command.GetContent(), static_cast<uint16_t>(command.GetContentLength()));
     if (result != WYN_STATUS_DONE) {
-        Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-        Nodrik::Trace::WriteWarning("WARNING: %s - %s", "SendCommand", "SendData() failed");
-        Nodrik::Trace::WriteInfo("  cmdType: %u, result: %u", static_cast<unsigned>(command.GetType()),
-                                 static_cast<unsigned>(result));
+        Qv2::TraceReport report(Qv2::TraceReport::WARNING, "SendCommand", "SendData() failed");
+        report.Detail("  cmdType: %u, result: %u", static_cast<unsigned>(command.GetType()),
+                      static_cast<unsigned>(result));
     }
     return result;
 }
@@ -287,9 +282,8 @@ WynStatus Transmitter::ReceiveCMD(char* buffer)
 
 void Transmitter::CloseAsInvalid(uint8_t type, uint16_t length)
 {
-    Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-    Nodrik::Trace::WriteWarning("WARNING: %s - %s", "StatusProcess", "Invalid command");
-    Nodrik::Trace::WriteInfo("  command: %u, length: %u", static_cast<unsigned>(type), static_cast<unsigned>(length));
+    Qv2::TraceReport report(Qv2::TraceReport::WARNING, "StatusProcess", "Invalid command");
+    report.Detail("  command: %u, length: %u", static_cast<unsigned>(type), static_cast<unsigned>(length));
     SetTransmitStatus(TS_CLOSING);
 }
 
@@ -334,7 +328,8 @@ void Transmitter::CheckLoginPermission()
 
 void Transmitter::MainProcess()
 {
-    Nodrik::ThisThread::BeginBusyRegion("MainProcess");
+    static const std::string kRegion = "MainProcess"; // built once, not twice per step
+    Nodrik::ThisThread::BeginBusyRegion(kRegion);
     try {
         if (m_state > TS_IDLE) {
             ReceivePacket();
@@ -347,17 +342,15 @@ void Transmitter::MainProcess()
             }
         }
     } catch (const Nodrik::Exception& e) {
-        Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-        Nodrik::Trace::WriteWarning("WARNING: %s - %s", "MainProcess", "Command process failed");
-        Nodrik::Trace::WriteInfo("  file: %s, line: %u, function: %s, what: %s", e.GetFile(), e.GetLine(),
-                                 e.GetFunction(), e.GetText());
+        Qv2::TraceReport report(Qv2::TraceReport::WARNING, "MainProcess", "Command process failed");
+        report.Detail("  file: %s, line: %u, function: %s, what: %s", e.GetFile(), e.GetLine(), e.GetFunction(),
+                      e.GetText());
         if (m_state >= TS_WAIT_PERMISSION && m_state <= TS_CONNECTED) {
             SetTransmitStatus(TS_CLOSING);
         }
     } catch (const std::exception& e) {
-        Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-        Nodrik::Trace::WriteWarning("WARNING: %s - %s", "MainProcess", "Command process failed");
-        Nodrik::Trace::WriteInfo("  what: %s", e.what());
+        Qv2::TraceReport report(Qv2::TraceReport::WARNING, "MainProcess", "Command process failed");
+        report.Detail("  what: %s", e.what());
         if (m_state >= TS_WAIT_PERMISSION && m_state <= TS_CONNECTED) {
             SetTransmitStatus(TS_CLOSING);
         }
@@ -369,7 +362,7 @@ void Transmitter::MainProcess()
     }
     CalculateAbsoluteTime();
     ++m_stepCount;
-    Nodrik::ThisThread::EndBusyRegion("MainProcess");
+    Nodrik::ThisThread::EndBusyRegion(kRegion);
 }
 
 void Transmitter::StatusProcess()
@@ -536,9 +529,8 @@ void Transmitter::ProcessDisconnected()
         if (!m_closeTimerArmed || NowMs() < m_closeDeadline) {
             return;  // the peer's close (or a network failure) ends the wait
         }
-        Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-        Nodrik::Trace::WriteWarning("WARNING: %s - %s", "StatusProcess", "Close timeout");
-        Nodrik::Trace::WriteInfo("  ip: %s, port: %u", m_remoteHost, static_cast<unsigned>(m_remotePort));
+        Qv2::TraceReport report(Qv2::TraceReport::WARNING, "StatusProcess", "Close timeout");
+        report.Detail("  ip: %s, port: %u", m_remoteHost, static_cast<unsigned>(m_remotePort));
         m_closing = false;
     }
     m_closeTimerArmed = false;
@@ -563,15 +555,14 @@ void Transmitter::TimerProcess()
         KeepAlivePulse();
         m_lastKeepAlive = m_now;
     }
-    m_connector.FlowControlRefresh(MonotonicMs());
+    m_connector.FlowControlRefresh(m_baseTime + m_now); // now as a monotonic time: no second clock read
 }
 
 void Transmitter::OnTimeout()
 {
     {
-        Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-        Nodrik::Trace::WriteWarning("WARNING: %s - %s", "OnTimeout", "Connection timeout");
-        Nodrik::Trace::WriteInfo("  userName: %s", TraceableUserName());
+        Qv2::TraceReport report(Qv2::TraceReport::WARNING, "OnTimeout", "Connection timeout");
+        report.Detail("  userName: %s", TraceableUserName());
     }
     m_stateBeforeTimeout = m_state;
     SetTransmitStatus(TS_TIMED_OUT);

@@ -11,6 +11,9 @@
 
 namespace Qv2 {
 
+// value truncated toward zero; NaN gives 0 and values beyond int's range its nearest end.
+int ToIntSaturated(double value);
+
 // One currency amount of the user.
 struct Currency {
     uint32_t type = 0;
@@ -23,7 +26,8 @@ struct Currency {
 
     void ReadFromStream(Nodrik::MemoryReader& reader);
 
-    // amount of this currency expressed in target; throws when target's rate is not positive.
+    // amount of this currency expressed in target; throws when target's rate is not positive
+    // (or NaN). A result beyond int's range gives its nearest end, a NaN result 0.
     int IsAbout(const Currency& target, int amount) const;
 
     // Throws "Invalid argument" (after a FAIL report) when the list has no such type.

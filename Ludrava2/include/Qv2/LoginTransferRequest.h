@@ -32,7 +32,8 @@ struct LOGIN_TRANSFER_REQUEST {
     void SetDeviceId(const std::string& text);
 
     void WriteTo(uint8_t out[kSize]) const;
-    // False unless at least kSize bytes are given.
+    // False, leaving the record as it was, unless at least kSize bytes are given and each
+    // text ends with a zero inside its field.
     bool ReadFrom(const uint8_t* bytes, std::size_t length);
 };
 

@@ -13,6 +13,7 @@
 // GetMutex(). Parts of an older sequence are dropped; a newer one starts a fresh list.
 
 #include <cstdint>
+#include <exception>
 #include <vector>
 
 #include "Nodrik/Mutex.h"
@@ -83,17 +84,18 @@ public:
     uint32_t GetCurrentSequenceId() const { return m_currentSequenceId; }
 
 protected:
-    template <typename ReadItem>
-    bool ReceivePart(Nodrik::MemoryReader& reader, ReadItem readItem) {
+    // WireItem is what one item takes on the wire (the item itself, or its JSON text).
+    template <typename WireItem, typename ReadItem>
+    bool ReceivePart(Nodrik::MemoryReader& reader, ReadItem readItem)
+    {
         Nodrik::Mutex::scoped_lock lock(m_mutex);
         SequenceCommandHeader part;
         part.ReadFromStream(reader);
-        switch (Detail::CompareSequence(m_currentSequenceId, part.sequenceId)) {
-            case Detail::SequenceAge::Older: return false;
-            case Detail::SequenceAge::Newer: m_items.clear(); break;
-            case Detail::SequenceAge::Adopt:
-            case Detail::SequenceAge::Same: break;
-        }
+        const Detail::SequenceAge age = Detail::CompareSequence(m_currentSequenceId, part.sequenceId);
+        if (age == Detail::SequenceAge::Older) return false;
+        // A count the part cannot hold fails before the list changes or grows.
+        Nodrik::RequireRoomFor<WireItem>(reader, part.count, "Receive");
+        if (age == Detail::SequenceAge::Newer) m_items.clear();
         m_currentSequenceId = part.sequenceId;
         m_items.reserve(m_items.size() + part.count);
         for (uint16_t i = 0; i < part.count; ++i) m_items.push_back(readItem(reader));
@@ -115,7 +117,7 @@ public:
     using SequenceCommandReceiverBase<Item, Header>::Receive;
 
     bool Receive(Nodrik::MemoryReader& reader) override {
-        return this->ReceivePart(reader, [](Nodrik::MemoryReader& r) {
+        return this->template ReceivePart<Item>(reader, [](Nodrik::MemoryReader& r) {
             Item item{};
             ReadContentValue(r, item);
             return item;
@@ -131,12 +133,19 @@ public:
     using SequenceCommandReceiverBase<Item, Header>::Receive;
 
     bool Receive(Nodrik::MemoryReader& reader) override {
-        return this->ReceivePart(reader, [](Nodrik::MemoryReader& r) {
-            Item item{};
+        return this->template ReceivePart<std::string>(reader, [](Nodrik::MemoryReader& r) {
             JsonValue value = JsonSerializer::ReadItem(r);
             JsonValue object;
-            if (value.QueryValue("object", object)) item.TryParseJson(object);
-            return item;
+            if (!value.QueryValue("object", object)) return Item{};
+            // An item that cannot take what a server sent is appended as a default item;
+            // nothing of it may unwind into the thread that handles the commands.
+            try {
+                Item item{};
+                item.TryParseJson(object);
+                return item;
+            } catch (const std::exception&) {
+                return Item{};
+            }
         });
     }
 };

@@ -31,6 +31,38 @@ using IConstEnumerator = IEnumeratorBase<T, const T&>;
 template <class T>
 using IEnumerator = IEnumeratorBase<T, T&>;
 
+namespace Detail {
+
+// Where a forward enumeration of [begin, end) stands: before the first
+// element until the first MoveNext().
+template <class Iterator>
+struct EnumerationCursor {
+    EnumerationCursor(Iterator first, Iterator last) : begin(first), end(last), current(first) {}
+
+    bool IsEmpty() const { return begin == end; }
+    bool IsAtBegin() const { return started && current == begin; }
+    void Reset()
+    {
+        current = begin;
+        started = false;
+    }
+    bool MoveNext()
+    {
+        if (started) {
+            ++current;
+        }
+        started = (current != end);
+        return started;
+    }
+
+    Iterator begin;
+    Iterator end;
+    Iterator current;
+    bool started = false;
+};
+
+} // namespace Detail
+
 // Enumerates [begin, end) of a container that outlives it.
 template <class Iterator, class T, bool IsConst = true>
 class IteratorEnumerator : public IEnumeratorBase<T, typename std::conditional<IsConst, const T&, T&>::type> {
@@ -38,31 +70,17 @@ public:
     typedef typename std::conditional<IsConst, const T&, T&>::type Ref;
     typedef IEnumeratorBase<T, Ref> Base;
 
-    IteratorEnumerator(Iterator begin, Iterator end) : m_begin(begin), m_end(end), m_current(begin), m_started(false) {}
+    IteratorEnumerator(Iterator begin, Iterator end) : m_cursor(begin, end) {}
 
     std::shared_ptr<Base> Clone() const override { return std::make_shared<IteratorEnumerator>(*this); }
-    bool IsEmpty() const override { return m_begin == m_end; }
-    bool IsAtBegin() const override { return m_started && m_current == m_begin; }
-    void Reset() override
-    {
-        m_current = m_begin;
-        m_started = false;
-    }
-    bool MoveNext() override
-    {
-        if (m_started) {
-            ++m_current;
-        }
-        m_started = (m_current != m_end);
-        return m_started;
-    }
-    Ref Current() const override { return *m_current; }
+    bool IsEmpty() const override { return m_cursor.IsEmpty(); }
+    bool IsAtBegin() const override { return m_cursor.IsAtBegin(); }
+    void Reset() override { m_cursor.Reset(); }
+    bool MoveNext() override { return m_cursor.MoveNext(); }
+    Ref Current() const override { return *m_cursor.current; }
 
 private:
-    Iterator m_begin;
-    Iterator m_end;
-    Iterator m_current;
-    bool m_started;
+    Detail::EnumerationCursor<Iterator> m_cursor;
 };
 
 // Enumerates its own copy of a container, so it stays valid whatever happens
@@ -74,37 +92,23 @@ public:
     typedef IConstEnumerator<T> Base;
 
     explicit ContainerEnumerator(Container container)
-        : m_container(std::move(container)), m_begin(m_container.begin()), m_end(m_container.end()), m_current(m_begin),
-          m_started(false)
+        : m_container(std::move(container)), m_cursor(m_container.begin(), m_container.end())
     {
     }
+    // A copy enumerates its own copy of the container, from the start.
     ContainerEnumerator(const ContainerEnumerator& other) : ContainerEnumerator(other.m_container) {}
     ContainerEnumerator& operator=(const ContainerEnumerator&) = delete;
 
     std::shared_ptr<Base> Clone() const override { return std::make_shared<ContainerEnumerator>(*this); }
-    bool IsEmpty() const override { return m_begin == m_end; }
-    bool IsAtBegin() const override { return m_started && m_current == m_begin; }
-    void Reset() override
-    {
-        m_current = m_begin;
-        m_started = false;
-    }
-    bool MoveNext() override
-    {
-        if (m_started) {
-            ++m_current;
-        }
-        m_started = (m_current != m_end);
-        return m_started;
-    }
-    const T& Current() const override { return *m_current; }
+    bool IsEmpty() const override { return m_cursor.IsEmpty(); }
+    bool IsAtBegin() const override { return m_cursor.IsAtBegin(); }
+    void Reset() override { m_cursor.Reset(); }
+    bool MoveNext() override { return m_cursor.MoveNext(); }
+    const T& Current() const override { return *m_cursor.current; }
 
 private:
     Container m_container;
-    Iterator m_begin;
-    Iterator m_end;
-    Iterator m_current;
-    bool m_started;
+    Detail::EnumerationCursor<Iterator> m_cursor;
 };
 
 // Holds a shared enumerator so it can be returned by value.

@@ -24,6 +24,25 @@ public:
 
     bool IsCaught() const { return m_caught; }
 
+protected:
+    // Runs body and reports whatever it throws, except boost::thread_interrupted:
+    // a thread being stopped must stop, not be reported.
+    template <class Body>
+    void Run(Body&& body)
+    {
+        try {
+            body();
+        } catch (const boost::thread_interrupted&) {
+            throw;
+        } catch (const Exception& exception) {
+            OnCatchNodrikException(exception);
+        } catch (const std::exception& exception) {
+            OnCatchStdException(exception);
+        } catch (...) {
+            OnCatchUnknown();
+        }
+    }
+
 private:
     bool m_caught = false;
 };
@@ -42,17 +61,7 @@ public:
     template <class Function, class... Args>
     explicit ExceptionCatcher(Function&& function, Args&&... args) : m_result()
     {
-        try {
-            m_result = std::invoke(std::forward<Function>(function), std::forward<Args>(args)...);
-        } catch (const boost::thread_interrupted&) {
-            throw;  // a thread being stopped must stop, not be reported
-        } catch (const Exception& exception) {
-            OnCatchNodrikException(exception);
-        } catch (const std::exception& exception) {
-            OnCatchStdException(exception);
-        } catch (...) {
-            OnCatchUnknown();
-        }
+        Run([&] { m_result = std::invoke(std::forward<Function>(function), std::forward<Args>(args)...); });
     }
 
     const R& GetResult() const { return m_result; }
@@ -62,23 +71,15 @@ private:
     R m_result;
 };
 
+// Its work is done in the constructor, so an object that is never looked at
+// again is no mistake.
 template <>
-class ExceptionCatcher<void> : public ExceptionCatcherBase {
+class [[maybe_unused]] ExceptionCatcher<void> : public ExceptionCatcherBase {
 public:
     template <class Function, class... Args>
     explicit ExceptionCatcher(Function&& function, Args&&... args)
     {
-        try {
-            std::invoke(std::forward<Function>(function), std::forward<Args>(args)...);
-        } catch (const boost::thread_interrupted&) {
-            throw;  // a thread being stopped must stop, not be reported
-        } catch (const Exception& exception) {
-            OnCatchNodrikException(exception);
-        } catch (const std::exception& exception) {
-            OnCatchStdException(exception);
-        } catch (...) {
-            OnCatchUnknown();
-        }
+        Run([&] { std::invoke(std::forward<Function>(function), std::forward<Args>(args)...); });
     }
 };
 

@@ -100,35 +100,37 @@ private:
     static inline InterlockedUint32 s_counter{First - 1};
 };
 
+namespace Detail {
+
 // A pointer slot that one thread may replace while others copy it out.
 // The spin lock only covers the pointer copy; a dropped reference is
 // released outside it.
-template <class T, class LockType = SpinMutex>
-class InterlockedSmartPtr {
+template <class PointerType, class LockType>
+class InterlockedSlot {
 public:
-    typedef boost::intrusive_ptr<T> Pointer;
+    typedef PointerType Pointer;
 
-    InterlockedSmartPtr() = default;
-    explicit InterlockedSmartPtr(T* pointer) : m_pointer(pointer) {}
-    InterlockedSmartPtr(const InterlockedSmartPtr&) = delete;
-    InterlockedSmartPtr& operator=(const InterlockedSmartPtr&) = delete;
+    InterlockedSlot() = default;
+    explicit InterlockedSlot(Pointer pointer) : m_pointer(std::move(pointer)) {}
+    InterlockedSlot(const InterlockedSlot&) = delete;
+    InterlockedSlot& operator=(const InterlockedSlot&) = delete;
 
-    InterlockedSmartPtr& operator=(T* pointer) { return *this = Pointer(pointer); }
-    InterlockedSmartPtr& operator=(Pointer pointer)
-    {
-        {
-            typename LockType::scoped_lock lock(m_lock);
-            m_pointer.swap(pointer);
-        }
-        return *this;  // the old pointer is released here, outside the lock
-    }
-
-    void Reset() { *this = Pointer(); }
+    void Reset() { Replace(Pointer()); }
 
     Pointer Get() const
     {
         typename LockType::scoped_lock lock(m_lock);
         return m_pointer;
+    }
+
+protected:
+    void Replace(Pointer pointer)
+    {
+        {
+            typename LockType::scoped_lock lock(m_lock);
+            m_pointer.swap(pointer);
+        }
+        // the old pointer is released here, outside the lock
     }
 
 private:
@@ -136,36 +138,43 @@ private:
     Pointer m_pointer;
 };
 
+} // namespace Detail
+
+// The slot for an intrusively counted object (see Memory above).
 template <class T, class LockType = SpinMutex>
-class InterlockedSharedPtr {
+class InterlockedSmartPtr : public Detail::InterlockedSlot<boost::intrusive_ptr<T>, LockType> {
+    typedef Detail::InterlockedSlot<boost::intrusive_ptr<T>, LockType> Slot;
+
 public:
-    typedef std::shared_ptr<T> Pointer;
+    typedef typename Slot::Pointer Pointer;
+
+    InterlockedSmartPtr() = default;
+    explicit InterlockedSmartPtr(T* pointer) : Slot(Pointer(pointer)) {}
+
+    InterlockedSmartPtr& operator=(T* pointer) { return *this = Pointer(pointer); }
+    InterlockedSmartPtr& operator=(Pointer pointer)
+    {
+        this->Replace(std::move(pointer));
+        return *this;
+    }
+};
+
+// The slot for a shared_ptr.
+template <class T, class LockType = SpinMutex>
+class InterlockedSharedPtr : public Detail::InterlockedSlot<std::shared_ptr<T>, LockType> {
+    typedef Detail::InterlockedSlot<std::shared_ptr<T>, LockType> Slot;
+
+public:
+    typedef typename Slot::Pointer Pointer;
 
     InterlockedSharedPtr() = default;
-    explicit InterlockedSharedPtr(Pointer pointer) : m_pointer(std::move(pointer)) {}
-    InterlockedSharedPtr(const InterlockedSharedPtr&) = delete;
-    InterlockedSharedPtr& operator=(const InterlockedSharedPtr&) = delete;
+    explicit InterlockedSharedPtr(Pointer pointer) : Slot(std::move(pointer)) {}
 
     InterlockedSharedPtr& operator=(Pointer pointer)
     {
-        {
-            typename LockType::scoped_lock lock(m_lock);
-            m_pointer.swap(pointer);
-        }
+        this->Replace(std::move(pointer));
         return *this;
     }
-
-    void Reset() { *this = Pointer(); }
-
-    Pointer Get() const
-    {
-        typename LockType::scoped_lock lock(m_lock);
-        return m_pointer;
-    }
-
-private:
-    mutable LockType m_lock;
-    Pointer m_pointer;
 };
 
 } // namespace Nodrik

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Nodrik/EmptyType.h"
+#include "Nodrik/Exception.h"
 #include "Nodrik/Types.h"
 
 #include <string>
@@ -81,11 +82,50 @@ typename std::enable_if<std::is_class<T>::value>::type Deserialize(MemoryReader&
     value.ReadFromStream(reader);
 }
 
-// [u16 count][elements, each read by its ReadFromStream].
+// The fewest bytes one T takes on the wire, so that a count read from a peer is checked
+// against the bytes left before anything is allocated for it. A record (a class with
+// ReadFromStream) takes at least one byte unless it declares a static constexpr
+// kMinimumWireSize of its own.
+template <class T, class = void>
+struct MinimumWireSize
+    : std::integral_constant<Uint32, (std::is_arithmetic<T>::value || std::is_enum<T>::value) ? sizeof(T) : 1> {
+};
+template <class T>
+struct MinimumWireSize<T, std::void_t<decltype(T::kMinimumWireSize)>>
+    : std::integral_constant<Uint32, T::kMinimumWireSize> {
+};
+template <>
+struct MinimumWireSize<std::string> : std::integral_constant<Uint32, 2> {
+};
+template <>
+struct MinimumWireSize<std::wstring> : std::integral_constant<Uint32, 2> {
+};
+template <>
+struct MinimumWireSize<SharedBuffer> : std::integral_constant<Uint32, 2> {
+};
+template <class T>
+struct MinimumWireSize<std::vector<T>> : std::integral_constant<Uint32, 2> {
+};
+template <>
+struct MinimumWireSize<EmptyType> : std::integral_constant<Uint32, 0> {
+};
+
+// Throws "Read out of range" when count values of T cannot be in what the reader has left.
+template <class T>
+void RequireRoomFor(const MemoryReader& reader, Uint32 count, const char* function)
+{
+    if (static_cast<Uint64>(count) * MinimumWireSize<T>::value > reader.GetRemainingSize()) {
+        ThrowException(__LINE__, "Nodrik/include/Nodrik/Memory", function, ExceptionText::READ_OUT_OF_RANGE);
+    }
+}
+
+// [u16 count][elements, each read by its ReadFromStream]. A count that cannot fit in the
+// bytes left fails before the vector grows.
 template <class T>
 void Deserialize(MemoryReader& reader, std::vector<T>& values)
 {
     const Uint16 count = reader.ReadUint16();
+    RequireRoomFor<T>(reader, count, "Deserialize");
     values.resize(count);
     for (T& value : values) {
         Deserialize(reader, value);

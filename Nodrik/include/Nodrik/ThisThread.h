@@ -24,6 +24,9 @@ std::string GetStatusText();
 void SetStatusText(const std::string& text);
 void BeginBusyRegion(const std::string& name);
 void EndBusyRegion(const std::string& name);
+// The same with a TickClock::Now() reading the caller has just taken.
+void BeginBusyRegion(const std::string& name, Uint64 now);
+void EndBusyRegion(const std::string& name, Uint64 now);
 
 // The calling thread's status; false on a thread not started by Thread.
 bool GetStatus(ThreadStatus& status);

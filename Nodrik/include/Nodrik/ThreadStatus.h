@@ -22,6 +22,9 @@ public:
 
     void BeginBusyRegion(const std::string& name);
     void EndBusyRegion(const std::string& name);
+    // now: a TickClock::Now() reading just taken.
+    void BeginBusyRegion(const std::string& name, Uint64 now);
+    void EndBusyRegion(const std::string& name, Uint64 now);
     bool IsBusy() const;
     Uint32 GetTotalBusyCount() const;
     std::string GetMaxBusyName() const;

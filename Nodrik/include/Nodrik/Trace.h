@@ -183,6 +183,9 @@ public:
     static void ChangeListenerMinLevel(Listener* listener, Level minLevel);
     static Listener* GetDebuggerListener();
     static bool TestOnce(const char* tag, unsigned int line);
+    // True when some listener would take a message of this level; false once
+    // the trace is gone at exit. Lets a caller skip formatting what nobody reads.
+    static bool IsTaken(Level level) noexcept;
 
     // The message templates: formatting or listener errors never reach the
     // caller; they only print a short notice to standard output.

@@ -3,6 +3,7 @@
 #include "Nodrik/DayOfYear.h"
 #include "Nodrik/Exception.h"
 #include "Nodrik/Trace.h"
+#include "Nodrik/TraceReport.h"
 
 #include <boost/date_time/gregorian/gregorian.hpp>
 #include <boost/date_time/posix_time/posix_time.hpp>
@@ -43,9 +44,8 @@ int DaysInMonth(int year, int month)
 
 void WarnDayZero(const DateTime& time)
 {
-    Mutex::scoped_lock lock(*Trace::GetMutex());
-    Trace::WriteWarning("WARNING: %s - %s", "NextDueTimeAfter", "Day of month is zero ?");
-    Trace::WriteInfo("  inputTime: %s", time.ToString());
+    TraceReport report(TraceReport::WARNING, "NextDueTimeAfter", "Day of month is zero ?");
+    report.Detail("  inputTime: %s", time.ToString());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "Nodrik/Exception.h"
 #include "Nodrik/Lexical.h"
 #include "Nodrik/Trace.h"
+#include "Nodrik/TraceReport.h"
 
 #include <boost/regex.hpp>
 
@@ -23,9 +24,10 @@ const boost::regex& MonthDayPattern()
 
 [[noreturn]] void FailOutOfRange(const char* text, Uint32 month, Uint32 day)
 {
-    Mutex::scoped_lock lock(*Trace::GetMutex());
-    Trace::WriteWarning("FAIL: %s - %s", "DayOfYear", text);
-    Trace::WriteInfo("  month: %u, day: %u", month, day);
+    {
+        TraceReport report(TraceReport::FAIL, "DayOfYear", text);
+        report.Detail("  month: %u, day: %u", month, day);
+    }
     NODRIK_THROW_INVALID_ARGUMENT(__LINE__, kSourceFile, "DayOfYear");
 }
 
@@ -35,9 +37,10 @@ DayOfYear::DayOfYear(const std::string& text) : m_month(1), m_day(1)
 {
     boost::smatch match;
     if (!boost::regex_match(text, match, MonthDayPattern())) {
-        Mutex::scoped_lock lock(*Trace::GetMutex());
-        Trace::WriteWarning("FAIL: %s - %s", "DayOfYear", "Invalid date string");
-        Trace::WriteInfo("  dateString: %s", text);
+        {
+            TraceReport report(TraceReport::FAIL, "DayOfYear", "Invalid date string");
+            report.Detail("  dateString: %s", text);
+        }
         NODRIK_THROW_INVALID_OPERATION(__LINE__, kSourceFile, "DayOfYear");
     }
     const StringToIntegerConverter converter(10);

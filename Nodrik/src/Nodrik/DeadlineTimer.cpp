@@ -6,6 +6,7 @@
 #include "Nodrik/ExceptionCatcher.h"
 #include "Nodrik/ThisThread.h"
 #include "Nodrik/Trace.h"
+#include "Nodrik/TraceReport.h"
 
 #include <boost/asio/deadline_timer.hpp>
 #include <boost/thread/condition_variable.hpp>
@@ -20,9 +21,8 @@ const boost::chrono::seconds CANCEL_WAIT(10);
 
 void WarnHandlerThrows(const std::function<void()>& handler)
 {
-    Mutex::scoped_lock lock(*Trace::GetMutex());
-    Trace::WriteWarning("WARNING: %s - %s", "OnExpired", "Handler throws an exception");
-    Trace::WriteInfo("  handlerType: %s", handler.target_type().name());
+    TraceReport report(TraceReport::WARNING, "OnExpired", "Handler throws an exception");
+    report.Detail("  handlerType: %s", handler.target_type().name());
 }
 
 // Marks the end of a wait on every way out of a handler, an interruption

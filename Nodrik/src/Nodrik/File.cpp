@@ -2,6 +2,7 @@
 
 #include "Nodrik/Exception.h"
 #include "Nodrik/Trace.h"
+#include "Nodrik/TraceReport.h"
 #include "Nodrik/Unicode.h"
 
 #include <boost/filesystem.hpp>
@@ -49,21 +50,24 @@ File::~File() = default;
 
 void File::Fail(const char* operation) const
 {
-    Mutex::scoped_lock lock(*Trace::GetMutex());
-    Trace::WriteWarning("FAIL: %s", operation);
-    Trace::WriteVerbose("  fileName: %s", NarrowName(m_fileName));
+    {
+        TraceReport report(TraceReport::FAIL, operation);
+        report.VerboseDetail("  fileName: %s", NarrowName(m_fileName));
+    }
     NODRIK_THROW_FUNCTION_FAILED(__LINE__, kSourcePath, operation);
 }
 
 void File::FailOpen(const std::string& name)
 {
-    Mutex::scoped_lock lock(*Trace::GetMutex());
-    Trace::WriteWarning("FAIL: %s", "Open");
-    if (boost::filesystem::path(name).has_root_directory()) {
-        Trace::WriteVerbose("  fileName: %s", name);
-    } else {
-        boost::system::error_code error;
-        Trace::WriteVerbose("  fileName: %s, currentDir: %s", name, boost::filesystem::current_path(error).string());
+    {
+        TraceReport report(TraceReport::FAIL, "Open");
+        if (boost::filesystem::path(name).has_root_directory()) {
+            report.VerboseDetail("  fileName: %s", name);
+        } else if (Trace::IsTaken(Trace::LEVEL_VERBOSE)) {
+            boost::system::error_code error;
+            report.VerboseDetail("  fileName: %s, currentDir: %s", name,
+                                 boost::filesystem::current_path(error).string());
+        }
     }
     NODRIK_THROW_FUNCTION_FAILED(__LINE__, kSourcePath, "Open");
 }
@@ -75,9 +79,8 @@ void File::CheckFailed(const char* operation)
 
 void File::WarnCloseFailed(const char* destructorName) const
 {
-    Mutex::scoped_lock lock(*Trace::GetMutex());
-    Trace::WriteWarning("WARNING: %s - %s", destructorName, "Close file failed");
-    Trace::WriteVerbose("  fileName: %s", NarrowName(m_fileName));
+    TraceReport report(TraceReport::WARNING, destructorName, "Close file failed");
+    report.VerboseDetail("  fileName: %s", NarrowName(m_fileName));
 }
 
 // ---- InputFile ----

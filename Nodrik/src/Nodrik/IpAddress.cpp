@@ -4,6 +4,7 @@
 #include "Nodrik/Exception.h"
 #include "Nodrik/Lexical.h"
 #include "Nodrik/Trace.h"
+#include "Nodrik/TraceReport.h"
 
 #include <boost/algorithm/string/classification.hpp>
 #include <boost/algorithm/string/predicate.hpp>
@@ -30,9 +31,10 @@ std::string DottedText(Uint32 value)
 
 [[noreturn]] void FailFromString(const char* text, const std::string& input)
 {
-    RecursiveLock lock(*Trace::GetMutex());
-    Trace::WriteWarning("FAIL: %s - %s", "FromString", text);
-    Trace::WriteInfo("  inputString: %s", input);
+    {
+        TraceReport report(TraceReport::FAIL, "FromString", text);
+        report.Detail("  inputString: %s", input);
+    }
     throw Exception(__LINE__, kSourceFile, "FromString", "Invalid argument");
 }
 
@@ -112,9 +114,10 @@ void IpAddress::InitFromString(const std::string& text)
     if (TryParse(text)) {
         return;
     }
-    RecursiveLock lock(*Trace::GetMutex());
-    Trace::WriteWarning("FAIL: %s - %s", "InitFromString", "Not a valid IP address");
-    Trace::WriteInfo("  address: %s", text);
+    {
+        TraceReport report(TraceReport::FAIL, "InitFromString", "Not a valid IP address");
+        report.Detail("  address: %s", text);
+    }
     throw Exception(__LINE__, kSourceFile, "InitFromString", "Invalid operation");
 }
 

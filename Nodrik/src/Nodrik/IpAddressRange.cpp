@@ -3,6 +3,7 @@
 #include "Nodrik/Exception.h"
 #include "Nodrik/Lexical.h"
 #include "Nodrik/Trace.h"
+#include "Nodrik/TraceReport.h"
 
 #include <boost/algorithm/string/classification.hpp>
 #include <boost/algorithm/string/split.hpp>
@@ -50,9 +51,10 @@ IpAddressRange::IpAddressRange(const std::string& pattern)
     if (TryParse(pattern)) {
         return;
     }
-    Mutex::scoped_lock lock(*Trace::GetMutex());
-    Trace::WriteWarning("FAIL: %s - %s", "IpAddressRange", "Invalid pattern format");
-    Trace::WriteInfo("  pattern: %s", pattern);
+    {
+        TraceReport report(TraceReport::FAIL, "IpAddressRange", "Invalid pattern format");
+        report.Detail("  pattern: %s", pattern);
+    }
     NODRIK_THROW_INVALID_ARGUMENT(__LINE__, kSourceFile, "IpAddressRange");
 }
 

@@ -5,6 +5,7 @@
 #include "Nodrik/Exception.h"
 #include "Nodrik/FormatParser.h"
 #include "Nodrik/Trace.h"
+#include "Nodrik/TraceReport.h"
 #include "Nodrik/Version.h"
 
 #include <boost/algorithm/string/classification.hpp>
@@ -282,15 +283,18 @@ Version::Version(Uint16 major, Uint16 minor, Uint16 build, Uint16 revision)
 
 Version::Version(const std::string& text) : m_value(0)
 {
+    // Held across the parse so that its warnings and this failure stay together.
     RecursiveLock lock(*Trace::GetMutex());
     const int result = DoTryParse(text);
     if (result == Parsed) {
         return;
     }
-    Trace::WriteWarning("FAIL: %s - %s", "Version",
-                        result == TooFewComponents ? "Version string should have at least 2 components"
-                                                   : "Invalid version string");
-    Trace::WriteInfo("  inputString: %s", text);
+    {
+        TraceReport report(TraceReport::FAIL, "Version",
+                           result == TooFewComponents ? "Version string should have at least 2 components"
+                                                      : "Invalid version string");
+        report.Detail("  inputString: %s", text);
+    }
     throw Exception(__LINE__, kSourceFile, "Version", "Invalid argument");
 }
 
@@ -315,9 +319,8 @@ int Version::DoTryParse(const std::string& text)
             return NotANumber;
         }
         if (number > 65535 || errno == ERANGE) {
-            RecursiveLock lock(*Trace::GetMutex());
-            Trace::WriteWarning("WARNING: %s - %s", "DoTryParse", "Version component is too large");
-            Trace::WriteInfo("  inputString: %s, component: %u", text, static_cast<unsigned int>(i));
+            TraceReport report(TraceReport::WARNING, "DoTryParse", "Version component is too large");
+            report.Detail("  inputString: %s, component: %u", text, static_cast<unsigned int>(i));
             number = 65535;
         }
         components[i] = static_cast<Uint16>(number);
@@ -343,8 +346,7 @@ std::string Version::PartialToString(unsigned int count) const
     default:
         break;
     }
-    RecursiveLock lock(*Trace::GetMutex());
-    Trace::WriteWarning("FAIL: %s - %s", "PartialToString", "Invalid field count");
+    const TraceReport report(TraceReport::FAIL, "PartialToString", "Invalid field count");
     throw Exception(__LINE__, kSourceFile, "PartialToString", "Invalid argument");
 }
 
@@ -363,8 +365,7 @@ std::string Version::ToStringWithAlphabetRevision() const
 Uint64 Version::PartialToUint64(unsigned int count) const
 {
     if (count > kVersionComponents) {
-        RecursiveLock lock(*Trace::GetMutex());
-        Trace::WriteWarning("FAIL: %s - %s", "PartialToUint64", "Invalid field count");
+        const TraceReport report(TraceReport::FAIL, "PartialToUint64", "Invalid field count");
         throw Exception(__LINE__, kSourceFile, "PartialToUint64", "Invalid argument");
     }
     if (count == 0) {

@@ -78,6 +78,20 @@ void EndBusyRegion(const std::string& name)
     }
 }
 
+void BeginBusyRegion(const std::string& name, Uint64 now)
+{
+    if (ThreadStatus* status = StatusSlot().get()) {
+        status->Get()->BeginBusyRegion(name, now);
+    }
+}
+
+void EndBusyRegion(const std::string& name, Uint64 now)
+{
+    if (ThreadStatus* status = StatusSlot().get()) {
+        status->Get()->EndBusyRegion(name, now);
+    }
+}
+
 bool GetStatus(ThreadStatus& status)
 {
     ThreadStatus* own = StatusSlot().get();

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <unordered_map>
 
@@ -27,6 +28,26 @@ namespace {
 const char* const POOL_SOURCE = "Nodrik/src/Nodrik/ThreadPool";
 
 enum Action : Uint32 { ACTION_WORK = 1, ACTION_NOTHING = 2, ACTION_SHUTDOWN = 3 };
+
+// A thread that finds no work looks again for a short while before it
+// sleeps: in a burst of submissions the next work comes within microseconds,
+// and a sleep and a wake would cost more than the work. At most this many
+// threads look at once, and a submitter wakes nobody while one does.
+const Uint32 MAX_SPINNING_THREADS = 2;
+const auto SPIN_TIME = std::chrono::microseconds(50);
+
+inline void CpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__) || defined(__arm__)
+    asm volatile("yield");
+#endif
+}
+
+// Completed works a pooled thread counts before it adds them to the
+// manager's count under its lock.
+const Uint32 COMPLETED_BATCH = 64;
 
 // Set while a pooled thread releases the barriers of the work it just ran:
 // the first work that this makes ready is taken by that same thread a moment
@@ -51,7 +72,14 @@ public:
 
     bool TryPop(WorkPtr& work)
     {
-        if (m_count.load(std::memory_order_seq_cst) == 0 || !m_queue.Pop(work)) {
+        if (m_count.load(std::memory_order_seq_cst) == 0) {
+            return false;
+        }
+        // Pooled threads meet at this spin lock first, so that the reader
+        // lock behind it, a mutex that puts a contender to sleep, is never
+        // fought over by them: it is held for a few instructions.
+        SpinMutex::scoped_lock gate(m_popGate);
+        if (!m_queue.Pop(work)) {
             return false;
         }
         m_count.fetch_sub(1, std::memory_order_seq_cst);
@@ -63,6 +91,93 @@ public:
 private:
     ConcurrentDualQueue<WorkPtr> m_queue;
     std::atomic<Uint32> m_count{0};
+    SpinMutex m_popGate;
+};
+
+// Waiters for a work's completion sleep on one of a few shared conditions
+// picked by the work's address, so a work needs no lock or condition of its
+// own: most works are never waited for.
+class CompletionWaits {
+public:
+    struct Slot {
+        boost::mutex mutex;
+        boost::condition_variable condition;
+    };
+
+    static Slot& For(const void* work)
+    {
+        static Slot slots[SLOT_COUNT];
+        std::uintptr_t key = reinterpret_cast<std::uintptr_t>(work);
+        return slots[(key >> 6) % SLOT_COUNT];
+    }
+
+private:
+    enum { SLOT_COUNT = 31 };
+};
+
+// Storage for work items, kept for reuse: items are made by submitters and
+// freed on pooled threads, and a block that size would otherwise pass
+// through the allocator's shared lock twice per work. Never destroyed, so
+// items freed during exit still have a home.
+class WorkItemStorage {
+public:
+    static void* Allocate(std::size_t size)
+    {
+        if (size <= BLOCK_SIZE) {
+            WorkItemStorage& storage = Get();
+            SpinMutex::scoped_lock lock(storage.m_lock);
+            if (FreeBlock* block = storage.m_free) {
+                storage.m_free = block->next;
+                --storage.m_count;
+                return block;
+            }
+        }
+        return ::operator new(size <= BLOCK_SIZE ? BLOCK_SIZE : size);
+    }
+
+    static void Release(void* memory, std::size_t size)
+    {
+        if (size <= BLOCK_SIZE) {
+            WorkItemStorage& storage = Get();
+            SpinMutex::scoped_lock lock(storage.m_lock);
+            if (KEEPS_BLOCKS && storage.m_count < MAX_KEPT) {
+                FreeBlock* block = static_cast<FreeBlock*>(memory);
+                block->next = storage.m_free;
+                storage.m_free = block;
+                ++storage.m_count;
+                return;
+            }
+        }
+        ::operator delete(memory);
+    }
+
+private:
+    enum : std::size_t { BLOCK_SIZE = 384, MAX_KEPT = 1024 };
+    // The address sanitizer sees a use after free only of memory handed back.
+#if defined(__SANITIZE_ADDRESS__)
+    static constexpr bool KEEPS_BLOCKS = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    static constexpr bool KEEPS_BLOCKS = false;
+#else
+    static constexpr bool KEEPS_BLOCKS = true;
+#endif
+#else
+    static constexpr bool KEEPS_BLOCKS = true;
+#endif
+    struct FreeBlock {
+        FreeBlock* next;
+    };
+
+    static WorkItemStorage& Get()
+    {
+        static WorkItemStorage* storage = new WorkItemStorage;
+        return *storage;
+    }
+
+    SpinMutex m_lock;
+    FreeBlock* m_free = nullptr;
+    std::size_t m_count = 0;
 };
 
 class ThreadPoolManager;
@@ -87,6 +202,13 @@ public:
     WorkPtr GetCurrentWork() const { return m_currentWork.Get(); }
     void Retire() { m_retired.store(true, std::memory_order_seq_cst); }
     bool IsRetired() const { return m_retired.load(std::memory_order_seq_cst); }
+    // Set while the thread sleeps its interval between polls, so that a
+    // submitter with no thread waiting on the idle condition can wake it.
+    std::atomic<bool>& PollingFlag() { return m_polling; }
+    // Set by SelectAction when the thread slept before it found work.
+    void MarkWaited() { m_waited = true; }
+    // Adds the works completed since the last call to the manager's count.
+    void FlushCompleted();
 
     ThreadPool::ThreadStatus GetStatus() const
     {
@@ -95,9 +217,8 @@ public:
         status.threadId = m_thread.GetThreadId();
         WorkPtr work = m_currentWork.Get();
         status.workName = work ? work->Name() : std::string("(idle)");
-        boost::lock_guard<boost::mutex> lock(m_statsMutex);
-        status.completedCount = m_completedCount;
-        status.busySeconds = m_busySeconds;
+        status.completedCount = m_completedCount.load(std::memory_order_relaxed);
+        status.busySeconds = m_busySeconds.load(std::memory_order_relaxed);
         return status;
     }
 
@@ -107,11 +228,14 @@ private:
     Uint32 m_index;
     std::atomic<Uint32> m_lastAction{0};
     InterlockedSmartPtr<Work> m_currentWork;
-    mutable boost::mutex m_statsMutex;
-    Uint32 m_completedCount = 0;
-    float m_busySeconds = 0.0f;
-    Uint64 m_workStart = 0;
+    // Written by the pooled thread alone; read for the status views.
+    std::atomic<Uint32> m_completedCount{0};
+    std::atomic<float> m_busySeconds{0.0f};
     std::atomic<bool> m_retired{false};
+    std::atomic<bool> m_polling{false};
+    // The pooled thread's own.
+    bool m_waited = false;
+    Uint32 m_uncounted = 0;
 };
 
 class WorkItem;
@@ -125,6 +249,11 @@ public:
     bool IsShutdownRequested() const { return m_shutdownRequested.load(std::memory_order_seq_cst); }
 
     Uint32 SelectAction(PooledThread& thread, WorkPtr& item);
+    // True when ready work turned up while the thread looked again.
+    bool SpinForReadyWork(const PooledThread& thread);
+    // The thread is about to sleep its interval, or has woken from it.
+    void EnterPolling(PooledThread& thread);
+    void LeavePolling(PooledThread& thread);
 
     void AddWorkItemToReady(const WorkPtr& item);
     void AddWorkItemToBlocked(const WorkPtr& item);
@@ -135,10 +264,10 @@ public:
     void UnregisterScheduling(Schedulable& schedulable);
     Uint32 GetNumSchedules() const;
 
-    void CountCompleted()
+    void CountCompleted(Uint32 count)
     {
         boost::lock_guard<boost::mutex> lock(m_completedMutex);
-        ++m_completedWorks;
+        m_completedWorks += count;
     }
 
     Uint32 GetNumThreads() const;
@@ -161,6 +290,11 @@ private:
 
     void StartThreads(Uint32 count);
     void UpdateIdleLimit();
+    // Gets a thread to look at the ready queue: one waiting on the idle
+    // condition when some wait without a wake already on its way, else a
+    // thread sleeping between polls.
+    void WakeForReadyWork();
+    void WakePollingThread();
     void CancelWaitingWorks();
     std::vector<std::shared_ptr<PooledThread>> CopyThreads() const;
 
@@ -171,7 +305,17 @@ private:
     std::atomic<Uint32> m_idleLimit{0};
     Mutex m_mutex;
     std::atomic<Uint32> m_idleCount{0};
+    // Signals sent to the idle condition whose threads have not left the
+    // wait yet: no more are sent than threads wait, so a burst of
+    // submissions costs a few signals, not one each.
+    std::atomic<Uint32> m_pendingWakes{0};
+    std::atomic<Uint32> m_spinningCount{0};
     boost::condition_variable_any m_idleCondition;
+    // Threads sleeping their interval between polls; read and woken under
+    // the spin lock, and emptied by Shutdown before the threads go.
+    std::atomic<Uint32> m_pollingCount{0};
+    SpinMutex m_pollingLock;
+    std::vector<PooledThread*> m_pollingThreads;
     ReadyQueue m_ready;
     mutable Mutex m_blockedMutex;
     std::unordered_map<Uint32, WorkPtr> m_blocked;
@@ -197,6 +341,9 @@ public:
     {
     }
 
+    static void* operator new(std::size_t size) { return WorkItemStorage::Allocate(size); }
+    static void operator delete(void* memory, std::size_t size) { WorkItemStorage::Release(memory, size); }
+
     bool IsNew() const override { return GetState() == STATE_NEW; }
     bool IsBlocked() const override { return GetState() == STATE_BLOCKED; }
     bool IsCanceled() const override { return GetState() == STATE_CANCELED; }
@@ -206,6 +353,7 @@ public:
     bool IsComplete() const override { return m_complete.load(std::memory_order_acquire); }
     bool IsBeyondBlocked() const override { return GetState() > STATE_BLOCKED; }
     std::string Name() const override { return m_name; }
+    const std::string& GetName() const { return m_name; }
     std::string CallerName() const override { return m_callerName; }
     Uint32 GetWorkingThreadId() const override { return m_workingThreadId.load(std::memory_order_acquire); }
 
@@ -265,8 +413,15 @@ private:
     void CancelBarriers(std::size_t count);
     void WakeWaiters()
     {
-        boost::lock_guard<boost::mutex> lock(m_waitMutex);
-        m_waitCondition.notify_all();
+        // Pairs with the waiter's count-then-look: either it sees the new
+        // state, or this sees the waiter.
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        if (m_waiters.load(std::memory_order_relaxed) == 0) {
+            return;
+        }
+        CompletionWaits::Slot& slot = CompletionWaits::For(this);
+        boost::lock_guard<boost::mutex> lock(slot.mutex);
+        slot.condition.notify_all();
     }
 
     mutable Mutex m_mutex;
@@ -277,13 +432,21 @@ private:
     std::atomic<Uint32> m_state{STATE_NEW};
     std::atomic<bool> m_complete{false};
     std::atomic<Uint32> m_workingThreadId{0};
-    boost::mutex m_waitMutex;
-    boost::condition_variable m_waitCondition;
+    std::atomic<Uint32> m_waiters{0};
 };
 
 void WorkItem::Submit()
 {
     WorkPtr self(this);
+    if (m_barriers.empty()) {
+        // Nothing to set up, and no other thread knows the work before it
+        // is queued: the item's lock would guard nothing.
+        m_state.store(STATE_READY, std::memory_order_release);
+        if (ThreadPoolManager* manager = GetManager()) {
+            manager->AddWorkItemToReady(self);
+        }
+        return;
+    }
     std::size_t setUp = 0;
     bool failed = false;
     {
@@ -380,9 +543,9 @@ void WorkItem::Invoke()
 
 void WorkItem::Complete()
 {
-    WorkPtr self(this);
     // Barriers first: whoever waits for the completion may destroy the token
     // at once, and must find it already released.
+    WorkPtr self = m_barriers.empty() ? WorkPtr() : WorkPtr(this);
     for (const BarrierPtr& barrier : m_barriers) {
         try {
             barrier->Complete(self);
@@ -457,9 +620,19 @@ void WorkItem::Resume()
 bool WorkItem::WaitForComplete(Uint32 ms)
 {
     auto deadline = boost::chrono::steady_clock::now() + boost::chrono::milliseconds(ms);
-    boost::unique_lock<boost::mutex> lock(m_waitMutex);
+    CompletionWaits::Slot& slot = CompletionWaits::For(this);
+    struct Counted {
+        std::atomic<Uint32>& waiters;
+        explicit Counted(std::atomic<Uint32>& count) : waiters(count)
+        {
+            waiters.fetch_add(1, std::memory_order_relaxed);
+            std::atomic_thread_fence(std::memory_order_seq_cst);
+        }
+        ~Counted() { waiters.fetch_sub(1, std::memory_order_relaxed); }
+    } counted(m_waiters);
+    boost::unique_lock<boost::mutex> lock(slot.mutex);
     while (!IsComplete() && !IsCanceled()) {
-        if (m_waitCondition.wait_until(lock, deadline) == boost::cv_status::timeout && !IsComplete() &&
+        if (slot.condition.wait_until(lock, deadline) == boost::cv_status::timeout && !IsComplete() &&
             !IsCanceled()) {
             lock.unlock();
             Trace::WriteWarning("WARNING: %s - %s", "WaitForComplete", "Timeout");
@@ -469,17 +642,33 @@ bool WorkItem::WaitForComplete(Uint32 ms)
     return IsComplete();
 }
 
+void PooledThread::FlushCompleted()
+{
+    if (m_uncounted != 0) {
+        m_manager.CountCompleted(m_uncounted);
+        m_uncounted = 0;
+    }
+}
+
 Sint32 PooledThread::Execute()
 {
     m_currentWork.Reset();
+    m_manager.LeavePolling(*this);
+    // The reading that ended one work starts the next when the thread went
+    // straight on to it: one clock reading per work instead of two.
+    Uint64 lastEnd = 0;
+    bool haveLastEnd = false;
     for (;;) {
         WorkPtr item;
+        m_waited = false;
         Uint32 action = m_manager.SelectAction(*this, item);
         m_lastAction.store(action, std::memory_order_release);
         if (action == ACTION_NOTHING) {
+            m_manager.EnterPolling(*this);
             return EXECUTE_AGAIN;
         }
         if (action == ACTION_SHUTDOWN) {
+            FlushCompleted();
             return EXECUTE_STOP;
         }
         if (action != ACTION_WORK) {
@@ -492,25 +681,32 @@ Sint32 PooledThread::Execute()
         }
         WorkItem* work = static_cast<WorkItem*>(item.get());
         m_currentWork = item;
-        Uint64 start = TickClock::Now();
-        std::string name = work->Name();
-        ThisThread::BeginBusyRegion(name);
+        Uint64 start = haveLastEnd && !m_waited ? lastEnd : TickClock::Now();
+        haveLastEnd = false;
+        const std::string& name = work->GetName();
+        ThisThread::BeginBusyRegion(name, start);
         try {
             work->Invoke();
         } catch (...) {
             m_currentWork.Reset();
             ThisThread::EndBusyRegion(name);
+            FlushCompleted();
             throw;
         }
         m_currentWork.Reset();
-        ThisThread::EndBusyRegion(name);
+        Uint64 end = TickClock::Now();
+        ThisThread::EndBusyRegion(name, end);
         if (work->IsComplete()) {
-            {
-                boost::lock_guard<boost::mutex> lock(m_statsMutex);
-                ++m_completedCount;
-                m_busySeconds += static_cast<float>(TickClock::Now() - start) / 1000.0f;
+            lastEnd = end;
+            haveLastEnd = true;
+            m_completedCount.store(m_completedCount.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+            float busy = m_busySeconds.load(std::memory_order_relaxed);
+            m_busySeconds.store(busy + static_cast<float>(lastEnd - start) / 1000.0f, std::memory_order_relaxed);
+            // The shared count is brought up to date in batches, and always
+            // before the thread looks for work and finds none.
+            if (++m_uncounted == COMPLETED_BATCH) {
+                FlushCompleted();
             }
-            m_manager.CountCompleted();
         }
     }
 }
@@ -618,6 +814,11 @@ void ThreadPoolManager::Shutdown()
     }
     CancelWaitingWorks();
 
+    {
+        SpinMutex::scoped_lock lock(m_pollingLock);
+        m_pollingThreads.clear();
+        m_pollingCount.store(0, std::memory_order_seq_cst);
+    }
     m_threads.clear();
     m_running.store(false);
 }
@@ -650,7 +851,15 @@ Uint32 ThreadPoolManager::SelectAction(PooledThread& thread, WorkPtr& item)
 {
     while (!m_shutdownRequested.load(std::memory_order_seq_cst) && !thread.IsRetired()) {
         if (m_ready.TryPop(item)) {
+            // More waiting than this thread takes: pass the wake on.
+            if (m_ready.Size() != 0) {
+                WakeForReadyWork();
+            }
             return ACTION_WORK;
+        }
+        thread.FlushCompleted();
+        if (SpinForReadyWork(thread)) {
+            continue;
         }
         if (m_idleCount.load(std::memory_order_seq_cst) >= m_idleLimit.load(std::memory_order_seq_cst)) {
             return ACTION_NOTHING;
@@ -665,15 +874,50 @@ Uint32 ThreadPoolManager::SelectAction(PooledThread& thread, WorkPtr& item)
         m_idleCount.fetch_add(1, std::memory_order_seq_cst);
         struct LeaveIdle {
             std::atomic<Uint32>& count;
-            ~LeaveIdle() { count.fetch_sub(1, std::memory_order_seq_cst); }
-        } leave{m_idleCount};
+            std::atomic<Uint32>& pending;
+            ~LeaveIdle()
+            {
+                // Under the manager lock. Whatever ended the wait, this
+                // thread looks at the queue next, which is what a pending
+                // signal promised.
+                Uint32 signals = pending.load(std::memory_order_seq_cst);
+                if (signals != 0) {
+                    pending.store(signals - 1, std::memory_order_seq_cst);
+                }
+                count.fetch_sub(1, std::memory_order_seq_cst);
+            }
+        } leave{m_idleCount, m_pendingWakes};
         // Looked at again after counting ourselves idle: a submitter that
         // saw no idle thread has already made its work visible here.
         if (m_ready.Size() == 0) {
+            thread.MarkWaited();
             m_idleCondition.wait(lock);
         }
     }
     return ACTION_SHUTDOWN;
+}
+
+bool ThreadPoolManager::SpinForReadyWork(const PooledThread& thread)
+{
+    Uint32 spinning = m_spinningCount.load(std::memory_order_seq_cst);
+    do {
+        if (spinning >= MAX_SPINNING_THREADS) {
+            return false;
+        }
+    } while (!m_spinningCount.compare_exchange_weak(spinning, spinning + 1));
+    bool found = false;
+    const auto deadline = std::chrono::steady_clock::now() + SPIN_TIME;
+    for (Uint32 round = 1; !found; ++round) {
+        CpuRelax();
+        found = m_ready.Size() != 0 || m_shutdownRequested.load(std::memory_order_relaxed) || thread.IsRetired();
+        if (round % 64 == 0 && std::chrono::steady_clock::now() >= deadline) {
+            break;
+        }
+    }
+    m_spinningCount.fetch_sub(1, std::memory_order_seq_cst);
+    // Looked at once more after leaving the count: a submitter that still saw
+    // this thread looking woke nobody, and its work is visible here.
+    return found || m_ready.Size() != 0;
 }
 
 void ThreadPoolManager::AddWorkItemToReady(const WorkPtr& item)
@@ -683,9 +927,78 @@ void ThreadPoolManager::AddWorkItemToReady(const WorkPtr& item)
         t_takesNextReadyWork = false;
         return;
     }
-    if (m_idleCount.load(std::memory_order_seq_cst) > 0) {
+    WakeForReadyWork();
+}
+
+void ThreadPoolManager::WakeForReadyWork()
+{
+    if (m_spinningCount.load(std::memory_order_seq_cst) != 0) {
+        return;  // a thread is looking and will take it
+    }
+    Uint32 idle = m_idleCount.load(std::memory_order_seq_cst);
+    if (idle != 0 && m_pendingWakes.load(std::memory_order_seq_cst) >= idle) {
+        return;  // each waiting thread has a signal on its way and will look
+    }
+    if (idle != 0) {
         Mutex::scoped_lock lock(m_mutex);
-        m_idleCondition.notify_one();
+        // Exact under the lock: the idle count and the pending signals only
+        // change under it.
+        idle = m_idleCount.load(std::memory_order_seq_cst);
+        Uint32 pending = m_pendingWakes.load(std::memory_order_seq_cst);
+        if (pending < idle) {
+            m_pendingWakes.store(pending + 1, std::memory_order_seq_cst);
+            m_idleCondition.notify_one();
+            return;
+        }
+        if (idle != 0) {
+            return;
+        }
+    }
+    WakePollingThread();
+}
+
+void ThreadPoolManager::WakePollingThread()
+{
+    if (m_pollingCount.load(std::memory_order_seq_cst) == 0) {
+        return;
+    }
+    SpinMutex::scoped_lock lock(m_pollingLock);
+    if (m_pollingThreads.empty()) {
+        return;
+    }
+    PooledThread* thread = m_pollingThreads.back();
+    m_pollingThreads.pop_back();
+    m_pollingCount.fetch_sub(1, std::memory_order_seq_cst);
+    // A wake before the thread has begun its sleep is kept for that sleep.
+    thread->GetThread().Wake();
+}
+
+void ThreadPoolManager::EnterPolling(PooledThread& thread)
+{
+    {
+        SpinMutex::scoped_lock lock(m_pollingLock);
+        m_pollingThreads.push_back(&thread);
+        thread.PollingFlag().store(true, std::memory_order_relaxed);
+        m_pollingCount.fetch_add(1, std::memory_order_seq_cst);
+    }
+    // Looked at again once visible as polling: a submitter that saw no
+    // polling thread has already made its work visible here.
+    if (m_ready.Size() != 0) {
+        thread.GetThread().Wake();
+    }
+}
+
+void ThreadPoolManager::LeavePolling(PooledThread& thread)
+{
+    if (!thread.PollingFlag().load(std::memory_order_relaxed)) {
+        return;
+    }
+    SpinMutex::scoped_lock lock(m_pollingLock);
+    thread.PollingFlag().store(false, std::memory_order_relaxed);
+    auto found = std::find(m_pollingThreads.begin(), m_pollingThreads.end(), &thread);
+    if (found != m_pollingThreads.end()) {
+        m_pollingThreads.erase(found);
+        m_pollingCount.fetch_sub(1, std::memory_order_seq_cst);
     }
 }
 

@@ -37,16 +37,26 @@ void ThreadStatusImpl::SetText(const std::string& text)
 
 void ThreadStatusImpl::BeginBusyRegion(const std::string& name)
 {
+    BeginBusyRegion(name, TickClock::Now());
+}
+
+void ThreadStatusImpl::BeginBusyRegion(const std::string& name, Uint64 now)
+{
     Mutex::scoped_lock lock(m_mutex);
     m_text = name;
     if (m_busyDepth == 0) {
-        m_busyStart = TickClock::Now();
+        m_busyStart = now;
         ++m_busyCount;
     }
     ++m_busyDepth;
 }
 
 void ThreadStatusImpl::EndBusyRegion(const std::string& name)
+{
+    EndBusyRegion(name, TickClock::Now());
+}
+
+void ThreadStatusImpl::EndBusyRegion(const std::string& name, Uint64 now)
 {
     Mutex::scoped_lock lock(m_mutex);
     m_text.clear();
@@ -56,7 +66,6 @@ void ThreadStatusImpl::EndBusyRegion(const std::string& name)
     if (--m_busyDepth != 0) {
         return;
     }
-    Uint64 now = TickClock::Now();
     if (now > m_busyStart) {
         Uint32 duration = static_cast<Uint32>(now - m_busyStart);
         // ">=" so a later region of equal length names the longest one.

@@ -43,6 +43,7 @@ public:
 
     Mutex& GetMutex() { return m_mutex; }
     Listener* GetDebuggerListener() { return &m_debuggerListener; }
+    bool IsTaken(Level level) const { return level >= m_lowestMinLevel.load(std::memory_order_acquire); }
 
 private:
     friend class Singleton<Trace::TraceManager, 2147483651u>;
@@ -191,6 +192,19 @@ void Trace::WriteW(Level level, const std::wstring& text)
         return;
     }
     Write(level, NarrowString(text));
+}
+
+bool Trace::IsTaken(Level level) noexcept
+{
+    if (level == LEVEL_NOTHING) {
+        return false;
+    }
+    try {
+        TraceManager* manager = TraceManager::GetInstance();
+        return manager != nullptr && manager->IsTaken(level);
+    } catch (...) {
+        return false;
+    }
 }
 
 Mutex* Trace::GetMutex()

@@ -191,10 +191,11 @@ bool FileManager::SaveStringToImage(const std::string& path, const std::string& 
     return SavePicture(WritablePathOf(path), HexToBytes(hexText));
 }
 
-bool FileManager::SavePicture(const std::string& fullPath, const std::vector<std::uint8_t>& encoded)
+bool FileManager::SavePicture(const std::string& fullPath, const std::vector<std::uint8_t>& encoded,
+                              bool keepAlpha)
 {
     Engine::Image image;
-    return image.InitWithImageData(encoded.data(), encoded.size()) && image.SaveToFile(fullPath, true);
+    return image.InitWithImageData(encoded.data(), encoded.size()) && image.SaveToFile(fullPath, !keepAlpha);
 }
 
 std::string FileManager::CheckPrefix(const std::string& name)
@@ -216,21 +217,27 @@ std::string FileManager::WritablePathOf(const std::string& name)
 bool FileManager::IsSafeWritableName(const std::string& name)
 {
     std::string relative = CheckPrefix(name);
-    if (relative.empty() || relative == "/" || relative[0] == '/') {
+    // The system ends a name at a zero byte: what stands behind it is not checked by anyone.
+    if (relative.empty() || relative == "/" || relative[0] == '/' ||
+        relative.find('\0') != std::string::npos) {
         return false;
     }
+    // A name of nothing but "." steps is the folder itself.
+    bool namesSomething = false;
     size_t start = 0;
     while (start <= relative.size()) {
         size_t end = relative.find('/', start);
         if (end == std::string::npos) {
             end = relative.size();
         }
-        if (relative.compare(start, end - start, "..") == 0 && end - start == 2) {
+        const std::string step = relative.substr(start, end - start);
+        if (step == "..") {
             return false;
         }
+        namesSomething = namesSomething || (!step.empty() && step != ".");
         start = end + 1;
     }
-    return true;
+    return namesSomething;
 }
 
 std::string FileManager::BytesToHex(const std::vector<std::uint8_t>& bytes)

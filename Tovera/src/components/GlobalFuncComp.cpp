@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "Engine/Image.h"
+#include "Engine/JavaBridge.h"
 #include "LuaBind/LuaBind.h"
 #include "Nodrik/Base64.h"
 #include "Nodrik/Sprintf.h"
@@ -17,6 +18,12 @@
 #include "Tovera/core/CompIds.h"
 #include "Tovera/core/CompMgr.h"
 #include "Tovera/core/LuaState.h"
+#include "Tovera/cross/AppsFlyerCross.h"
+#include "Tovera/cross/FacebookCross.h"
+#include "Tovera/cross/FireBaseCross.h"
+#include "Tovera/cross/GoogleAnalyticsCross.h"
+#include "Tovera/cross/LocalPushCross.h"
+#include "Tovera/cross/PictureCross.h"
 
 namespace Tovera {
 
@@ -162,6 +169,9 @@ void GlobalFuncComp::PickAndClipImage(int width, int height, const LuaBind::LuaR
         picker = pickers.clip;
     }
     ClipAnswer answer = MakeClipAnswer(function);
+    if (!picker && Engine::JavaBridge::GetJavaVM()) {
+        picker = &PictureCross::PickAndClipImage;
+    }
     if (!picker) {
         answer(false, std::string());
         return;
@@ -177,6 +187,9 @@ void GlobalFuncComp::PickImageFromGallery(const LuaBind::LuaRef& function) {
         picker = pickers.gallery;
     }
     GalleryAnswer answer = MakeGalleryAnswer(function);
+    if (!picker && Engine::JavaBridge::GetJavaVM()) {
+        picker = &PictureCross::PickImageFromGallery;
+    }
     if (!picker) {
         answer(false, std::string(), 0, 0);
         return;
@@ -228,6 +241,34 @@ void GlobalFuncComp::RegisterLua() {
         .BeginNamespace("PictureCross")
         .AddFunction("PickAndClipImage", &GlobalFuncComp::PickAndClipImage)
         .AddFunction("PickImageFromGallery", &GlobalFuncComp::PickImageFromGallery)
+        .EndNamespace()
+        .BeginNamespace("GoogleAnalytics")
+        .AddFunction("SetUserID", &GoogleAnalyticsCross::SetUserID)
+        .AddFunction("SendEventTracker", &GoogleAnalyticsCross::SendEventTracker)
+        .AddFunction("SendViewTracker", &GoogleAnalyticsCross::SendViewTracker)
+        .EndNamespace()
+        .BeginNamespace("AppsFlyerCross")
+        .AddFunction("SetCurrencyCode", &AppsFlyerCross::SetCurrencyCode)
+        .AddFunction("SendEvent", &AppsFlyerCross::SendEvent)
+        .AddFunction("SetUserId", &AppsFlyerCross::SetUserId)
+        .AddFunction("SendPurchaseEvent", &AppsFlyerCross::SendPurchaseEvent)
+        .AddFunction("GetUID", &AppsFlyerCross::GetUID)
+        .AddFunction("ShowReviewAlert", &AppsFlyerCross::ShowReviewAlert)
+        .EndNamespace()
+        .BeginNamespace("FacebookCross")
+        .AddFunction("SendPurchaseEvent", &FacebookCross::SendPurchaseEvent)
+        .AddFunction("SendEvent", [](const std::string& name, float value) { FacebookCross::SendEvent(name, value); })
+        .AddFunction("OpenPage", &FacebookCross::openPage)
+        .EndNamespace()
+        .BeginNamespace("LocalPushCross")
+        .AddFunction("AddNoticfy", &LocalPushCross::AddNoticfy)
+        .AddFunction("CancelNotify", &LocalPushCross::CancelNotify)
+        .EndNamespace()
+        .BeginNamespace("FireBaseCross")
+        .AddFunction("SetCurrencyCode", &FireBaseCross::SetCurrencyCode)
+        .AddFunction("SetUserId", &FireBaseCross::SetUserId)
+        .AddFunction("SendEvent", &FireBaseCross::SendEvent)
+        .AddFunction("SendPurchaseEvent", &FireBaseCross::SendPurchaseEvent)
         .EndNamespace();
 }
 

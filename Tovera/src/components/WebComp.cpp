@@ -9,7 +9,7 @@
 #include "Tovera/core/CompIds.h"
 #include "Tovera/core/CompMgr.h"
 #include "Tovera/core/LuaState.h"
-#include "Tovera/core/TraceReport.h"
+#include "Nodrik/TraceReport.h"
 
 namespace Tovera {
 
@@ -27,7 +27,8 @@ bool CallPageFunction(const LuaBind::LuaRef& function, const char* event, const 
         LuaBind::LuaRef answer = function(url);
         return !answer.IsNil() && !(answer.IsBool() && !answer.Cast<bool>());
     } catch (const LuaBind::LuaException& e) {
-        TraceFail(event, e.what(), {{"url", url}});
+        Nodrik::TraceReport report(Nodrik::TraceReport::FAIL, event, e.what());
+        report.Detail("  url: %s", url);
         return false;
     }
 }

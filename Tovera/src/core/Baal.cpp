@@ -1,5 +1,8 @@
 #include "Tovera/core/Baal.h"
 
+#include "Tovera/components/DeviceUtility.h"
+#include "Tovera/components/Environment.h"
+
 #include "Tovera/core/CompFactory.h"
 #include "Tovera/core/CompIds.h"
 #include "Tovera/core/CompMgr.h"
@@ -13,6 +16,7 @@
 #include "Tovera/utils/MD5Checksum.h"
 #include "Tovera/utils/ParseXML.h"
 
+#include "Engine/Application.h"
 #include "Engine/EngineLua.h"
 #include "Engine/FileUtils.h"
 #include "Engine/HttpClient.h"
@@ -56,12 +60,10 @@ void Baal::Initailize(const std::shared_ptr<CompFactory>& factory)
     lua->AddLuaJsonPreload();
     RegisterParseXML(lua->GetLuaState());
 
-    RegisterLua();
-
     auto processor = Engine::MakeShared<Processor>();
     auto compMgr = std::make_shared<CompMgr>();
     auto moduleMgr = std::make_shared<ModuleMgr>();
-    auto coreStrategy = std::make_shared<CoreStrategy>();
+    auto coreStrategy = std::make_shared<CoreStrategy>(compMgr, moduleMgr);
     std::atomic_store(&m_processor, processor);
     std::atomic_store(&m_compMgr, compMgr);
     std::atomic_store(&m_moduleMgr, moduleMgr);
@@ -69,11 +71,13 @@ void Baal::Initailize(const std::shared_ptr<CompFactory>& factory)
 
     compMgr->SetCompFactory(factory);
     compMgr->SetProcessor(processor);
+    moduleMgr->SetCompMgr(compMgr);
 
     processor->RegisterLua();
     compMgr->RegisterLua();
     moduleMgr->RegisterLua();
     coreStrategy->RegisterLua();
+    RegisterLua();
 
     for (int id : kStartUpComps) {
         compMgr->AddComp(id);
@@ -130,6 +134,26 @@ void Baal::Finalize()
     m_initialized = false;
 }
 
+void Baal::UpdateApplication()
+{
+    std::shared_ptr<CompMgr> compMgr = GetCompMgr();
+    auto environment =
+        compMgr ? std::dynamic_pointer_cast<Environment>(compMgr->GetComp(COMP_ID_ENVIRONMENT)) : nullptr;
+    Engine::Application* app = Engine::Application::GetInstance();
+    if (!environment || !app) {
+        return;
+    }
+    std::string url;
+    if (DeviceUtility::IsAndroid()) {
+        url = environment->GetSetting()->GetTagData(SettingXML::TAG_APP_ANDROID);
+    } else if (DeviceUtility::IsiOS()) {
+        url = environment->GetSetting()->GetTagData(SettingXML::TAG_APP_IOS);
+    }
+    if (!url.empty()) {
+        app->OpenURL(url);
+    }
+}
+
 void Baal::Vibrate(int duration)
 {
     VibrateCross::vibrate(duration);
@@ -173,6 +197,19 @@ void Baal::RegisterLua()
         .AddFunction("SetSchemesData", &Baal::SetSchemesData)
         .AddFunction("GetSchemesData", &Baal::GetSchemesData)
         .EndClass()
+        // The scripts reach the framework through the root's getters only.
+        .AddFunction("GetCompMgr", []() -> std::weak_ptr<CompMgr> {
+            Baal* root = Baal::GetInstance();
+            return root ? root->GetCompMgr() : nullptr;
+        })
+        .AddFunction("GetModuleMgr", []() -> std::weak_ptr<ModuleMgr> {
+            Baal* root = Baal::GetInstance();
+            return root ? root->GetModuleMgr() : nullptr;
+        })
+        .AddFunction("GetCore", []() -> std::weak_ptr<CoreStrategy> {
+            Baal* root = Baal::GetInstance();
+            return root ? root->GetCoreStrategy() : nullptr;
+        })
         .EndNamespace();
 }
 

@@ -1,15 +1,12 @@
 #include "Tovera/core/BaseScene.h"
 
-#include "Tovera/core/Baal.h"
-#include "Tovera/core/CoreStrategy.h"
-
 #include "Engine/Director.h"
 #include "Engine/EventListener.h"
-#include "Nodrik/ExceptionCatcher.h"
 
 namespace Tovera {
 
 const char* const BaseScene::BASE_SCENE_ON_ENTER_EVENT = "BaseSceneOnEnterEvent";
+const char* const BaseScene::BASE_SCENE_ON_BACK_EVENT = "BaseSceneOnBackEvent";
 
 BaseScene* BaseScene::createWithPhysics()
 {
@@ -53,12 +50,7 @@ void BaseScene::onKeyReleased(Engine::KeyCode keyCode, Engine::Event* event)
     if (keyCode != Engine::KeyCode::Back) {
         return;
     }
-    Baal* root = Baal::GetInstance();
-    std::shared_ptr<CoreStrategy> strategy = root ? root->GetCoreStrategy() : nullptr;
-    if (strategy) {
-        // The scripts' handler may raise; the key event must not take the frame down.
-        Nodrik::ExceptionCatcher<void> notify([&] { strategy->NotifyOnBackClick(); });
-    }
+    Engine::Director::GetInstance().GetEventDispatcher().DispatchCustomEvent(BASE_SCENE_ON_BACK_EVENT);
 }
 
 } // namespace Tovera

@@ -3,12 +3,15 @@
 #include "Tovera/core/CompIds.h"
 #include "Tovera/components/Counter.h"
 #include "Tovera/components/TaskQueue.h"
+#include "Tovera/components/Environment.h"
 #include "Tovera/components/FileManager.h"
 #include "Tovera/components/GlobalFuncComp.h"
 #include "Tovera/components/LocaleMgr.h"
 #include "Tovera/components/SoundMgr.h"
 #include "Tovera/components/SqliteComp.h"
 #include "Tovera/components/WebComp.h"
+#include "Tovera/components/PatchMgr.h"
+#include "Tovera/components/ResourceManager.h"
 
 
 #include <iterator>
@@ -36,14 +39,14 @@ struct BuiltInComp {
 const BuiltInComp kBuiltInComps[] = {
     {COMP_ID_TASK_QUEUE, COMP_CATEGORY_SYSTEM, &Create<TaskQueue>},
     {COMP_ID_DEVICE_UTILITY, COMP_CATEGORY_SYSTEM, nullptr},
-    {COMP_ID_RESOURCE_MANAGER, COMP_CATEGORY_SYSTEM, nullptr},
-    {COMP_ID_ENVIRONMENT, COMP_CATEGORY_SYSTEM, nullptr},
+    {COMP_ID_RESOURCE_MANAGER, COMP_CATEGORY_SYSTEM, &Create<ResourceManager>},
+    {COMP_ID_ENVIRONMENT, COMP_CATEGORY_SYSTEM, &Create<Environment>},
     {COMP_ID_NET, COMP_CATEGORY_NORMAL, nullptr},
     {COMP_ID_FILE_MANAGER, COMP_CATEGORY_SYSTEM, &Create<FileManager>},
     {COMP_ID_LOCALE, COMP_CATEGORY_SYSTEM, &Create<LocaleMgr>},
     {COMP_ID_SOUND, COMP_CATEGORY_SYSTEM, &Create<SoundMgr>},
     {COMP_ID_COUNTER, COMP_CATEGORY_NORMAL, &Create<Counter>},
-    {COMP_ID_PATCH, COMP_CATEGORY_NORMAL, nullptr},
+    {COMP_ID_PATCH, COMP_CATEGORY_NORMAL, &Create<PatchMgr>},
     {COMP_ID_AVATAR, COMP_CATEGORY_NORMAL, nullptr},
     {COMP_ID_GLOBAL_FUNC, COMP_CATEGORY_NORMAL, &Create<GlobalFuncComp>},
     {COMP_ID_GAME, COMP_CATEGORY_SCENE, nullptr},

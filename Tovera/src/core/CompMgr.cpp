@@ -1,6 +1,5 @@
 #include "Tovera/core/CompMgr.h"
 
-#include "Tovera/core/Baal.h"
 #include "Tovera/core/CompIds.h"
 #include "Tovera/core/ILuaBridge.h"
 #include "Tovera/core/INetObserver.h"
@@ -335,11 +334,6 @@ void CompMgr::RegisterLua()
     }
     LuaBind::GetGlobalNamespace(L)
         .BeginNamespace("Tovera")
-        .AddFunction("GetCompMgr",
-                     []() -> std::weak_ptr<CompMgr> {
-                         Baal* root = Baal::GetInstance();
-                         return root ? root->GetCompMgr() : nullptr;
-                     })
         .BeginClass<CompMgr>("CompMgr")
         .AddFunction("IsContain", &CompMgr::IsContain)
         .EndClass()

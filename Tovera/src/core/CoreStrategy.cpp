@@ -1,12 +1,12 @@
 #include "Tovera/core/CoreStrategy.h"
 
 #include "Tovera/components/FileManager.h"
-#include "Tovera/core/Baal.h"
+#include "Tovera/core/CompIds.h"
 #include "Tovera/core/BaseScene.h"
 #include "Tovera/core/CompMgr.h"
 #include "Tovera/core/LuaState.h"
 #include "Tovera/core/ModuleMgr.h"
-#include "Tovera/core/TraceReport.h"
+#include "Nodrik/TraceReport.h"
 
 #include "Engine/Director.h"
 #include "Engine/EngineCaches.h"
@@ -23,18 +23,7 @@ namespace Tovera {
 namespace {
 
 const int kSceneEnteredPriority = 1;
-
-std::shared_ptr<CompMgr> Comps()
-{
-    Baal* root = Baal::GetInstance();
-    return root ? root->GetCompMgr() : nullptr;
-}
-
-std::shared_ptr<ModuleMgr> Modules()
-{
-    Baal* root = Baal::GetInstance();
-    return root ? root->GetModuleMgr() : nullptr;
-}
+const int kBackKeyPriority = 1;
 
 bool Contains(const std::vector<int>& ids, int id)
 {
@@ -77,16 +66,20 @@ std::vector<int> ReadIds(const LuaBind::LuaRef& array)
 template <class Call>
 void Tell(Call call)
 {
-    Nodrik::ExceptionCatcher<void> tell(call);
+    Nodrik::ExceptionCatcher<void>{call};
 }
 
 } // namespace
 
-CoreStrategy::CoreStrategy() : m_sceneFactory(std::make_shared<SceneFactory>()) {}
+CoreStrategy::CoreStrategy(const std::shared_ptr<CompMgr>& compMgr, const std::shared_ptr<ModuleMgr>& moduleMgr)
+    : m_compMgr(compMgr), m_moduleMgr(moduleMgr), m_sceneFactory(std::make_shared<SceneFactory>())
+{
+}
 
 CoreStrategy::~CoreStrategy()
 {
     RemoveSceneEnteredListener();
+    RemoveBackKeyListener();
 }
 
 void CoreStrategy::AddSceneModulesFromLua(int sceneId, const LuaBind::LuaRef& componentIds,
@@ -116,6 +109,7 @@ void CoreStrategy::AddSceneModules(int sceneId, const std::vector<int>& componen
 
 void CoreStrategy::ChangeSceneForLua(int sceneId, const LuaBind::LuaRef& bundle)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (m_state.GetState() == STRATEGY_IDLE) {
         DirectChangeScene(sceneId, bundle);
         return;
@@ -132,6 +126,7 @@ const CoreStrategy::SceneEntry* CoreStrategy::FindScene(int sceneId) const
 
 void CoreStrategy::DirectChangeScene(int sceneId, const LuaBind::LuaRef& bundle)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (auto* running = dynamic_cast<BaseScene*>(Engine::Director::GetInstance().GetRunningScene())) {
         m_currentSceneId = running->GetSceneID();
     }
@@ -152,6 +147,7 @@ void CoreStrategy::DirectChangeScene(int sceneId, const LuaBind::LuaRef& bundle)
 
 void CoreStrategy::Process(float dt)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     (void)dt;
     std::shared_ptr<CompMgr> comps = Comps();
     std::shared_ptr<ModuleMgr> modules = Modules();
@@ -217,7 +213,7 @@ void CoreStrategy::Process(float dt)
         break;
     case STRATEGY_START_COMPS:
         if (entered) {
-            if (auto files = std::dynamic_pointer_cast<FileManager>(comps->GetComp(6))) {
+            if (auto files = std::dynamic_pointer_cast<FileManager>(comps->GetComp(COMP_ID_FILE_MANAGER))) {
                 files->RecoverSearchPath();
             }
             for (int id : m_compsToStart) {
@@ -265,6 +261,7 @@ void CoreStrategy::OnEngineScene()
         scene = m_sceneFactory->GetSceneById(m_nextSceneId);
         if (scene) {
             director.RunWithScene(scene);
+            ListenForBackKey();
             RemoveSceneEnteredListener();
             m_sceneEnteredListener = Engine::EventListenerCustom::Create(
                 BaseScene::BASE_SCENE_ON_ENTER_EVENT, [this](Engine::EventCustom*) {
@@ -276,7 +273,8 @@ void CoreStrategy::OnEngineScene()
         } else {
             // Without an engine scene the change still has to finish, or
             // the app would wait here for ever.
-            TraceFail("CoreStrategy::OnEngineScene", "Scene not created", {{"scene", std::to_string(m_nextSceneId)}});
+            Nodrik::TraceReport report(Nodrik::TraceReport::FAIL, "CoreStrategy::OnEngineScene", "Scene not created");
+            report.Detail("  scene: %d", m_nextSceneId);
             m_state.ChangeState(STRATEGY_PURGE);
         }
     }
@@ -297,15 +295,33 @@ void CoreStrategy::RemoveSceneEnteredListener()
     }
 }
 
+void CoreStrategy::ListenForBackKey()
+{
+    if (m_backKeyListener) {
+        return;
+    }
+    m_backKeyListener = Engine::EventListenerCustom::Create(BaseScene::BASE_SCENE_ON_BACK_EVENT,
+                                                            [this](Engine::EventCustom*) {
+                                                                // The scripts' handler may raise; the key
+                                                                // event must not take the frame down.
+                                                                Nodrik::ExceptionCatcher<void> notify(
+                                                                    [this] { NotifyOnBackClick(); });
+                                                            });
+    Engine::Director::GetInstance().GetEventDispatcher().AddListenerWithFixedPriority(m_backKeyListener,
+                                                                                      kBackKeyPriority);
+}
+
+void CoreStrategy::RemoveBackKeyListener()
+{
+    if (m_backKeyListener) {
+        Engine::Director::GetInstance().GetEventDispatcher().RemoveListener(m_backKeyListener);
+        m_backKeyListener = nullptr;
+    }
+}
+
 void CoreStrategy::Purge()
 {
-    Engine::EngineCaches::DestroySkeletonDataManager();
-    Engine::EngineCaches::DestroySceneFileLoader();
-    Engine::EngineCaches::PurgeBitmapFonts();
-    Engine::EngineCaches::PurgeFontAtlases();
-    Engine::EngineCaches::RemoveUnusedSpriteFrames();
-    Engine::EngineCaches::RemoveUnusedTextures();
-    Engine::FileUtils::GetInstance().PurgeCachedEntries();
+    Engine::Director::GetInstance().PurgeCachedData();
 }
 
 void CoreStrategy::SendChangeStartNotices()
@@ -412,6 +428,7 @@ void CoreStrategy::NotifyOnAppScreenSizeChanged(int width, int height)
 void CoreStrategy::ReleaseLua()
 {
     RemoveSceneEnteredListener();
+    RemoveBackKeyListener();
     m_currentBundle = LuaBind::LuaRef();
     m_nextBundle = LuaBind::LuaRef();
     m_pendingBundle = LuaBind::LuaRef();
@@ -425,11 +442,6 @@ void CoreStrategy::RegisterLua()
     }
     LuaBind::GetGlobalNamespace(L)
         .BeginNamespace("Tovera")
-        .AddFunction("GetCore",
-                     []() -> std::weak_ptr<CoreStrategy> {
-                         Baal* root = Baal::GetInstance();
-                         return root ? root->GetCoreStrategy() : nullptr;
-                     })
         .BeginClass<CoreStrategy>("CoreStrategy")
         .AddFunction("AddSceneModules", &CoreStrategy::AddSceneModulesFromLua)
         .AddFunction("ChangeScene", &CoreStrategy::ChangeSceneForLua)

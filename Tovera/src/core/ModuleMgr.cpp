@@ -1,9 +1,10 @@
 #include "Tovera/core/ModuleMgr.h"
 
 #include "Tovera/components/FileManager.h"
-#include "Tovera/core/Baal.h"
+#include "Tovera/core/CompIds.h"
+#include "Tovera/core/CompMgr.h"
 #include "Tovera/core/LuaState.h"
-#include "Tovera/core/TraceReport.h"
+#include "Nodrik/TraceReport.h"
 
 #include "Engine/FileUtils.h"
 #include "LuaBind/LuaBind.h"
@@ -45,7 +46,8 @@ bool RunStep(const char* operation, int id, Step step)
         step();
         return true;
     } catch (const std::exception& e) {
-        TraceWarning(operation, e.what(), {{"module", std::to_string(id)}});
+        Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, operation, e.what());
+        report.Detail("  module: %d", id);
     }
     return false;
 }
@@ -78,6 +80,7 @@ bool ModuleMgr::IsRegistered() const
 
 void ModuleMgr::StartLua()
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     m_state.ChangeState(MODULE_STATE_SCRIPTS_RUN);
     LoadScript(PRELOAD_SCRIPT);
     LoadScript(MAIN_SCRIPT);
@@ -93,7 +96,9 @@ void ModuleMgr::LoadScript(const std::string& path)
 {
     const std::string dat = ReplaceFirst(path, ".lua", ".dat");
     const std::string luac = ReplaceFirst(path, ".lua", ".luac");
-    std::shared_ptr<FileManager> files = FileManager::GetFileMgr();
+    std::shared_ptr<CompMgr> comps = m_compMgr.lock();
+    std::shared_ptr<FileManager> files =
+        comps ? std::dynamic_pointer_cast<FileManager>(comps->GetComp(COMP_ID_FILE_MANAGER)) : nullptr;
     FileManager local;
     FileManager& fileMgr = files ? *files : local;
 
@@ -108,11 +113,13 @@ void ModuleMgr::LoadScript(const std::string& path)
         return;
     }
     // The app cannot come up without its start-up scripts: say so.
-    TraceFail("ModuleMgr::LoadScript", "Script not found", {{"path", path}});
+    Nodrik::TraceReport report(Nodrik::TraceReport::FAIL, "ModuleMgr::LoadScript", "Script not found");
+    report.Detail("  path: %s", path);
 }
 
 void ModuleMgr::AddModule(int id)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (!IsRegistered() || m_enterPending.count(id) != 0 || m_entered.count(id) != 0) {
         return;
     }
@@ -121,6 +128,7 @@ void ModuleMgr::AddModule(int id)
 
 void ModuleMgr::RemoveModule(int id)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (!IsRegistered() || m_entered.count(id) == 0) {
         return;
     }
@@ -155,6 +163,7 @@ LuaBind::LuaRef ModuleMgr::GetLuaVariable(const std::string& name)
 
 void ModuleMgr::Process(float dt)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     (void)dt;
     if (m_state.Tick() != MODULE_STATE_REGISTERED) {
         return;
@@ -283,11 +292,6 @@ void ModuleMgr::RegisterLua()
     }
     LuaBind::GetGlobalNamespace(L)
         .BeginNamespace("Tovera")
-        .AddFunction("GetModuleMgr",
-                     []() -> std::weak_ptr<ModuleMgr> {
-                         Baal* root = Baal::GetInstance();
-                         return root ? root->GetModuleMgr() : nullptr;
-                     })
         .BeginClass<ModuleMgr>("ModuleMgr")
         .AddFunction("RegisterCallback", &ModuleMgr::RegisterCallbackFromLua)
         .EndClass()

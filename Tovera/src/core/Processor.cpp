@@ -1,44 +1,60 @@
 #include "Tovera/core/Processor.h"
 
-#include "Tovera/core/LuaState.h"
-
 #include "Engine/Director.h"
 #include "LuaBind/LuaBind.h"
 #include "Nodrik/ExceptionCatcher.h"
 #include "Nodrik/Trace.h"
+#include "Tovera/core/LuaState.h"
 
 namespace Tovera {
 
 template <class Pointer>
-void Processor::Group<Pointer>::Ask(bool add, int key, Pointer process)
-{
-    requests.push_back(Request{add, key, std::move(process)});
+void Processor::Group<Pointer>::Add(int key, Pointer process) {
+    auto removal = removals.find(key);
+    if (removal != removals.end()) {
+        // A removal still waiting for its tick is carried out now, so that the
+        // addition does not cancel it: remove p then add q replaces p by q.
+        auto it = active.find(key);
+        if (it != active.end() && it->second == removal->second) {
+            active.erase(it);
+        }
+        removals.erase(removal);
+    }
+    additions.emplace(key, std::move(process));
 }
 
 template <class Pointer>
-void Processor::Group<Pointer>::Apply()
-{
-    // In the order asked: a removal followed by an addition under the same
-    // key replaces the process; an addition followed by its removal leaves
-    // nothing. An addition never replaces an active process.
-    for (Request& request : requests) {
-        auto it = active.find(request.key);
-        if (request.add) {
-            if (it == active.end()) {
-                active.emplace(request.key, std::move(request.process));
-            }
-        } else if (it != active.end() && it->second == request.process) {
+void Processor::Group<Pointer>::Remove(int key, Pointer process) {
+    removals.emplace(key, std::move(process));
+    additions.erase(key);
+}
+
+template <class Pointer>
+void Processor::Group<Pointer>::Apply() {
+    // Records stay until the opposite call, so applying them again in later
+    // ticks changes nothing.
+    for (const auto& removal : removals) {
+        auto it = active.find(removal.first);
+        if (it != active.end() && it->second == removal.second) {
             active.erase(it);
         }
     }
-    requests.clear();
+    for (const auto& addition : additions) {
+        active.emplace(addition.first, addition.second);
+    }
 }
 
 template <class Pointer>
-void Processor::Group<Pointer>::Run(float dt)
-{
-    // A snapshot, so that a process may clear the dispatcher while it runs.
-    running.assign(active.begin(), active.end());
+void Processor::Group<Pointer>::Run(float dt) {
+    // A snapshot, so that a process may clear the dispatcher while it runs. An
+    // active entry with a removal record (one naming another object) waits
+    // for the opposite call.
+    running.clear();
+    for (const auto& entry : active) {
+        if (removals.count(entry.first) == 0) {
+            running.push_back(entry);
+        }
+    }
     for (auto& entry : running) {
         IProcess* process = &*entry.second;
         Nodrik::ExceptionCatcher<void> call([process, dt] { process->Process(dt); });
@@ -47,10 +63,10 @@ void Processor::Group<Pointer>::Run(float dt)
 }
 
 template <class Pointer>
-void Processor::Group<Pointer>::Clear()
-{
+void Processor::Group<Pointer>::Clear() {
     active.clear();
-    requests.clear();
+    additions.clear();
+    removals.clear();
 }
 
 const char* const Processor::TICK_KEY = "Processor::OnTick";
@@ -60,25 +76,22 @@ Processor::Processor() = default;
 
 Processor::~Processor() = default;
 
-bool Processor::IsRunning()
-{
+bool Processor::IsRunning() {
     Nodrik::Mutex::scoped_lock lock(m_mutex);
     return m_running;
 }
 
-void Processor::Start()
-{
+void Processor::Start() {
     Nodrik::Mutex::scoped_lock lock(m_mutex);
     if (m_running) {
         return;
     }
     m_running = true;
-    Engine::Director::GetInstance().GetScheduler().Schedule([this](float dt) { OnTick(dt); }, this, 0.0f, false,
-                                                            TICK_KEY);
+    Engine::Director::GetInstance().GetScheduler().Schedule([this](float dt) { OnTick(dt); }, this, 0.0f,
+                                                            false, TICK_KEY);
 }
 
-void Processor::Stop()
-{
+void Processor::Stop() {
     Nodrik::Mutex::scoped_lock lock(m_mutex);
     if (!m_running) {
         return;
@@ -87,54 +100,52 @@ void Processor::Stop()
     Engine::Director::GetInstance().GetScheduler().Unschedule(TICK_KEY, this);
 }
 
-void Processor::Clear()
-{
+void Processor::Clear() {
     Nodrik::Mutex::scoped_lock lock(m_mutex);
     m_processes.Clear();
     m_singletonProcesses.Clear();
     m_luaModules.clear();
-    m_luaRequests.clear();
+    m_luaAdditions.clear();
+    m_luaRemovals.clear();
     m_running = false;
 }
 
-void Processor::AddProcessor(int key, const std::shared_ptr<IProcess>& process)
-{
+void Processor::AddProcessor(int key, const std::shared_ptr<IProcess>& process) {
     Nodrik::Mutex::scoped_lock lock(m_mutex);
-    m_processes.Ask(true, key, process);
+    m_processes.Add(key, process);
 }
 
-void Processor::RemoveProcessor(int key, const std::shared_ptr<IProcess>& process)
-{
+void Processor::RemoveProcessor(int key, const std::shared_ptr<IProcess>& process) {
     Nodrik::Mutex::scoped_lock lock(m_mutex);
-    m_processes.Ask(false, key, process);
+    m_processes.Remove(key, process);
 }
 
-void Processor::AddSingletonProcessor(int key, IProcess* process)
-{
+void Processor::AddSingletonProcessor(int key, IProcess* process) {
     Nodrik::Mutex::scoped_lock lock(m_mutex);
-    m_singletonProcesses.Ask(true, key, process);
+    m_singletonProcesses.Add(key, process);
 }
 
-void Processor::RemoveSingletonProcessor(int key, IProcess* process)
-{
+void Processor::RemoveSingletonProcessor(int key, IProcess* process) {
     Nodrik::Mutex::scoped_lock lock(m_mutex);
-    m_singletonProcesses.Ask(false, key, process);
+    m_singletonProcesses.Remove(key, process);
 }
 
-void Processor::AddProcessorModule(int key, const LuaBind::LuaRef& table)
-{
+void Processor::AddProcessorModule(int key, const LuaBind::LuaRef& table) {
     Nodrik::Mutex::scoped_lock lock(m_mutex);
-    m_luaRequests.push_back(LuaRequest{true, key, table});
+    if (m_luaRemovals.erase(key) != 0) {
+        // As for the C++ groups: the waiting removal is carried out, not lost.
+        m_luaModules.erase(key);
+    }
+    m_luaAdditions[key] = table;
 }
 
-void Processor::RemoveProcessorModule(int key)
-{
+void Processor::RemoveProcessorModule(int key) {
     Nodrik::Mutex::scoped_lock lock(m_mutex);
-    m_luaRequests.push_back(LuaRequest{false, key, LuaBind::LuaRef()});
+    m_luaRemovals.insert(key);
+    m_luaAdditions.erase(key);
 }
 
-void Processor::OnTick(float dt)
-{
+void Processor::OnTick(float dt) {
     Nodrik::Mutex::scoped_lock lock(m_mutex);
     m_processes.Apply();
     m_processes.Run(dt);
@@ -143,16 +154,13 @@ void Processor::OnTick(float dt)
     RunLuaModules(dt);
 }
 
-void Processor::RunLuaModules(float dt)
-{
-    for (LuaRequest& request : m_luaRequests) {
-        if (!request.add) {
-            m_luaModules.erase(request.key);
-        } else if (m_luaModules.count(request.key) == 0) {
-            m_luaModules.emplace(request.key, std::move(request.table));
-        }
+void Processor::RunLuaModules(float dt) {
+    for (int key : m_luaRemovals) {
+        m_luaModules.erase(key);
     }
-    m_luaRequests.clear();
+    for (const auto& addition : m_luaAdditions) {
+        m_luaModules.emplace(addition.first, addition.second);
+    }
 
     m_luaRunning.assign(m_luaModules.begin(), m_luaModules.end());
     for (auto& entry : m_luaRunning) {
@@ -163,8 +171,7 @@ void Processor::RunLuaModules(float dt)
     m_luaRunning.clear();
 }
 
-void Processor::RegisterLua()
-{
+void Processor::RegisterLua() {
     lua_State* L = LuaEngineState();
     if (!L) {
         return;
@@ -178,4 +185,4 @@ void Processor::RegisterLua()
         .EndNamespace();
 }
 
-} // namespace Tovera
+}  // namespace Tovera

@@ -16,7 +16,7 @@
 #include "Tovera/core/Baal.h"
 #include "Tovera/core/CompMgr.h"
 #include "Tovera/core/ModuleMgr.h"
-#include "Tovera/core/TraceReport.h"
+#include "Nodrik/TraceReport.h"
 
 namespace Tovera {
 namespace JavaNatives {
@@ -37,9 +37,9 @@ R Guard(const char* native, R fallback, F&& body) noexcept {
     try {
         return body();
     } catch (const std::exception& e) {
-        TraceFail(native, e.what());
+        Nodrik::TraceReport(Nodrik::TraceReport::FAIL, native, e.what());
     } catch (...) {
-        TraceFail(native, "unknown exception");
+        Nodrik::TraceReport(Nodrik::TraceReport::FAIL, native, "unknown exception");
     }
     return fallback;
 }
@@ -65,7 +65,8 @@ void CallLuaGlobal(const char* name, const Args&... args) {
     if (!moduleMgr) return;
     LuaBind::LuaRef function = moduleMgr->GetLuaFunc(name);
     if (!function.IsFunction()) {
-        TraceWarning("JavaNatives::CallLuaGlobal", "no such Lua function", {{"name", name}});
+        Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "JavaNatives::CallLuaGlobal", "no such Lua function");
+        report.Detail("  name: %s", name);
         return;
     }
     function(args...);

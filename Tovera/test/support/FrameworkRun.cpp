@@ -1,37 +1,22 @@
 #include "support/FrameworkRun.h"
 
+#include "Tovera/components/Environment.h"
 #include "Tovera/core/Baal.h"
+#include "Tovera/core/CompIds.h"
+#include "Tovera/core/CompMgr.h"
 
 #include "Engine/Director.h"
-#include "Engine/EngineCaches.h"
 #include "Engine/FileUtils.h"
 #include "Engine/LuaEngine.h"
-#include "Engine/UserDefault.h"
 #include "LuaBind/LuaBind.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <filesystem>
 #include <thread>
 
 namespace TestSupport {
-
-namespace {
-
-std::string NewTempFolder()
-{
-    static std::atomic<int> counter{0};
-    std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                 ("tovera-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(path);
-    std::filesystem::create_directories(path);
-    return path.string() + "/";
-}
-
-} // namespace
 
 std::string FixturePath(const std::string& fixture)
 {
@@ -39,34 +24,56 @@ std::string FixturePath(const std::string& fixture)
 }
 
 FrameworkRun::FrameworkRun(const std::string& fixture)
-    : writable(NewTempFolder()), m_traceBuffer(new Nodrik::Trace::BufferQueueListener())
+    : m_engine(FixturePath(fixture)), m_traceBuffer(new Nodrik::Trace::BufferQueueListener())
 {
+    writable = m_engine.Writable();
     m_trace.reset(new Nodrik::Trace::ListenerHolder(m_traceBuffer, Nodrik::Trace::LEVEL_VERBOSE));
-    Engine::Director::GetInstance().Reset();
-    Engine::FileUtils& files = Engine::FileUtils::GetInstance();
-    files.Reset();
-    files.SetResourceRoot(FixturePath(fixture));
-    files.SetWritablePath(writable);
-    Engine::UserDefault::GetInstance().Purge();
-    Engine::EngineCaches::ResetPurgeCounts();
 }
 
 FrameworkRun::~FrameworkRun()
 {
     Finalize();
-    Engine::Director::GetInstance().Reset();
-    Engine::FileUtils::GetInstance().Reset();
-    Engine::UserDefault::GetInstance().Purge();
-    std::error_code ignored;
-    std::filesystem::remove_all(writable, ignored);
 }
 
 void FrameworkRun::Start()
 {
-    Tovera::Baal::GetInstance()->Initailize(factory);
+    // Start-up waits for the remote settings. Unless the test chose an
+    // environment, the run takes one whose server refuses at once, so the
+    // settings end in the stored copy within a few frames.
+    Engine::FileUtils& files = Engine::FileUtils::GetInstance();
+    if (waitForSettings && !files.IsFileExist(writable + Tovera::Environment::ENVIRONMENT_FILE)) {
+        files.CreateDirectory(writable + "ToveraLua");
+        files.WriteText(writable + Tovera::Environment::ENVIRONMENT_FILE, "<e><name>testing</name></e>");
+        Tovera::Environment::Servers servers;
+        servers.testingCdnBase = "http://127.0.0.1:1";
+        Tovera::Environment::SetServers(servers);
+    }
+    Tovera::Baal* root = Tovera::Baal::GetInstance();
+    const bool fresh = !root->IsInitialized();
+    root->Initailize(factory);
     auto log = this->log;
     LuaBind::GetGlobalNamespace(Engine::LuaEngine::GetInstance()->GetLuaState())
         .AddFunction("TestLog", [log](const std::string& text) { log->Add("lua " + text); });
+    if (fresh && waitForSettings) {
+        WaitForSettings();
+    }
+}
+
+bool FrameworkRun::WaitForSettings()
+{
+    std::shared_ptr<Tovera::CompMgr> compMgr = Tovera::Baal::GetInstance()->GetCompMgr();
+    auto environment = compMgr ? std::dynamic_pointer_cast<Tovera::Environment>(
+                                     compMgr->GetComp(Tovera::COMP_ID_ENVIRONMENT))
+                               : nullptr;
+    if (!environment) {
+        return true;  // none, or a test's stand-in
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (environment->GetState() != Tovera::SETTING_READY && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        Frame();
+    }
+    return environment->GetState() == Tovera::SETTING_READY;
 }
 
 void FrameworkRun::Frame()

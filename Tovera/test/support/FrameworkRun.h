@@ -3,6 +3,7 @@
 #include "support/RecordingComp.h"
 
 #include "Nodrik/Trace.h"
+#include "TestSupport/FreshEngine.h"
 
 #include <memory>
 #include <string>
@@ -29,7 +30,10 @@ public:
     FrameworkRun(const FrameworkRun&) = delete;
     FrameworkRun& operator=(const FrameworkRun&) = delete;
 
+    // Initailize, then frames until the remote settings are loaded (unless
+    // waitForSettings is cleared first).
     void Start();
+    bool WaitForSettings();
     void Frame();
     void Frames(int count);
     // Runs frames until the log holds the line, at most limit frames;
@@ -43,10 +47,12 @@ public:
     std::vector<std::string> TakeTrace();
 
     std::string writable;
+    bool waitForSettings = true;
     std::shared_ptr<CallLog> log = std::make_shared<CallLog>();
     std::shared_ptr<RecordingFactory> factory = std::make_shared<RecordingFactory>();
 
 private:
+    TestSupport::FreshEngine m_engine;
     Nodrik::Trace::BufferQueueListener* m_traceBuffer;
     std::unique_ptr<Nodrik::Trace::ListenerHolder> m_trace;
 };

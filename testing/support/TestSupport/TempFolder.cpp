@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <vector>
 
@@ -32,6 +33,14 @@ void TempFolder::Write(const std::string& relativePath, const std::string& conte
     fs::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << content;
+}
+
+std::string TempFolder::Read(const std::string& relativePath) const
+{
+    std::ifstream in(fs::path(m_path) / relativePath, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
 }
 
 } // namespace TestSupport

@@ -23,7 +23,7 @@ enum APP_FOLDER {
 // Component 6: files across the resources and the writable folder, the
 // remembered search paths and the key/value store.
 //
-//   auto files = std::dynamic_pointer_cast<FileManager>(compMgr->GetComp(6));
+//   auto files = std::dynamic_pointer_cast<FileManager>(compMgr->GetComp(COMP_ID_FILE_MANAGER));
 //   files->SaveGameData("LANGUAGE_SETTING", "en");
 //   if (files->IsFileExist("ToveraLua/main.lua", APP_FOLDER_WRITABLE)) ...
 //
@@ -83,15 +83,17 @@ public:
     static std::vector<std::uint8_t> HexToBytes(const std::string& hexText);
     static int CharHexToInt(char c);
 
+    // Decodes an encoded picture and writes it in the format of the path's
+    // extension, without alpha unless keepAlpha; false when either step failed.
+    static bool SavePicture(const std::string& fullPath, const std::vector<std::uint8_t>& encoded,
+                            bool keepAlpha = false);
+
     // Tovera.GetFileMgr(): component 6, or nil.
     static std::shared_ptr<FileManager> GetFileMgr();
 
 private:
     void GetFileDataToStringForLua(const std::string& path, LuaBind::LuaRef function);
     static std::string ResolveFor(const std::string& path, int folder, const char* operation);
-    // Decodes an encoded picture and writes it without alpha, in the format
-    // of the path's extension; false when either step failed.
-    static bool SavePicture(const std::string& fullPath, const std::vector<std::uint8_t>& encoded);
 
     std::deque<std::string> m_searchPaths;
 };

@@ -12,7 +12,7 @@ namespace Tovera {
 
 // Component 1: hands work from any thread to the main thread.
 //
-//   auto queue = std::dynamic_pointer_cast<TaskQueue>(compMgr->GetComp(1));
+//   auto queue = std::dynamic_pointer_cast<TaskQueue>(compMgr->GetComp(COMP_ID_TASK_QUEUE));
 //   queue->PushTask([] { /* runs on the main thread */ });
 //
 // Each frame runs at most MAX_TASKS_PER_FRAME of the tasks queued when the

@@ -22,7 +22,7 @@ class Processor;
 //
 //   Baal* root = Baal::GetInstance();
 //   root->Initailize(std::make_shared<Wistmoor::PlatformCompFactory>());
-//   auto files = std::dynamic_pointer_cast<FileManager>(root->GetCompMgr()->GetComp(6));
+//   auto files = std::dynamic_pointer_cast<FileManager>(root->GetCompMgr()->GetComp(COMP_ID_FILE_MANAGER));
 //   root->Finalize();
 //
 // A process-wide singleton of longevity 0, destroyed at exit before the base
@@ -52,6 +52,9 @@ public:
     // MD5 of the file's text (line feeds removed when asked), found through
     // the search paths; the empty text when the file cannot be read.
     std::string GetMD5(const std::string& path, bool removeLineFeeds);
+    // Opens the app store's page of this app, the address the remote
+    // settings give for this platform; nothing when there is none.
+    void UpdateApplication();
     void SetSchemesData(const std::string& data) { m_schemesData = data; }
     std::string GetSchemesData() const { return m_schemesData; }
 
@@ -60,6 +63,8 @@ public:
     // before the Lua state closes.
     void AddLuaReleaseHook(std::function<void()> hook);
 
+    // The Lua class Baal and the getters Tovera.GetCompMgr, GetModuleMgr and
+    // GetCore: the one place where scripts reach the framework's managers.
     void RegisterLua();
 
 private:

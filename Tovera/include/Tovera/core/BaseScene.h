@@ -11,7 +11,8 @@ namespace Tovera {
 
 // The one engine scene of the run. When it enters the stage it announces
 // itself with the custom event BASE_SCENE_ON_ENTER_EVENT and starts
-// listening for the back key, which it passes to CoreStrategy.
+// listening for the back key, which it announces with
+// BASE_SCENE_ON_BACK_EVENT; whoever drives the scenes listens for both.
 //
 //   BaseScene* scene = BaseScene::createWithPhysics();   // auto-released
 //   scene->SetSceneID(2);
@@ -19,6 +20,7 @@ namespace Tovera {
 class BaseScene : public Engine::Scene {
 public:
     static const char* const BASE_SCENE_ON_ENTER_EVENT;  // "BaseSceneOnEnterEvent"
+    static const char* const BASE_SCENE_ON_BACK_EVENT;   // "BaseSceneOnBackEvent"
 
     static BaseScene* createWithPhysics();
 

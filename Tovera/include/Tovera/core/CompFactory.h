@@ -11,7 +11,7 @@ namespace Tovera {
 //   class GameFactory : public CompFactory {
 //       CompCreateInfo CreateCompById(int id) override;   // the game's ids
 //   };
-//   CompCreateInfo info = factory->GetCompById(6);          // FileManager, category 1
+//   CompCreateInfo info = factory->GetCompById(COMP_ID_FILE_MANAGER);  // category 1
 //
 // An id nobody knows gives an empty component with category 3, which the
 // manager ignores.

@@ -18,8 +18,8 @@ class Processor;
 // one phase per frame (dispatcher key 100):
 //
 //   compMgr->SetCompFactory(factory);
-//   compMgr->AddComp(6);                 // started when IsReadyToStart() allows
-//   auto files = std::dynamic_pointer_cast<FileManager>(compMgr->GetComp(6));
+//   compMgr->AddComp(COMP_ID_FILE_MANAGER);  // started when IsReadyToStart() allows
+//   auto files = std::dynamic_pointer_cast<FileManager>(compMgr->GetComp(COMP_ID_FILE_MANAGER));
 //
 // Every operation holds one recursive lock, also while it calls into a
 // component, so the queries may be called from any thread; the lifecycle

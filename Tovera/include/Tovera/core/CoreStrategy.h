@@ -5,6 +5,7 @@
 
 #include "LuaBind/LuaRef.h"
 #include "Nodrik/FiniteState.h"
+#include "Nodrik/ThreadChecker.h"
 
 #include <map>
 #include <memory>
@@ -15,6 +16,9 @@ class EventListenerCustom;
 }
 
 namespace Tovera {
+
+class CompMgr;
+class ModuleMgr;
 
 // Carries out scene changes, one state per frame (dispatcher key 102), and
 // starts the Lua side once the start-up components have started:
@@ -28,7 +32,10 @@ namespace Tovera {
 // releases the engine's caches, starts the new components and then modules,
 // and lets components and then modules enter. Components and modules in
 // both scenes are told before and after. A request made while a change runs
-// waits; a later one replaces it. Main thread only.
+// waits; a later one replaces it. The back key reaches it through the
+// scene's BASE_SCENE_ON_BACK_EVENT. The root hands it the managers it drives
+// and keeps them; once the root lets them go, frames and notices do nothing.
+// Main thread only (checked in checking builds).
 class CoreStrategy : public IProcess {
 public:
     enum STRATEGY_STATE {
@@ -44,7 +51,7 @@ public:
         STRATEGY_ENTER_MODULES = 11,
     };
 
-    CoreStrategy();
+    CoreStrategy(const std::shared_ptr<CompMgr>& compMgr, const std::shared_ptr<ModuleMgr>& moduleMgr);
     ~CoreStrategy() override;
 
     CoreStrategy(const CoreStrategy&) = delete;
@@ -68,7 +75,7 @@ public:
 
     void Process(float dt) override;
 
-    // Drops the bundles and the engine listener (shutdown).
+    // Drops the bundles and the engine listeners (shutdown).
     void ReleaseLua();
 
     void RegisterLua();
@@ -84,8 +91,14 @@ private:
     void SendChangeStartNotices();
     void SendChangeCompleteNotices();
     void RemoveSceneEnteredListener();
+    void ListenForBackKey();
+    void RemoveBackKeyListener();
+    std::shared_ptr<CompMgr> Comps() const { return m_compMgr.lock(); }
+    std::shared_ptr<ModuleMgr> Modules() const { return m_moduleMgr.lock(); }
     const SceneEntry* FindScene(int sceneId) const;
 
+    std::weak_ptr<CompMgr> m_compMgr;
+    std::weak_ptr<ModuleMgr> m_moduleMgr;
     Nodrik::FiniteState<STRATEGY_STATE, STRATEGY_WAIT_STARTUP> m_state;
     int m_currentSceneId = 0;
     LuaBind::LuaRef m_currentBundle;
@@ -101,9 +114,11 @@ private:
     SceneEntry m_newScene;
     std::shared_ptr<SceneFactory> m_sceneFactory;
     Engine::EventListenerCustom* m_sceneEnteredListener = nullptr;
+    Engine::EventListenerCustom* m_backKeyListener = nullptr;
     bool m_hadScene = false;
     int m_pendingSceneId = 0;
     LuaBind::LuaRef m_pendingBundle;
+    Nodrik::ThreadChecker m_threadChecker;
 };
 
 } // namespace Tovera

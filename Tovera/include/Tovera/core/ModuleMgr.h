@@ -4,11 +4,15 @@
 
 #include "LuaBind/LuaRef.h"
 #include "Nodrik/FiniteState.h"
+#include "Nodrik/ThreadChecker.h"
 
+#include <memory>
 #include <set>
 #include <string>
 
 namespace Tovera {
+
+class CompMgr;
 
 // Drives the Lua side through the module callback table that the main
 // script registers, one module step per frame (dispatcher key 101):
@@ -21,7 +25,7 @@ namespace Tovera {
 // EnterModule per frame, IsReadyToStop polled for each stop-pending module.
 // A Lua error in a step is reported and the same call is made again in the
 // next frame; a Lua error in a notification reaches the caller as
-// LuaBind::LuaException. Main thread only.
+// LuaBind::LuaException. Main thread only (checked in checking builds).
 class ModuleMgr : public IProcess {
 public:
     enum MODULE_STATE {
@@ -38,6 +42,10 @@ public:
 
     ModuleMgr(const ModuleMgr&) = delete;
     ModuleMgr& operator=(const ModuleMgr&) = delete;
+
+    // The root hands over its component manager, where scripts are looked
+    // up through the file manager component (held weakly: the root owns it).
+    void SetCompMgr(const std::shared_ptr<CompMgr>& compMgr) { m_compMgr = compMgr; }
 
     void StartLua();
     void RegisterCallbackFromLua(const LuaBind::LuaRef& table);
@@ -79,11 +87,13 @@ private:
     Nodrik::FiniteState<MODULE_STATE, MODULE_STATE_CREATED> m_state;
     std::set<int> m_startPending;
     std::set<int> m_enterPending;
+    std::weak_ptr<CompMgr> m_compMgr;
     std::set<int> m_stopPending;
     std::set<int> m_entered;
     LuaBind::LuaRef m_callbacks;
     LuaBind::LuaRef m_sceneBundle;
     bool m_onEnter = false;
+    Nodrik::ThreadChecker m_threadChecker;
 };
 
 } // namespace Tovera

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "Tovera/core/IProcess.h"
+#include <map>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include "Engine/Ref.h"
 #include "LuaBind/LuaRef.h"
 #include "Nodrik/Mutex.h"
-
-#include <map>
-#include <memory>
-#include <utility>
-#include <vector>
+#include "Tovera/core/IProcess.h"
 
 namespace Tovera {
 
@@ -19,11 +19,15 @@ namespace Tovera {
 //   processor->AddProcessor(5, netComp);   // first called at the next tick
 //   processor->Start();                    // ticks once per frame from now on
 //
-// Additions and removals may be asked for from any thread; they are applied,
-// in the order they were asked for, at the start of the next tick of their
-// group, so a process added or removed during a tick takes effect from the
-// next one. A process that throws, or a Lua module whose Process raises an
-// error, is reported and the tick goes on.
+// Additions and removals may be asked for from any thread. Each is a record
+// per key, applied at the start of every tick of its group and kept until the
+// opposite call for that key: an addition never replaces an active process, an
+// addition and a removal cancel each other's record, and an active process
+// whose key has a removal record naming another object is not called until
+// the key is added again. A removal still waiting for its tick is carried out
+// by a later addition, never lost. So a process added or removed during a tick
+// takes effect from the next one. A process that throws, or a Lua module whose
+// Process raises an error, is reported and the tick goes on.
 //
 // An engine reference-counted object, so that the scheduler can hold it as
 // the target of its callback; make it with Engine::MakeShared<Processor>().
@@ -62,26 +66,17 @@ protected:
     ~Processor() override;
 
 private:
-    struct LuaRequest {
-        bool add;
-        int key;
-        LuaBind::LuaRef table;
-    };
-
     void RunLuaModules(float dt);
 
     template <class Pointer>
     struct Group {
-        struct Request {
-            bool add;
-            int key;
-            Pointer process;
-        };
         std::map<int, Pointer> active;
-        std::vector<Request> requests;
+        std::map<int, Pointer> additions;
+        std::map<int, Pointer> removals;               // keeps its object alive until the key is added again
         std::vector<std::pair<int, Pointer>> running;  // reused every tick
 
-        void Ask(bool add, int key, Pointer process);
+        void Add(int key, Pointer process);
+        void Remove(int key, Pointer process);
         void Apply();
         void Run(float dt);
         void Clear();
@@ -90,10 +85,11 @@ private:
     Group<std::shared_ptr<IProcess>> m_processes;
     Group<IProcess*> m_singletonProcesses;
     std::map<int, LuaBind::LuaRef> m_luaModules;
-    std::vector<LuaRequest> m_luaRequests;
+    std::map<int, LuaBind::LuaRef> m_luaAdditions;
+    std::set<int> m_luaRemovals;
     std::vector<std::pair<int, LuaBind::LuaRef>> m_luaRunning;
     bool m_running = false;
     Nodrik::Mutex m_mutex;
 };
 
-} // namespace Tovera
+}  // namespace Tovera
