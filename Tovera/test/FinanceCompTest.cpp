@@ -112,7 +112,7 @@ protected:
         EXPECT_TRUE(
             run.Lua("finance = TestFinance()\n"
                     "finance:SetAutoGetPrizeCallback(function(t, a, s) TestLog(t .. ' ' .. a .. ' ' .. s) end)"));
-        run.log->Clear();
+        run.log->Clear(); // the fixture's own start-up lines
     }
     ~FinanceCompTest() override { Tovera::SetOnlineSessionForTest(nullptr); }
 
@@ -249,9 +249,9 @@ TEST_F(FinanceCompTest, ClaimResultsSumTheirMatchesAndNameASingleOne)
     };
     const std::string name = "\xE7\x8D\x8E\xE9\x87\x91"; // the UTF-8 of the wide name below
     const Case cases[] = {
-        {{250}, {1}, 250, name},
-        {{250}, {1, 1}, 250, name}, // the same id twice counts once
-        {{100, 50}, {2, 1}, 150, kBig5AutoClaim},
+        {{250}, {1}, 250, name, {}},
+        {{250}, {1, 1}, 250, name, {}}, // the same id twice counts once
+        {{100, 50}, {2, 1}, 150, kBig5AutoClaim, {}},
         {{100, 50}, {0, 2}, 50, name, {1}},
     };
     for (const Case& c : cases) {

@@ -37,7 +37,8 @@ game:RegisterCallback(callbacks)
 
 class GameCompTest : public ::testing::Test {
 protected:
-    GameCompTest() : run("local") {
+    GameCompTest() : run("local")
+    {
         run.Start();
         session = std::make_shared<FakeSession>();
         auto held = session;
@@ -46,16 +47,19 @@ protected:
         comp->OnStart();
         comp->RegisterLua();
         auto c = comp;
-        LuaBind::GetGlobalNamespace(Engine::LuaEngine::GetInstance()->GetLuaState())
-            .AddFunction("TestGame", [c] { return c; });
+        LuaBind::GetGlobalNamespace(Engine::LuaEngine::GetInstance()->GetLuaState()).AddFunction("TestGame", [c] {
+            return c;
+        });
         EXPECT_TRUE(run.Lua(kCallbacks));
+        run.log->Clear(); // the fixture's own start-up lines
     }
     ~GameCompTest() override { Tovera::SetOnlineSessionForTest(nullptr); }
 
     Lines LuaLines() const { return run.log->With("lua "); }
     void Join() { ASSERT_TRUE(run.Lua("game:Join('Mahjong', {m_contry = 1, m_phase = 2, m_number = 3})")); }
     FakeGameClient& Game() { return *session->games.back(); }
-    void Joined() {
+    void Joined()
+    {
         FakeGameClient& game = Game();
         worker.Run([&game] {
             game.joined = true;
@@ -69,19 +73,20 @@ protected:
     std::shared_ptr<GameComp> comp;
 };
 
-TEST_F(GameCompTest, JoinExchangeCommandsAndLeave) {
-    ASSERT_TRUE(run.Lua("game:SendCommand({m_type = 1})"));  // no client yet: nothing
+TEST_F(GameCompTest, JoinExchangeCommandsAndLeave)
+{
+    ASSERT_TRUE(run.Lua("game:SendCommand({m_type = 1})")); // no client yet: nothing
     Join();
     ASSERT_EQ(session->games.size(), 1u);
     EXPECT_EQ(Game().theme, "Mahjong");
     EXPECT_EQ(Game().version.country, 1u);
     EXPECT_EQ(Game().version.phase, 2u);
     EXPECT_EQ(Game().version.number, 3u);
-    ASSERT_TRUE(run.Lua("game:SendCommand({m_type = 5, m_content = 'ab'})"));  // not joined yet: dropped
+    ASSERT_TRUE(run.Lua("game:SendCommand({m_type = 5, m_content = 'ab'})")); // not joined yet: dropped
     EXPECT_TRUE(Game().sent.empty());
 
     Joined();
-    EXPECT_TRUE(LuaLines().empty());  // only queued
+    EXPECT_TRUE(LuaLines().empty()); // only queued
     comp->Process(0);
     EXPECT_EQ(LuaLines(), Lines({"lua joined 0"}));
     EXPECT_TRUE(comp->IsJoinedFlag());
@@ -89,8 +94,7 @@ TEST_F(GameCompTest, JoinExchangeCommandsAndLeave) {
     ASSERT_TRUE(run.Lua("game:SendCommand({m_type = 5, m_content = 'ab'})"));
     ASSERT_EQ(Game().sent.size(), 1u);
     EXPECT_EQ(Game().sent[0].GetType(), 5);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(Game().sent[0].GetContent()), 4),
-              std::string("\x02\0ab", 4));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(Game().sent[0].GetContent()), 4), std::string("\x02\0ab", 4));
 
     FakeGameClient& game = Game();
     worker.Run([&game] {
@@ -119,7 +123,8 @@ TEST_F(GameCompTest, JoinExchangeCommandsAndLeave) {
     EXPECT_FALSE(comp->IsJoinedFlag());
 }
 
-TEST_F(GameCompTest, AtMostFiveTasksRunPerFrameInArrivalOrder) {
+TEST_F(GameCompTest, AtMostFiveTasksRunPerFrameInArrivalOrder)
+{
     Join();
     FakeGameClient& game = Game();
     worker.Run([&game] {
@@ -135,7 +140,8 @@ TEST_F(GameCompTest, AtMostFiveTasksRunPerFrameInArrivalOrder) {
                                  "lua cmd 1 5", "lua cmd 1 6"}));
 }
 
-TEST_F(GameCompTest, StopLeavesTheRoomAndWaitsForTheLeaveToBeHandled) {
+TEST_F(GameCompTest, StopLeavesTheRoomAndWaitsForTheLeaveToBeHandled)
+{
     Join();
     Joined();
     comp->Process(0);
@@ -149,13 +155,14 @@ TEST_F(GameCompTest, StopLeavesTheRoomAndWaitsForTheLeaveToBeHandled) {
         game.left = true;
         game.callbacks->OnLeft();
     });
-    EXPECT_FALSE(comp->IsReadyToStop());  // left, but not yet handled here
+    EXPECT_FALSE(comp->IsReadyToStop()); // left, but not yet handled here
     comp->Process(0);
     EXPECT_TRUE(comp->IsReadyToStop());
     EXPECT_EQ(Game().leaveCalls, 1);
 }
 
-TEST_F(GameCompTest, AFailedJoinStopsAtOnce) {
+TEST_F(GameCompTest, AFailedJoinStopsAtOnce)
+{
     Join();
     FakeGameClient& game = Game();
     worker.Run([&game] {
@@ -168,7 +175,8 @@ TEST_F(GameCompTest, AFailedJoinStopsAtOnce) {
     EXPECT_EQ(Game().leaveCalls, 0);
 }
 
-TEST_F(GameCompTest, AReplacedClientReachesTheComponentNoMore) {
+TEST_F(GameCompTest, AReplacedClientReachesTheComponentNoMore)
+{
     Join();
     FakeGameClient& first = Game();
     Join();
@@ -183,7 +191,8 @@ TEST_F(GameCompTest, AReplacedClientReachesTheComponentNoMore) {
     EXPECT_EQ(comp->GetTaskCount(), 1u);
 }
 
-TEST_F(GameCompTest, ABadVersionTableFailsAfterTheClientIsReplaced) {
+TEST_F(GameCompTest, ABadVersionTableFailsAfterTheClientIsReplaced)
+{
     EXPECT_FALSE(run.Lua("game:Join('Mahjong', {m_contry = 1, m_phase = 2})"));
     ASSERT_EQ(session->games.size(), 1u);
     EXPECT_EQ(Game().joinCalls, 0);
@@ -191,7 +200,8 @@ TEST_F(GameCompTest, ABadVersionTableFailsAfterTheClientIsReplaced) {
     EXPECT_TRUE(Game().sent.empty());
 }
 
-TEST_F(GameCompTest, ALuaErrorCostsOnlyItsOwnTask) {
+TEST_F(GameCompTest, ALuaErrorCostsOnlyItsOwnTask)
+{
     ASSERT_TRUE(run.Lua("callbacks.OnJoined = function() error('script broke') end"));
     Join();
     Joined();
@@ -204,7 +214,8 @@ TEST_F(GameCompTest, ALuaErrorCostsOnlyItsOwnTask) {
     EXPECT_EQ(LuaLines(), Lines({"lua left 0"}));
 }
 
-TEST_F(GameCompTest, ClearedOrNonTableCallbacksOnlyChangeTheJoinedFlag) {
+TEST_F(GameCompTest, ClearedOrNonTableCallbacksOnlyChangeTheJoinedFlag)
+{
     ASSERT_TRUE(run.Lua("game:AddCallbackForLuaObserver(2, callbacks); game:ClearCallback()"));
     EXPECT_EQ(comp->GetState(), GameComp::STATE_STARTED);
     Join();
@@ -225,4 +236,4 @@ TEST_F(GameCompTest, ClearedOrNonTableCallbacksOnlyChangeTheJoinedFlag) {
     EXPECT_FALSE(comp->IsJoinedFlag());
 }
 
-}  // namespace
+} // namespace

@@ -1,6 +1,8 @@
 #include "PlatformServer/SessionServer.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 
 namespace PlatformTest {
 
@@ -181,6 +183,100 @@ bool ServeUntilLogout(Peer& peer, int timeoutMs) {
         if (packet.type == 0x15) return true;
     }
     return false;
+}
+
+bool ServeLobby(Peer& peer, const LobbySpec& lobby, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    Packet packet;
+    uint32_t sequence = 1;
+    int lcQueries = 0;
+    while (std::chrono::steady_clock::now() < deadline && !peer.Stopping()) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+                .count();
+        if (!peer.ReadCommand(packet, static_cast<int>(left > 0 ? left : 0))) return false;
+        if (packet.type == 0x15) return true;
+        if (packet.type == 0x11) {
+            peer.Send(0x11, ThemeListPart(sequence++, true, lobby.themes));
+        } else if (packet.type == 0x28 && packet.payload.size() >= 3) {
+            // [u8 result 0][u8 game id][u8 flag][string code]
+            Bytes reply{0, packet.payload[1], packet.payload[2]};
+            PutString(reply, lobby.loginCode);
+            peer.Send(0x28, reply);
+            if (++lcQueries == lobby.closeAfterLcQueries) {
+                peer.Close();
+                return false;
+            }
+        }
+    }
+    return false;
+}
+
+namespace {
+
+Bytes NewCheckKeyPayload(uint32_t key) {
+    Bytes b(0x2C, 0);
+    for (int i = 0; i < 4; ++i) b[0x28 + i] = static_cast<uint8_t>((key >> (8 * i)) & 0xFF);
+    return b;
+}
+
+Bytes TargetPayload(const std::string& ip, uint16_t port) {
+    Bytes b(0x32, 0);
+    const std::string tag = "Ludrava2";
+    std::memcpy(b.data(), tag.data(), tag.size());
+    std::memcpy(b.data() + 32, ip.data(), std::min<std::size_t>(ip.size(), 16));
+    b[0x30] = static_cast<uint8_t>(port & 0xFF);
+    b[0x31] = static_cast<uint8_t>(port >> 8);
+    return b;
+}
+
+std::string FieldText(const Bytes& bytes, std::size_t offset, std::size_t width) {
+    const auto begin = bytes.begin() + static_cast<long>(offset);
+    const auto end = std::find(begin, begin + static_cast<long>(width), 0);
+    return std::string(begin, end);
+}
+
+}  // namespace
+
+Server::Script AccountLogin(AccountLoginOptions options) {
+    return [options](Peer& peer) {
+        LoginRecord login;
+        if (!peer.ReadLogin(login)) return;
+        if (options.permission != 1) {
+            peer.Send(1, login.WithPermission(options.permission).Bytes());
+            peer.WaitForClientClose(10000);
+            return;
+        }
+        LoginRecord granted = login;
+        if (!options.nameInReply.empty()) {
+            granted = login.WithUserName(options.nameInReply).WithPassword(options.passwordInReply);
+        }
+        if (!peer.Grant(granted, 0)) return;
+        // The transfer is asked for first, so the request is out before the client has what it
+        // needs to move on and close.
+        Packet request;
+        peer.Send(0x10, {});
+        if (!peer.ReadType(0x1F, request)) return;
+        peer.Send(0x0B, NewCheckKeyPayload(options.checkKey));
+        Packet keyReceived;
+        if (!peer.ReadType(0x0C, keyReceived)) return;
+        peer.Send(0x0F, TargetPayload("127.0.0.1", options.targetPort));
+        peer.WaitForClientClose(10000);
+    };
+}
+
+bool ParseTransferRequest(const Bytes& payload, TransferRequestRecord& out) {
+    if (payload.size() != 112) return false;
+    out.loginType = GetU32(payload, 0);
+    out.verifyResult = payload[4];
+    out.verifyTicket.assign(payload.begin() + 5, payload.begin() + 69);
+    out.verifyTail.assign(payload.begin() + 69, payload.begin() + 72);
+    out.gameId = static_cast<int16_t>(payload[72] | (payload[73] << 8));
+    out.userClientType = static_cast<uint16_t>(payload[74] | (payload[75] << 8));
+    out.flag = payload[76];
+    out.applicationVersion = FieldText(payload, 77, 16);
+    out.deviceId = FieldText(payload, 93, 19);
+    return true;
 }
 
 }  // namespace PlatformTest

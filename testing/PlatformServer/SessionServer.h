@@ -76,4 +76,40 @@ bool AcceptRegistration(Peer& peer, const UserInfoSpec& info, Packet* registrati
 // Echoes keep-alives until the client sends the logout (U2B 0x15) or closes; true on logout.
 bool ServeUntilLogout(Peer& peer, int timeoutMs);
 
+// What a base server's lobby answers until the logout: the theme list for every theme query
+// (U2B 0x11) and the login code for every login-code query (U2B 0x28).
+struct LobbySpec {
+    std::vector<ThemeSpec> themes = {ThemeSpec{"Mahjong", 3}};
+    std::string loginCode = "0412345678";
+    int closeAfterLcQueries = 0;  // > 0: the server closes after answering that many
+};
+bool ServeLobby(Peer& peer, const LobbySpec& lobby, int timeoutMs);
+
+// The account-login server that the session component talks to before any session exists:
+// grants the login, asks for the transfer request, hands out a fresh check key and names the
+// session's next server (targetPort on loopback).
+struct AccountLoginOptions {
+    uint16_t targetPort = 0;
+    uint32_t checkKey = 0x5EED0003;
+    uint8_t permission = 1;       // another value refuses the login with it as the reason
+    std::string nameInReply;      // non-empty: the account name the server returns
+    std::string passwordInReply;  // with nameInReply: the password it returns
+};
+Server::Script AccountLogin(AccountLoginOptions options);
+
+// The transfer request (112 bytes) an account-login client sent, as the server reads it.
+struct TransferRequestRecord {
+    uint32_t loginType = 0;
+    uint8_t verifyResult = 0;
+    std::string verifyTicket;  // 64 bytes
+    std::string verifyTail;    // 3 bytes
+    int16_t gameId = 0;
+    uint16_t userClientType = 0;
+    uint8_t flag = 0;
+    std::string applicationVersion;  // up to its first zero
+    std::string deviceId;            // up to its first zero
+};
+// False unless the payload is exactly one request.
+bool ParseTransferRequest(const Bytes& payload, TransferRequestRecord& out);
+
 }  // namespace PlatformTest

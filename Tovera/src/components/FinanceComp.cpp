@@ -8,6 +8,7 @@
 #include "LuaBind/LuaBind.h"
 #include "Nodrik/ExceptionCatcher.h"
 #include "Nodrik/Trace.h"
+#include "Nodrik/TraceReport.h"
 #include "Nodrik/Unicode.h"
 #include "Qv2/FinanceCommands.h"
 #include "Qv2/PrizeCode.h"
@@ -234,9 +235,8 @@ void FinanceComp::RememberPrizes(const std::vector<Qv2::PrizeItemContent>& items
         auto currency = std::find_if(currencies.begin(), currencies.end(),
                                      [&codeText](const Qv2::Currency& c) { return c.name == codeText; });
         if (currency == currencies.end()) {
-            Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-            Nodrik::Trace::WriteWarning("FAIL: %s - %s", "Find", "CurrencyType does not exist");
-            Nodrik::Trace::WriteInfo("  PrizeCode: %s", codeText);
+            Nodrik::TraceReport report(Nodrik::TraceReport::FAIL, "Find", "CurrencyType does not exist");
+            report.Detail("  PrizeCode: %s", codeText);
             continue;
         }
         if (static_cast<int32_t>(currency->type) != PRIZE_CURRENCY_TYPE || item.skipFlag || item.amount == 0) {

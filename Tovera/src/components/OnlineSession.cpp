@@ -3,6 +3,7 @@
 #include <mutex>
 #include <utility>
 
+#include "Tovera/components/NetComp.h"
 #include "Tovera/core/Baal.h"
 #include "Tovera/core/CompIds.h"
 #include "Tovera/core/CompMgr.h"
@@ -14,20 +15,25 @@ namespace {
 std::mutex g_lookupMutex;
 std::function<std::shared_ptr<Qv2::IUserClient>()> g_testLookup;
 
-}  // namespace
+} // namespace
 
-std::shared_ptr<Qv2::IUserClient> OnlineSession() {
+std::shared_ptr<Qv2::IUserClient> OnlineSession()
+{
     {
         std::lock_guard<std::mutex> lock(g_lookupMutex);
         if (g_testLookup) {
             return g_testLookup();
         }
     }
-    // The session component is not part of this build yet: no session.
-    return nullptr;
+    Baal* root = Baal::GetInstance();
+    std::shared_ptr<CompMgr> compMgr = root ? root->GetCompMgr() : nullptr;
+    std::shared_ptr<NetComp> net =
+        compMgr ? std::dynamic_pointer_cast<NetComp>(compMgr->GetComp(COMP_ID_NET)) : nullptr;
+    return net ? net->GetUserClient() : nullptr;
 }
 
-bool IsSessionCompStarted() {
+bool IsSessionCompStarted()
+{
     {
         std::lock_guard<std::mutex> lock(g_lookupMutex);
         if (g_testLookup) {
@@ -39,9 +45,10 @@ bool IsSessionCompStarted() {
     return compMgr && compMgr->IsStartUp(COMP_ID_NET);
 }
 
-void SetOnlineSessionForTest(std::function<std::shared_ptr<Qv2::IUserClient>()> lookup) {
+void SetOnlineSessionForTest(std::function<std::shared_ptr<Qv2::IUserClient>()> lookup)
+{
     std::lock_guard<std::mutex> lock(g_lookupMutex);
     g_testLookup = std::move(lookup);
 }
 
-}  // namespace Tovera
+} // namespace Tovera

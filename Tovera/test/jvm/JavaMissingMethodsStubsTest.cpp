@@ -12,6 +12,7 @@
 #include "Tovera/cross/GoogleAnalyticsCross.h"
 #include "Tovera/cross/LineCross.h"
 #include "Tovera/cross/LocalPushCross.h"
+#include "Tovera/cross/NetCross.h"
 #include "Tovera/cross/PictureCross.h"
 #include "Tovera/cross/VibrateCross.h"
 #include "jvm/support/JavaFakes.h"
@@ -44,6 +45,9 @@ TEST_F(JavaMissingMethodsStubsTest, EveryCallAnswersItsDefaultAndCallsNothing) {
     DeviceCross::ShareThree("a", "b", "c", true);
     DeviceCross::SetClipBoardString("x");
     VibrateCross::vibrate(100);  // the stub's vibrate takes a long
+    NetCross::OnConnected("0412");
+    NetCross::OnDisconnected();
+    EXPECT_TRUE(NetCross::IsNetworkConnected()) << "a missing method counts as connected";
     LocalPushCross::AddNoticfy("a", "b", 1, 2, 3);
     LocalPushCross::CancelNotify(1);
     EXPECT_EQ(FacebookCross::LOGIN_STATE_UNKNOWN, FacebookCross::getLoginState());

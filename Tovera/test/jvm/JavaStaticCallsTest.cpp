@@ -16,6 +16,7 @@
 #include "Tovera/cross/GoogleAnalyticsCross.h"
 #include "Tovera/cross/LineCross.h"
 #include "Tovera/cross/LocalPushCross.h"
+#include "Tovera/cross/NetCross.h"
 #include "Tovera/cross/PictureCross.h"
 #include "Tovera/cross/VibrateCross.h"
 #include "jvm/support/JavaFakes.h"
@@ -112,6 +113,15 @@ TEST_F(JavaStaticCallsTest, EachCallReachesItsJavaMethodWithItsArguments) {
          "-",
          {"CancelNotify|2"}},
         {"vibrate", [] { return None([] { VibrateCross::vibrate(300); }); }, "-", {"vibrate|300"}},
+        {"OnConnected",
+         [] { return None([] { NetCross::OnConnected("0412"); }); },
+         "-",
+         {"OnConnected|0412"}},
+        {"OnDisconnected", [] { return None(NetCross::OnDisconnected); }, "-", {"OnDisconnected"}},
+        {"IsNetworkConnected",
+         [] { return std::to_string(NetCross::IsNetworkConnected()); },
+         "0",
+         {"IsNetworkConnected"}},
         {"getLoginState",
          [] { return std::to_string(FacebookCross::getLoginState()); },
          "1",

@@ -76,6 +76,9 @@ public final class AppActivity {
 
     public static void CancelNotify(int id) { Recorder.record("CancelNotify", id); }
     public static void vibrate(int duration) { Recorder.record("vibrate", duration); }
+    public static void OnConnected(String lc) { Recorder.record("OnConnected", lc); }
+    public static void OnDisconnected() { Recorder.record("OnDisconnected"); }
+    public static boolean IsNetworkConnected() { Recorder.record("IsNetworkConnected"); return false; }
     public static void PickAndClipImage(int width, int height) { Recorder.record("PickAndClipImage", width, height); }
     public static void PickImageFromGallery() { Recorder.record("PickImageFromGallery"); }
 
