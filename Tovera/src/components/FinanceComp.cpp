@@ -236,7 +236,7 @@ void FinanceComp::RememberPrizes(const std::vector<Qv2::PrizeItemContent>& items
                                      [&codeText](const Qv2::Currency& c) { return c.name == codeText; });
         if (currency == currencies.end()) {
             Nodrik::TraceReport report(Nodrik::TraceReport::FAIL, "Find", "CurrencyType does not exist");
-            report.Detail("  PrizeCode: %s", codeText);
+            report.Detail("  PrizeCode: %d", codeText); // Boost.Format prints the text
             continue;
         }
         if (static_cast<int32_t>(currency->type) != PRIZE_CURRENCY_TYPE || item.skipFlag || item.amount == 0) {
