@@ -375,7 +375,10 @@ TEST(CompFactoryTest, BuiltInTableAndTheGameHook)
         {1, true, 1},    // task queue
         {6, true, 1},    // file manager
         {5, true, 2},    // session
-        {13, false, 3},  // not in this build: none, so the manager skips it
+        {13, true, 3},   // game room
+        {15, true, 2},   // prizes
+        {16, true, 2},   // service channels
+        {14, false, 3},  // not in this build: none, so the manager skips it
         {200, false, 3},  // the game's own id, unknown to the base factory
         {42, false, 3},
     };

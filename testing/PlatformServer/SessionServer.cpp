@@ -185,11 +185,18 @@ bool ServeUntilLogout(Peer& peer, int timeoutMs) {
     return false;
 }
 
+namespace {
+
+const uint32_t kLobbyGameIndex = 1;
+
+}  // namespace
+
 bool ServeLobby(Peer& peer, const LobbySpec& lobby, int timeoutMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     Packet packet;
     uint32_t sequence = 1;
     int lcQueries = 0;
+    std::string joinedTheme;
     while (std::chrono::steady_clock::now() < deadline && !peer.Stopping()) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
@@ -198,6 +205,17 @@ bool ServeLobby(Peer& peer, const LobbySpec& lobby, int timeoutMs) {
         if (packet.type == 0x15) return true;
         if (packet.type == 0x11) {
             peer.Send(0x11, ThemeListPart(sequence++, true, lobby.themes));
+        } else if (packet.type == 0x12 && packet.payload.size() >= 2) {
+            // Join by theme name ([string name]...): permitted, as game index 1.
+            const std::size_t length = packet.payload[0] | (packet.payload[1] << 8);
+            joinedTheme.assign(packet.payload.begin() + 2,
+                               packet.payload.begin() + 2 + std::min(length, packet.payload.size() - 2));
+            peer.Send(0x12, PermitJoinPayload(0, kLobbyGameIndex, 120001, joinedTheme, joinedTheme));
+        } else if (packet.type == 0x88) {
+            // A game command comes back to the room as it went out.
+            peer.Send(0x80, packet.payload);
+        } else if (packet.type == 0x13) {
+            peer.Send(0x13, PermitLeavePayload(false, kLobbyGameIndex, joinedTheme));
         } else if (packet.type == 0x28 && packet.payload.size() >= 3) {
             // [u8 result 0][u8 game id][u8 flag][string code]
             Bytes reply{0, packet.payload[1], packet.payload[2]};

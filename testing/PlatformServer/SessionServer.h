@@ -77,7 +77,9 @@ bool AcceptRegistration(Peer& peer, const UserInfoSpec& info, Packet* registrati
 bool ServeUntilLogout(Peer& peer, int timeoutMs);
 
 // What a base server's lobby answers until the logout: the theme list for every theme query
-// (U2B 0x11) and the login code for every login-code query (U2B 0x28).
+// (U2B 0x11), the login code for every login-code query (U2B 0x28), and one game room: a
+// join of any theme (0x12) is permitted as game index 1, game commands (0x88) come back to
+// the room unchanged (0x80), a leave (0x13) is permitted.
 struct LobbySpec {
     std::vector<ThemeSpec> themes = {ThemeSpec{"Mahjong", 3}};
     std::string loginCode = "0412345678";

@@ -7,6 +7,8 @@
 #include "Tovera/components/TaskQueue.h"
 #include "Tovera/components/Environment.h"
 #include "Tovera/components/FileManager.h"
+#include "Tovera/components/FinanceComp.h"
+#include "Tovera/components/GameComp.h"
 #include "Tovera/components/GlobalFuncComp.h"
 #include "Tovera/components/LocaleMgr.h"
 #include "Tovera/components/NetComp.h"
@@ -15,6 +17,7 @@
 #include "Tovera/components/WebComp.h"
 #include "Tovera/components/PatchMgr.h"
 #include "Tovera/components/ResourceManager.h"
+#include "Tovera/components/ServiceComp.h"
 
 
 #include <iterator>
@@ -52,10 +55,10 @@ const BuiltInComp kBuiltInComps[] = {
     {COMP_ID_PATCH, COMP_CATEGORY_NORMAL, &Create<PatchMgr>},
     {COMP_ID_AVATAR, COMP_CATEGORY_NORMAL, &Create<AvatarLoader>},
     {COMP_ID_GLOBAL_FUNC, COMP_CATEGORY_NORMAL, &Create<GlobalFuncComp>},
-    {COMP_ID_GAME, COMP_CATEGORY_SCENE, nullptr},
+    {COMP_ID_GAME, COMP_CATEGORY_SCENE, &Create<GameComp>},
     {COMP_ID_DEPOSIT, COMP_CATEGORY_NORMAL, nullptr},
-    {COMP_ID_FINANCE, COMP_CATEGORY_NORMAL, nullptr},
-    {COMP_ID_SERVICE, COMP_CATEGORY_NORMAL, nullptr},
+    {COMP_ID_FINANCE, COMP_CATEGORY_NORMAL, &Create<FinanceComp>},
+    {COMP_ID_SERVICE, COMP_CATEGORY_NORMAL, &Create<ServiceComp>},
     {COMP_ID_SQLITE, COMP_CATEGORY_SYSTEM, &Create<SqliteComp>},
     {COMP_ID_WEB, COMP_CATEGORY_SYSTEM, &Create<WebComp>},
 };
