@@ -26,7 +26,7 @@ std::string XmlEscaped(const std::string& text)
 
 } // namespace
 
-DepositRun::DepositRun()
+DepositRun::DepositRun(bool fakeJava) : m_fakeJava(fakeJava)
 {
     Tovera::DepositSession hooks = Tovera::DepositSession::Defaults();
     hooks.ready = [] { return true; };
@@ -38,6 +38,7 @@ DepositRun::DepositRun()
     hooks.packageName = [] { return std::string("org.orvantix.test"); };
     hooks.now = [this] { return clock; };
     Tovera::DepositSession::Set(hooks);
+    if (!m_fakeJava) return;
     Engine::JavaBridge::SetFake([this](const Engine::JavaCall& call) {
         Engine::JavaAnswer answer;
         if (call.methodName != "Purchase" || call.probe) return answer;
@@ -50,7 +51,7 @@ DepositRun::DepositRun()
 
 DepositRun::~DepositRun()
 {
-    Engine::JavaBridge::SetFake(nullptr);
+    if (m_fakeJava) Engine::JavaBridge::SetFake(nullptr);
     Tovera::DepositSession::Set(Tovera::DepositSession::Defaults());
 }
 

@@ -27,7 +27,8 @@ public:
         std::string data;
     };
 
-    DepositRun();
+    // fakeJava false: the process's real VM answers the Java calls.
+    explicit DepositRun(bool fakeJava = true);
     ~DepositRun();
 
     // Serves the settings and starts the framework.
@@ -53,6 +54,7 @@ private:
 
     std::vector<Tovera::DepositSession::LcCallback> m_waiting;
     std::vector<std::string> m_trace;
+    bool m_fakeJava;
 };
 
 } // namespace TestSupport
