@@ -328,7 +328,7 @@ TEST(UrlEncodeValue, KeepsTheUnreservedSetAndEncodesEveryOtherOctet)
         {std::string("\x00\x7f", 2), "%00%7f"},
         {"\xc3\xa9\xff", "%c3%a9%ff"},
     };
-    for (const auto& c : cases) EXPECT_EQ(c.second, UrlEncodeValue(c.first)) << c.first;
+    for (const auto& c : cases) EXPECT_EQ(c.second, DepositModelAndroid::UrlEncodeValue(c.first)) << c.first;
 }
 
 } // namespace

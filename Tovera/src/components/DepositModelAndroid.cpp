@@ -58,7 +58,7 @@ void TraceFailure(const char* where, const std::string& why)
 
 } // namespace
 
-std::string UrlEncodeValue(const std::string& value)
+std::string DepositModelAndroid::UrlEncodeValue(const std::string& value)
 {
     static const char kHex[] = "0123456789abcdef";
     std::string encoded;

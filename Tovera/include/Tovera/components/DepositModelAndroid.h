@@ -95,6 +95,9 @@ public:
     // Reads a list reply into a record; false when the body is unreadable.
     // Outside bytes: every member is checked before use.
     static bool ParseProductList(const std::string& body, ProductListInfo& info);
+    // Encodes one value for a URL query: letters, digits and "~_.-" stay, a
+    // space becomes "+", every other octet "%xx" in lower case.
+    static std::string UrlEncodeValue(const std::string& value);
     // The store's whole-number rule for "Amount".
     static bool AmountToWhole(double value, std::int32_t& whole);
 
@@ -119,9 +122,5 @@ private:
     bool m_userVerified = false;
     DepositModelAndroidCallback* m_callback;
 };
-
-// Encodes one value for a URL query: letters, digits and "~_.-" stay, a
-// space becomes "+", every other octet "%xx" in lower case.
-std::string UrlEncodeValue(const std::string& value);
 
 } // namespace Tovera
