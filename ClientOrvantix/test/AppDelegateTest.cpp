@@ -52,8 +52,9 @@ TEST(AppDelegateTest, FactoryLeavesUnknownGameIdsToTheBuiltInTable)
     EXPECT_EQ(factory.CreateCompById(77).comp, nullptr);
     EXPECT_NE(factory.GetCompById(Tovera::COMP_ID_TASK_QUEUE).comp, nullptr);
     EXPECT_EQ(factory.GetCompById(Tovera::COMP_ID_TASK_QUEUE).category, Tovera::COMP_CATEGORY_SYSTEM);
-    // Components of later builds answer none, so the manager skips them.
-    EXPECT_EQ(factory.GetCompById(Tovera::COMP_ID_DEPOSIT).comp, nullptr);
+    // Ids neither table knows answer none, so the manager skips them.
+    EXPECT_EQ(factory.GetCompById(42).comp, nullptr);
+    EXPECT_NE(factory.GetCompById(Tovera::COMP_ID_DEPOSIT).comp, nullptr);
 }
 
 // The delegate on the sample app, as the host program runs it.

@@ -378,9 +378,9 @@ TEST(CompFactoryTest, BuiltInTableAndTheGameHook)
         {13, true, 3},   // game room
         {15, true, 2},   // prizes
         {16, true, 2},   // service channels
-        {14, false, 3},  // not in this build: none, so the manager skips it
+        {14, true, 2},   // store
         {200, false, 3},  // the game's own id, unknown to the base factory
-        {42, false, 3},
+        {42, false, 3},   // unknown: none, so the manager skips it
     };
     Tovera::CompFactory base;
     for (const Case& c : cases) {

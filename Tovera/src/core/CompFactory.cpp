@@ -4,6 +4,7 @@
 #include "Tovera/components/AvatarLoader.h"
 #include "Tovera/components/Counter.h"
 #include "Tovera/components/DeviceUtility.h"
+#include "Tovera/components/DepositComp.h"
 #include "Tovera/components/TaskQueue.h"
 #include "Tovera/components/Environment.h"
 #include "Tovera/components/FileManager.h"
@@ -56,7 +57,7 @@ const BuiltInComp kBuiltInComps[] = {
     {COMP_ID_AVATAR, COMP_CATEGORY_NORMAL, &Create<AvatarLoader>},
     {COMP_ID_GLOBAL_FUNC, COMP_CATEGORY_NORMAL, &Create<GlobalFuncComp>},
     {COMP_ID_GAME, COMP_CATEGORY_SCENE, &Create<GameComp>},
-    {COMP_ID_DEPOSIT, COMP_CATEGORY_NORMAL, nullptr},
+    {COMP_ID_DEPOSIT, COMP_CATEGORY_NORMAL, &Create<DepositComp>},
     {COMP_ID_FINANCE, COMP_CATEGORY_NORMAL, &Create<FinanceComp>},
     {COMP_ID_SERVICE, COMP_CATEGORY_NORMAL, &Create<ServiceComp>},
     {COMP_ID_SQLITE, COMP_CATEGORY_SYSTEM, &Create<SqliteComp>},

@@ -51,6 +51,13 @@
       (Engine::JavaEnv env, Engine::JavaObject self, Engine::JavaBool ok, Engine::JavaObject text,          \
        Engine::JavaObject code),                                                                            \
       (env, self, ok, text, code))                                                                          \
+    X(PurchaseAdapter, PurchaseResponse, void,                                                              \
+      (Engine::JavaEnv env, Engine::JavaObject self, Engine::JavaBool ok, Engine::JavaObject data),         \
+      (env, self, ok, data))                                                                                \
+    X(PurchaseAdapter, WebViewClosed, void, (Engine::JavaEnv env, Engine::JavaObject self), (env, self))    \
+    X(PurchaseAdapter, CancelRegister, void, (Engine::JavaEnv env, Engine::JavaObject self), (env, self))   \
+    X(PurchaseAdapter, SuccessRegister, void,                                                               \
+      (Engine::JavaEnv env, Engine::JavaObject self, Engine::JavaObject text), (env, self, text))           \
     TOVERA_CONFIG_NATIVE(X, GetIpFromWebService)                                                            \
     X(ConfigAdapter, GetBoolByKey, Engine::JavaBool,                                                        \
       (Engine::JavaEnv env, Engine::JavaObject self, Engine::JavaObject key), (env, self, key))             \

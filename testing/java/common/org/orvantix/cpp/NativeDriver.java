@@ -47,6 +47,11 @@ public final class NativeDriver {
             case "OnFBInviteFriendSuccess": FacebookAdapter.OnFBInviteFriendSuccess(i); return "";
             case "OnFBPostResult": FacebookAdapter.OnFBPostResult(z); return "";
             case "OnStartLineLogin": LineAdapter.OnStartLineLogin(z, a, b); return "";
+            case "PurchaseResponse": PurchaseAdapter.PurchaseResponse(z, a); return "";
+            case "PurchaseResponseNull": PurchaseAdapter.PurchaseResponse(z, null); return "";
+            case "WebViewClosed": PurchaseAdapter.WebViewClosed(); return "";
+            case "CancelRegister": PurchaseAdapter.CancelRegister(); return "";
+            case "SuccessRegister": PurchaseAdapter.SuccessRegister(a); return "";
             case "GetIpFromWebService": return text(ConfigAdapter.GetIpFromWebService());
             case "GetBoolByKey": return Boolean.toString(ConfigAdapter.GetBoolByKey(a));
             case "GetSystemEnvironment": return Integer.toString(ConfigAdapter.GetSystemEnvironment());

@@ -16,6 +16,16 @@ public final class AppActivity {
     /** When set, startFacebookLogin delivers a login result before it returns. */
     public static void setAnswerLoginInline(boolean inline) { answerLoginInline = inline; }
 
+    private static boolean purchaseTaken = true;
+
+    /** What Purchase answers: whether the page was taken. */
+    public static synchronized void setPurchaseTaken(boolean taken) { purchaseTaken = taken; }
+
+    public static synchronized boolean Purchase(String url, String data) {
+        Recorder.record("Purchase", url, data);
+        return purchaseTaken;
+    }
+
     public static String getVersion() { Recorder.record("getVersion"); return "1.0.7"; }
     public static String getMacAddress() { Recorder.record("getMacAddress"); return "02:00:00:00:00:00"; }
     public static String getPackageString() { Recorder.record("getPackageString"); return "org.orvantix.test"; }
