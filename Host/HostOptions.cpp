@@ -74,7 +74,8 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
     return true;
 }
 
-std::string CheckResourcesFolder(const std::string& folder) {
+std::string CheckResourcesFolder(const std::string& folder)
+{
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error)) {
         return "the resources folder " + folder + " does not exist";

@@ -35,11 +35,11 @@ struct HostOptions {
 // The host's exit statuses.
 enum HostExit {
     HOST_EXIT_OK = 0,
-    HOST_EXIT_LAUNCH_FAILED = 1,  // the app answered its launch with false
-    HOST_EXIT_USAGE = 2,          // a bad command line
-    HOST_EXIT_NO_RESOURCES = 3,   // no resources folder, or no start-up script in it
-    HOST_EXIT_NO_WRITABLE = 4,    // the writable folder cannot be made
-    HOST_EXIT_NO_JAVA = 5,        // the Java side named by --java-class-path did not start
+    HOST_EXIT_LAUNCH_FAILED = 1, // the app answered its launch with false
+    HOST_EXIT_USAGE = 2,         // a bad command line
+    HOST_EXIT_NO_RESOURCES = 3,  // no resources folder, or no start-up script in it
+    HOST_EXIT_NO_WRITABLE = 4,   // the writable folder cannot be made
+    HOST_EXIT_NO_JAVA = 5,       // the Java side named by --java-class-path did not start
 };
 
 // Parses argv; false with a message in error for a bad command line.

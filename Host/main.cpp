@@ -25,8 +25,8 @@ public:
     explicit StdoutTrace(int level)
     {
         if (Nodrik::Trace::Level(level) < Nodrik::Trace::LEVEL_OFF) {
-            m_holder.reset(new Nodrik::Trace::ListenerHolder(new Nodrik::Trace::StdoutListener(),
-                                                            Nodrik::Trace::Level(level)));
+            m_holder.reset(
+                new Nodrik::Trace::ListenerHolder(new Nodrik::Trace::StdoutListener(), Nodrik::Trace::Level(level)));
         }
     }
 
@@ -113,8 +113,9 @@ int main(int argc, char** argv)
     }
     // Lets a script end the run: HostQuit() ends the loop after the frame.
     if (Engine::LuaEngine::HasInstance()) {
-        LuaBind::GetGlobalNamespace(Engine::LuaEngine::GetInstance()->GetLuaState())
-            .AddFunction("HostQuit", [] { Engine::Director::GetInstance().End(); });
+        LuaBind::GetGlobalNamespace(Engine::LuaEngine::GetInstance()->GetLuaState()).AddFunction("HostQuit", [] {
+            Engine::Director::GetInstance().End();
+        });
     }
     // The engine's own frame loop, as on the phone.
     Engine::FrameLoopLimits limits;

@@ -6,7 +6,8 @@
 #include "Nodrik/Exception.h"
 #include "UserClient/Transport/QvLoginTransceiver.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
     const std::vector<std::uint8_t> input(data, data + size);
     PlatformTest::Server server([&](PlatformTest::Peer& peer) { ServeFuzzInput(peer, input, 0x1234); });
     Qv2::ConnectParameters parameters;

@@ -13,7 +13,8 @@
 #include "Nodrik/PropertyList.h"
 #include "Nodrik/StringList.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
     FuzzInput in(data, size);
     const std::string pattern = in.TakeString(64);
     const std::string text = in.TakeRest();

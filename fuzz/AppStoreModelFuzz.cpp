@@ -7,7 +7,8 @@
 
 #include "Qv2/AppStoreModel.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     if (size > 0xFFFF) return 0;
     auto model = std::make_shared<Qv2::AppStoreModel>();
     const uint8_t* at = data;

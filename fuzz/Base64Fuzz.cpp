@@ -7,7 +7,8 @@
 #include "Nodrik/Base64.h"
 #include "Nodrik/SharedBuffer.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
     const std::string text(reinterpret_cast<const char*>(data), size);
     try {
         Nodrik::Base64Decode(text);

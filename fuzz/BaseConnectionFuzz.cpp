@@ -17,7 +17,8 @@ class Owner : public Qv2::UserClient {
 public:
     Owner() : Qv2::UserClient(nullptr, true) {}
 
-    void OnCommand(std::uint8_t, const void* data, std::uint16_t length) override {
+    void OnCommand(std::uint8_t, const void* data, std::uint16_t length) override
+    {
         // Touch every byte handed up, so a length beyond the data shows.
         const auto* bytes = static_cast<const std::uint8_t*>(data);
         for (std::uint16_t i = 0; i < length; ++i) sum += bytes[i];
@@ -25,9 +26,10 @@ public:
     unsigned sum = 0;
 };
 
-}  // namespace
+} // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
     const std::vector<std::uint8_t> input(data, data + size);
     PlatformTest::Server server([&](PlatformTest::Peer& peer) { ServeFuzzInput(peer, input, 0x55AA); });
     Qv2::ConnectParameters parameters;

@@ -7,7 +7,8 @@
 
 #include "Qv2/ChatroomModel.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     if (size < 1 || size > 0xFFFF) return 0;
     Qv2::ChatroomModel room(nullptr, nullptr);
     room.EnableChatroom();

@@ -7,7 +7,8 @@
 #include "Engine/HttpRequest.h"
 #include "Tovera/components/PatchMgr.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     Engine::HttpResponse response(std::make_shared<Engine::HttpRequest>());
     response.SetSucceed(true);
     response.SetResponseCode(200);

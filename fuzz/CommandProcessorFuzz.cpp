@@ -15,11 +15,11 @@ namespace {
 struct Owner {};
 
 struct Codec {
-    Codec() : L(luaL_newstate()), codec("fuzz", &owner) {
+    Codec() : L(luaL_newstate()), codec("fuzz", &owner)
+    {
         luaL_openlibs(L);
-        if (luaL_dostring(L,
-                          "t = { OnCommand = function() end, HandleHeader = function() end,"
-                          " HandleItem = function() end, HandleEnd = function() end }") != 0) {
+        if (luaL_dostring(L, "t = { OnCommand = function() end, HandleHeader = function() end,"
+                             " HandleItem = function() end, HandleEnd = function() end }") != 0) {
             std::abort();
         }
         LuaBind::LuaRef table = LuaBind::LuaRef::Global(L, "t");
@@ -32,14 +32,14 @@ struct Codec {
     Tovera::CommandProcessor<Owner> codec;
 };
 
-}  // namespace
+} // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     static Codec* codec = new Codec();
     if (size == 0 || size > 4096) return 0;
     const uint8_t type = static_cast<uint8_t>(1 + data[0] % 3);
-    codec->codec.OnCommandInUiThread(
-        Qv2::Command::FromBytes(type, data + 1, static_cast<uint32_t>(size - 1)));
+    codec->codec.OnCommandInUiThread(Qv2::Command::FromBytes(type, data + 1, static_cast<uint32_t>(size - 1)));
     lua_settop(codec->L, 0);
     return 0;
 }

@@ -14,7 +14,8 @@ namespace {
 
 typedef std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> Content;
 
-Content ContentOf(const Nodrik::ConfigFile& config) {
+Content ContentOf(const Nodrik::ConfigFile& config)
+{
     Content content;
     std::vector<std::string> sections;
     config.GetAllSectionNames(sections);
@@ -29,9 +30,10 @@ Content ContentOf(const Nodrik::ConfigFile& config) {
     return content;
 }
 
-}  // namespace
+} // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
     const std::string path = WriteFuzzFile("in.ini", data, size);
     Nodrik::ConfigFile config;
     try {

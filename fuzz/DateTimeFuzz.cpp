@@ -10,7 +10,8 @@
 #include "Nodrik/TimeOfDay.h"
 #include "Nodrik/Weekday.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
     const std::string text(reinterpret_cast<const char*>(data), size);
 
     Nodrik::DateTime parsed = Nodrik::DateTime::FromDate(2001, 2, 3);

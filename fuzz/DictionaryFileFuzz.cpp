@@ -4,7 +4,8 @@
 
 #include "Engine/DictionaryFile.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
     Engine::ValueMap map = Engine::ReadDictionaryData(reinterpret_cast<const char*>(data), size);
     for (const auto& entry : map) {
         (void)entry.second.AsString();

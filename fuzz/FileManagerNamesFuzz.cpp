@@ -9,7 +9,8 @@
 #include "FuzzInput.h"
 #include "Tovera/components/FileManager.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
     const std::string writable = (FuzzFolder() / "writable").string() + "/";
     Engine::FileUtils::GetInstance().SetWritablePath(writable);
     const std::string name(reinterpret_cast<const char*>(data), size);

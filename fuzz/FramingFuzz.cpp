@@ -8,7 +8,8 @@
 #include "UserClient/Transport/CommonFunction.h"
 #include "UserClient/Transport/PacketLayout.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
     std::vector<char> bytes(data, data + size);
     char* begin = bytes.data();
     char* end = begin + bytes.size();

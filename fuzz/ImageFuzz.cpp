@@ -4,13 +4,14 @@
 
 #include "Engine/Image.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
     Engine::Image image;
     if (image.InitWithImageData(data, size)) {
         // Every pixel the image claims must be there.
         volatile std::uint8_t sink = 0;
-        const std::size_t expected = std::size_t(image.GetWidth()) * std::size_t(image.GetHeight()) *
-                                     std::size_t(image.GetBitsPerPixel() / 8);
+        const std::size_t expected =
+            std::size_t(image.GetWidth()) * std::size_t(image.GetHeight()) * std::size_t(image.GetBitsPerPixel() / 8);
         if (expected != image.GetDataLen()) {
             __builtin_trap();
         }

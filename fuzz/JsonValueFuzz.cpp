@@ -13,7 +13,8 @@
 
 namespace {
 
-void Query(const Qv2::JsonValue& value, const std::string& key) {
+void Query(const Qv2::JsonValue& value, const std::string& key)
+{
     bool b = false;
     std::int32_t i = 0;
     std::uint32_t u = 0;
@@ -39,9 +40,10 @@ void Query(const Qv2::JsonValue& value, const std::string& key) {
     value.TryAsWstring(w);
 }
 
-}  // namespace
+} // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
     FuzzInput in(data, size);
     const std::string key = in.TakeString(12);
     const std::string text = in.TakeRest();

@@ -11,15 +11,17 @@ namespace {
 
 template <class T>
 void Integers(const Nodrik::Lexical::StringToIntegerConverter& converter, const std::string& text,
-              const std::wstring& wide) {
+              const std::wstring& wide)
+{
     T value = 0;
     converter.Apply(value, text);
     converter.Apply(value, wide);
 }
 
-}  // namespace
+} // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
     FuzzInput in(data, size);
     const Nodrik::Uint32 base = static_cast<Nodrik::Uint32>(in.TakeIntInRange(0, 40));
     const std::string text = in.TakeRest();

@@ -11,7 +11,8 @@
 #include "Engine/FileUtils.h"
 #include "Tovera/components/LocaleMgr.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
     static const std::string folder = [] {
         std::filesystem::path path =
             std::filesystem::temp_directory_path() / ("strings-fuzz-" + std::to_string(::getpid()));

@@ -5,7 +5,8 @@
 #include "Nodrik/Exception.h"
 #include "UserClient/Transport/LoginTransceiver.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
     const std::vector<std::uint8_t> input(data, data + size);
     PlatformTest::Server server([&](PlatformTest::Peer& peer) { ServeFuzzInput(peer, input, 0xC0FFEE01); });
     Qv2::ConnectParameters parameters;

@@ -8,7 +8,8 @@
 
 #include "Tovera/utils/ParseXML.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
     lua_State* L = FuzzLuaState([](lua_State* state) {
         luaL_openlibs(state);
         Tovera::RegisterParseXML(state);

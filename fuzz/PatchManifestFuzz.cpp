@@ -5,10 +5,10 @@
 
 #include "Tovera/utils/DownloadMgr.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     Json::Value manifest;
     std::string problem;
-    Tovera::DownloadMgr::ReadManifest(std::string(reinterpret_cast<const char*>(data), size), manifest,
-                                      problem);
+    Tovera::DownloadMgr::ReadManifest(std::string(reinterpret_cast<const char*>(data), size), manifest, problem);
     return 0;
 }

@@ -12,7 +12,8 @@
 
 namespace {
 
-double TakeDouble(FuzzInput& in) {
+double TakeDouble(FuzzInput& in)
+{
     const std::uint64_t bits =
         static_cast<std::uint64_t>(in.TakeUint32()) | (static_cast<std::uint64_t>(in.TakeUint32()) << 32);
     double value = 0;
@@ -20,9 +21,10 @@ double TakeDouble(FuzzInput& in) {
     return value;
 }
 
-}  // namespace
+} // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
     FuzzInput in(data, size);
     const std::uint32_t number = in.TakeUint32();
     Qv2::Translate(static_cast<Qv2::UserClientType>(number));

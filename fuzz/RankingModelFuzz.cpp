@@ -7,7 +7,8 @@
 
 #include "Qv2/RankingModel.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     if (size > 0xFFFF) return 0;
     Qv2::RankingModel model;
     model.SetRankingCmdSender([](const Qv2::Command&) {});

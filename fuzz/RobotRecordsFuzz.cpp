@@ -61,35 +61,38 @@ const char* const kMethods[] = {
 };
 
 template <class T, std::size_t N>
-constexpr std::size_t Count(const T (&)[N]) {
+constexpr std::size_t Count(const T (&)[N])
+{
     return N;
 }
 
-void PushValue(lua_State* L, FuzzInput& in) {
+void PushValue(lua_State* L, FuzzInput& in)
+{
     switch (in.TakeByte() % 8) {
-        case 0:
-            lua_pushnil(L);
-            break;
-        case 1:
-            lua_pushboolean(L, in.TakeBool());
-            break;
-        case 2:
-            lua_pushnumber(L, static_cast<double>(static_cast<std::int32_t>(in.TakeUint32())) / 7.0);
-            break;
-        case 3:
-            lua_pushstring(L, in.TakeString(8).c_str());
-            break;
-        case 4:
-            lua_pushnumber(L, static_cast<double>(static_cast<std::int32_t>(in.TakeUint32())));
-            break;
-        default:
-            lua_pushnumber(L, in.TakeByte());
-            break;  // tile codes, slots and flags
+    case 0:
+        lua_pushnil(L);
+        break;
+    case 1:
+        lua_pushboolean(L, in.TakeBool());
+        break;
+    case 2:
+        lua_pushnumber(L, static_cast<double>(static_cast<std::int32_t>(in.TakeUint32())) / 7.0);
+        break;
+    case 3:
+        lua_pushstring(L, in.TakeString(8).c_str());
+        break;
+    case 4:
+        lua_pushnumber(L, static_cast<double>(static_cast<std::int32_t>(in.TakeUint32())));
+        break;
+    default:
+        lua_pushnumber(L, in.TakeByte());
+        break; // tile codes, slots and flags
     }
 }
 
 // A table of up to 14 array items and a few named fields.
-void PushTable(lua_State* L, FuzzInput& in) {
+void PushTable(lua_State* L, FuzzInput& in)
+{
     lua_newtable(L);
     const int items = in.TakeByte() % 16;
     for (int i = 1; i <= items; ++i) {
@@ -100,7 +103,7 @@ void PushTable(lua_State* L, FuzzInput& in) {
     for (int i = 0; i < fields; ++i) {
         const char* name = kFields[in.TakeByte() % Count(kFields)];
         if (in.TakeBool()) {
-            PushTable(L, in);  // nested: the meld lists
+            PushTable(L, in); // nested: the meld lists
         } else {
             PushValue(L, in);
         }
@@ -108,7 +111,8 @@ void PushTable(lua_State* L, FuzzInput& in) {
     }
 }
 
-void PushArgument(lua_State* L, FuzzInput& in, int depth) {
+void PushArgument(lua_State* L, FuzzInput& in, int depth)
+{
     if (depth < 2 && in.TakeBool()) {
         PushTable(L, in);
     } else {
@@ -116,16 +120,18 @@ void PushArgument(lua_State* L, FuzzInput& in, int depth) {
     }
 }
 
-lua_State* RobotState() {
+lua_State* RobotState()
+{
     return FuzzLuaState([](lua_State* L) {
         luaL_openlibs(L);
         Pelanbo::RegisterRobotLua(L);
     });
 }
 
-}  // namespace
+} // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
     lua_State* L = RobotState();
     FuzzInput in(data, size);
     luaL_dostring(L, "robot = PB.RobotAI()");

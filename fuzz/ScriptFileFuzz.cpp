@@ -16,7 +16,8 @@ namespace {
 const char* const kKey = "FuzzingScriptKey019";
 const char* const kSign = "Brovaldentrisquemarholt";
 
-void CheckOrParse(const std::string& chunk) {
+void CheckOrParse(const std::string& chunk)
+{
     if (Engine::IsCompiledChunk(chunk)) {
         Engine::CheckCompiledChunk(chunk);
         return;
@@ -29,9 +30,10 @@ void CheckOrParse(const std::string& chunk) {
     }
 }
 
-}  // namespace
+} // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
     const std::string content(reinterpret_cast<const char*>(data), size);
     const Engine::ScriptCipher cipher(kKey, kSign);
     CheckOrParse(content);

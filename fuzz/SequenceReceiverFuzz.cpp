@@ -14,14 +14,16 @@ namespace {
 struct JsonItem {
     std::int32_t n = -1;
     std::string text;
-    void TryParseJson(const Qv2::JsonValue& value) {
+    void TryParseJson(const Qv2::JsonValue& value)
+    {
         value.QueryInt("n", n);
         value.QueryString("text", text);
     }
 };
 
 template <class Receiver>
-void Feed(Receiver& receiver, const std::string& part) {
+void Feed(Receiver& receiver, const std::string& part)
+{
     try {
         const Qv2::Command command =
             Qv2::Command::FromBytes(0x11, part.data(), static_cast<std::uint32_t>(part.size()));
@@ -35,9 +37,10 @@ void Feed(Receiver& receiver, const std::string& part) {
     receiver.AssignTo(items);
 }
 
-}  // namespace
+} // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
     FuzzInput in(data, size);
     Qv2::SequenceCommandReceiver<Qv2::PrizeItemContent, std::uint32_t> binary;
     Qv2::SequenceJsonCommandReceiver<JsonItem, std::string> json;
@@ -47,19 +50,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // A part: up to 255 bytes, its length from the input.
         const std::string bytes = in.TakeString(255);
         switch (which % 4) {
-            case 0:
-                Feed(binary, bytes);
-                break;
-            case 1:
-                Feed(json, bytes);
-                break;
-            case 2:
-                Feed(texts, bytes);
-                break;
-            default:
-                binary.Reset();
-                json.Reset();
-                texts.Reset();
+        case 0:
+            Feed(binary, bytes);
+            break;
+        case 1:
+            Feed(json, bytes);
+            break;
+        case 2:
+            Feed(texts, bytes);
+            break;
+        default:
+            binary.Reset();
+            json.Reset();
+            texts.Reset();
         }
     }
     return 0;

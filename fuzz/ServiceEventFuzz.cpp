@@ -12,7 +12,8 @@
 #include "Nodrik/Exception.h"
 #include "Qv2/ServiceEvent.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     if (size > 0xFFFF) return 0;
     Nodrik::MemoryReader reader(data, static_cast<uint32_t>(size));
     try {

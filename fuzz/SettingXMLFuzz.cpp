@@ -6,7 +6,8 @@
 
 #include "Tovera/components/Environment.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     const std::string text(reinterpret_cast<const char*>(data), size);
     Tovera::SettingXML setting("production");
     setting.LoadSetting(text, "production");

@@ -10,7 +10,8 @@
 #include "Nodrik/Trace.h"
 #include "UserClient/UserClientImpl.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     if (size == 0 || size > 0xFFFF) return 0;
     // Not started: works handed to the worker wait in its queue and go with the session.
     Qv2::UserClient session(nullptr, false);

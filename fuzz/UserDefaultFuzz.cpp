@@ -6,7 +6,8 @@
 #include "FuzzFiles.h"
 #include "FuzzInput.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
     FuzzInput in(data, size);
     const std::string key = in.TakeString(16);
     const std::string value = in.TakeString(64);

@@ -10,7 +10,8 @@
 
 #include "Engine/ZipArchive.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     static const std::filesystem::path root =
         std::filesystem::temp_directory_path() / ("zip-fuzz-" + std::to_string(::getpid()));
     const std::filesystem::path folder = root / "out";

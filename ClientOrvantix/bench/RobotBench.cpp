@@ -44,20 +44,11 @@ const unsigned char kOneSuitHands[][14] = {
     {0x10, 0x10, 0x11, 0x11, 0x12, 0x12, 0x14, 0x14, 0x15, 0x15, 0x16, 0x16, 0x18, 0x18},
 };
 
-enum Decision
-{
-    DESERT1,
-    DESERT2,
-    SO_CARD,
-    TIN,
-    TAKE,
-    DECISION_COUNT
-};
+enum Decision { DESERT1, DESERT2, SO_CARD, TIN, TAKE, DECISION_COUNT };
 const char* const kDecisionNames[DECISION_COUNT] = {"CountPlayerDesert1MJ", "CountPlayerDesert2MJ", "CountPlayerSoCard",
                                                     "GetPlayerTinMJ", "CountPlayerTakeMJ"};
 
-class BenchRobot : public RobotCore
-{
+class BenchRobot : public RobotCore {
 public:
     void UsePlainSearch() { m_bPruneBeforeSave = false; }
     void SetClaims(bool chi, bool pon, bool kan, bool listen, bool win)
@@ -76,11 +67,15 @@ public:
 };
 
 // A draw from the generator that does not depend on the library's distributions.
-std::uint32_t Below(std::mt19937& rng, std::uint32_t n) { return static_cast<std::uint32_t>(rng() % n); }
+std::uint32_t Below(std::mt19937& rng, std::uint32_t n)
+{
+    return static_cast<std::uint32_t>(rng() % n);
+}
 
 void Shuffle(std::vector<unsigned char>& tiles, std::mt19937& rng)
 {
-    for (std::size_t i = tiles.size(); i > 1; --i) std::swap(tiles[i - 1], tiles[Below(rng, static_cast<std::uint32_t>(i))]);
+    for (std::size_t i = tiles.size(); i > 1; --i)
+        std::swap(tiles[i - 1], tiles[Below(rng, static_cast<std::uint32_t>(i))]);
 }
 
 std::vector<unsigned char> FullWall()
@@ -123,11 +118,9 @@ std::vector<BenchRobot> MakePositions(bool smoke)
     std::vector<BenchRobot> positions;
     positions.reserve(sizeof(kDealSeeds) / sizeof(kDealSeeds[0]) * kDealsPerSeed + 8 + kRandomOneSuitDeals);
     const int perSeed = smoke ? 60 : kDealsPerSeed;
-    for (std::uint32_t seed : kDealSeeds)
-    {
+    for (std::uint32_t seed : kDealSeeds) {
         std::mt19937 rng(seed);
-        for (int i = 0; i < perSeed; ++i)
-        {
+        for (int i = 0; i < perSeed; ++i) {
             std::vector<unsigned char> wall = FullWall();
             Shuffle(wall, rng);
             BenchRobot robot;
@@ -136,8 +129,7 @@ std::vector<BenchRobot> MakePositions(bool smoke)
         }
     }
     std::mt19937 rng(4103u);
-    for (const auto& fixed : kOneSuitHands)
-    {
+    for (const auto& fixed : kOneSuitHands) {
         std::vector<unsigned char> rest = FullWall();
         for (unsigned char t : fixed) rest.erase(std::find(rest.begin(), rest.end(), t));
         BenchRobot robot;
@@ -145,8 +137,7 @@ std::vector<BenchRobot> MakePositions(bool smoke)
         positions.push_back(robot);
     }
     const int oneSuit = smoke ? 30 : kRandomOneSuitDeals;
-    for (int i = 0; i < oneSuit; ++i)
-    {
+    for (int i = 0; i < oneSuit; ++i) {
         const unsigned char suit = static_cast<unsigned char>(Below(rng, 3));
         std::vector<unsigned char> suitWall;
         std::vector<unsigned char> rest;
@@ -162,13 +153,11 @@ std::vector<BenchRobot> MakePositions(bool smoke)
     return positions;
 }
 
-struct Signature
-{
+struct Signature {
     std::uint64_t hash = 1469598103934665603ull;
     void Add(std::uint32_t value)
     {
-        for (int i = 0; i < 4; ++i)
-        {
+        for (int i = 0; i < 4; ++i) {
             hash ^= (value >> (8 * i)) & 0xFF;
             hash *= 1099511628211ull;
         }
@@ -179,46 +168,41 @@ const int kRuns = 3;
 
 void Decide(BenchRobot& robot, Decision decision, std::uint32_t* answer, int& answers)
 {
-    switch (decision)
-    {
-    case DESERT1:
-    {
+    switch (decision) {
+    case DESERT1: {
         PB_DESERT_MJ_OR_ACTION act = {0, 13};
         robot.CountPlayerDesert1MJ(&act);
         answer[answers++] = static_cast<std::uint32_t>(act.iPlayerAction);
         answer[answers++] = act.play;
         break;
     }
-    case DESERT2:
-    {
+    case DESERT2: {
         PB_DESERT2_MJ act = {0};
         robot.CountPlayerDesert2MJ(&act);
         answer[answers++] = act.play;
         break;
     }
-    case SO_CARD:
-    {
+    case SO_CARD: {
         PB_SO_MJ act = {kNoTile};
         robot.CountPlayerSoCard(&act);
         answer[answers++] = act.play;
         break;
     }
-    case TIN:
-    {
+    case TIN: {
         unsigned char out[14];
         robot.WhichOneCanListen(robot.GetUserCard(0).m_aucHandCard[13], out);
         for (unsigned char o : out) answer[answers++] = o;
         break;
     }
-    case TAKE:
-    {
+    case TAKE: {
         PB_TAKE_MJ_OR_ACTION act = {0};
         robot.CountPlayerTakeMJ(&act);
         answer[answers++] = static_cast<std::uint32_t>(act.iPlayerAction);
         answer[answers++] = robot.GetCheaForm();
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -236,8 +220,7 @@ std::string RecordedSignature(const std::string& path, const std::string& run)
 {
     std::ifstream in(path);
     std::string line;
-    while (std::getline(in, line))
-    {
+    while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#') continue;
         std::istringstream fields(line);
         std::string name, value;
@@ -255,8 +238,7 @@ int main(int argc, char** argv)
     std::string only;
     long onlyPosition = -1;
     std::string expectFile;
-    for (int i = 1; i < argc; ++i)
-    {
+    for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         // The build's generic smoke flag for benchmarks means the same here.
         if (arg == "--smoke" || arg.rfind("--benchmark_min_time", 0) == 0)
@@ -269,17 +251,14 @@ int main(int argc, char** argv)
             onlyPosition = std::atol(argv[++i]);
         else if (arg == "--expect" && i + 1 < argc)
             expectFile = argv[++i];
-        else
-        {
-            std::fprintf(stderr,
-                         "usage: %s [--smoke] [--plain] [--only decision] [--position index] [--expect file]\n",
+        else {
+            std::fprintf(stderr, "usage: %s [--smoke] [--plain] [--only decision] [--position index] [--expect file]\n",
                          argv[0]);
             return 2;
         }
     }
     // A subset of the decisions or positions has a signature of its own.
-    if (!expectFile.empty() && (!only.empty() || onlyPosition >= 0))
-    {
+    if (!expectFile.empty() && (!only.empty() || onlyPosition >= 0)) {
         std::fprintf(stderr, "--expect checks whole runs only, not with --only or --position\n");
         return 2;
     }
@@ -296,11 +275,9 @@ int main(int argc, char** argv)
     };
 
     BenchRobot robot;
-    for (const BenchRobot& position : positions)
-    {
+    for (const BenchRobot& position : positions) {
         if (onlyPosition >= 0 && &position - positions.data() != onlyPosition) continue;
-        for (int d = 0; d < DECISION_COUNT; ++d)
-        {
+        for (int d = 0; d < DECISION_COUNT; ++d) {
             if (!only.empty() && only != kDecisionNames[d]) continue;
             // The best of a few runs: the machine's other work only ever adds time.
             // Each run starts from the same position and the same rand() state.
@@ -308,8 +285,7 @@ int main(int argc, char** argv)
             std::uint32_t answer[15] = {};
             int answers = 0;
             const unsigned int randSeed = static_cast<unsigned int>(std::rand());
-            for (int run = 0; run < kRuns; ++run)
-            {
+            for (int run = 0; run < kRuns; ++run) {
                 robot = position;
                 if (plain) robot.UsePlainSearch();
                 std::srand(randSeed);
@@ -320,8 +296,7 @@ int main(int argc, char** argv)
                 if (run == 0 || took < best) best = took;
             }
             times[d].push_back(best);
-            if (best > slowestTime[d])
-            {
+            if (best > slowestTime[d]) {
                 slowestTime[d] = best;
                 slowest[d] = static_cast<std::size_t>(&position - positions.data());
             }
@@ -331,8 +306,7 @@ int main(int argc, char** argv)
 
     std::printf("positions %zu%s%s\n", positions.size(), smoke ? " (smoke)" : "", plain ? " (plain search)" : "");
     std::printf("%-22s %10s %10s %10s %10s\n", "decision", "median us", "p99 us", "max us", "slowest");
-    for (int d = 0; d < DECISION_COUNT; ++d)
-    {
+    for (int d = 0; d < DECISION_COUNT; ++d) {
         const double median = Percentile(times[d], 0.5);
         const double p99 = Percentile(times[d], 0.99);
         const double max = times[d].empty() ? 0 : times[d].back();
@@ -342,17 +316,14 @@ int main(int argc, char** argv)
     char printed[17];
     std::snprintf(printed, sizeof printed, "%016llx", static_cast<unsigned long long>(signature.hash));
     std::printf("signature %s\n", printed);
-    if (!expectFile.empty())
-    {
+    if (!expectFile.empty()) {
         const char* run = smoke ? "smoke" : "full";
         const std::string recorded = RecordedSignature(expectFile, run);
-        if (recorded.empty())
-        {
+        if (recorded.empty()) {
             std::fprintf(stderr, "no %s signature recorded in %s\n", run, expectFile.c_str());
             return 1;
         }
-        if (recorded != printed)
-        {
+        if (recorded != printed) {
             std::fprintf(stderr,
                          "the robot's answers changed: %s signature %s, recorded %s in %s\n"
                          "(a change of the answers updates the file in the same commit)\n",

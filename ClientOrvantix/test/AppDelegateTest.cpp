@@ -77,8 +77,9 @@ protected:
         app.reset(new AppDelegate());
         ASSERT_TRUE(app->Launch());
         ASSERT_TRUE(StepUntilSettingsLoaded());
-        LuaBind::GetGlobalNamespace(Engine::LuaEngine::GetInstance()->GetLuaState())
-            .AddFunction("HostQuit", [] { Engine::Director::GetInstance().End(); });
+        LuaBind::GetGlobalNamespace(Engine::LuaEngine::GetInstance()->GetLuaState()).AddFunction("HostQuit", [] {
+            Engine::Director::GetInstance().End();
+        });
     }
 
     std::unique_ptr<TestSupport::FreshEngine> engine;

@@ -12,8 +12,7 @@
 namespace Pelanbo {
 namespace {
 
-class Probe : public RobotCore
-{
+class Probe : public RobotCore {
 public:
     using RobotCore::m_aUserCard;
 
@@ -34,20 +33,18 @@ std::vector<unsigned char> Slots(std::vector<unsigned char> tiles)
 TEST(RobotClaims, ChiPonAndKanOnADiscard)
 {
     Probe robot;
-    struct Case
-    {
+    struct Case {
         std::vector<unsigned char> hand;
         unsigned char tile;
         bool chi, pon, kan;
     } cases[] = {
-        {{0x11, 0x12}, 0x13, true, false, false},  {{0x12, 0x14}, 0x13, true, false, false},
-        {{0x14, 0x15}, 0x13, true, false, false},  {{0x11, 0x15}, 0x13, false, false, false},
-        {{0x02, 0x04}, 0x13, false, false, false}, {{0x31, 0x32}, 0x30, false, false, false},
-        {{0x13, 0x13}, 0x13, false, true, false},  {{0x13, 0x13, 0x13}, 0x13, false, true, true},
+        {{0x11, 0x12}, 0x13, true, false, false},           {{0x12, 0x14}, 0x13, true, false, false},
+        {{0x14, 0x15}, 0x13, true, false, false},           {{0x11, 0x15}, 0x13, false, false, false},
+        {{0x02, 0x04}, 0x13, false, false, false},          {{0x31, 0x32}, 0x30, false, false, false},
+        {{0x13, 0x13}, 0x13, false, true, false},           {{0x13, 0x13, 0x13}, 0x13, false, true, true},
         {{kNoTile, kNoTile}, kNoTile, false, false, false},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         const std::vector<unsigned char> hand = Slots(c.hand);
         EXPECT_EQ(robot.CanChea(hand.data(), c.tile), c.chi) << int(c.tile);
         EXPECT_EQ(robot.CanPon(hand.data(), c.tile), c.pon) << int(c.tile);
@@ -58,9 +55,8 @@ TEST(RobotClaims, ChiPonAndKanOnADiscard)
 TEST(RobotClaims, AddedKanNeedsAnOwnPon)
 {
     Probe robot;
-    const unsigned char melds[][4] = {{0x85, kNoTile, kNoTile, kNoTile},
-                                      {0x12, 0x45, kNoTile, kNoTile},
-                                      {0xC5, 0x05, kNoTile, kNoTile}};
+    const unsigned char melds[][4] = {
+        {0x85, kNoTile, kNoTile, kNoTile}, {0x12, 0x45, kNoTile, kNoTile}, {0xC5, 0x05, kNoTile, kNoTile}};
     EXPECT_FALSE(robot.CanPonGun(melds[0], 0x05));
     EXPECT_TRUE(robot.CanPonGun(melds[1], 0x05));
     EXPECT_FALSE(robot.CanPonGun(melds[1], 0x15));
@@ -114,8 +110,7 @@ TEST(RobotClaims, ReadyChoicesMatchTheSlotBySlotReading)
     std::vector<unsigned char> wall;
     for (int k = 0; k < kKindCount; ++k)
         for (int i = 0; i < 4; ++i) wall.push_back(KindToCode(k));
-    for (int round = 0; round < 150; ++round)
-    {
+    for (int round = 0; round < 150; ++round) {
         std::vector<unsigned char> tiles;
         const int suit = static_cast<int>(rng() % 3);
         for (unsigned char t : wall)
@@ -128,8 +123,7 @@ TEST(RobotClaims, ReadyChoicesMatchTheSlotBySlotReading)
         unsigned char expected[14];
         std::memset(expected, kNoTile, sizeof(expected));
         unsigned char* hand = robot.m_aUserCard[PLAYER].m_aucHandCard;
-        for (int i = 0; i < 13; ++i)
-        {
+        for (int i = 0; i < 13; ++i) {
             const unsigned char kept = hand[i];
             if (kept == kNoTile) continue;
             hand[i] = drawn;

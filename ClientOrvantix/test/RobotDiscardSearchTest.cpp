@@ -12,8 +12,7 @@
 namespace Pelanbo {
 namespace {
 
-class Probe : public RobotCore
-{
+class Probe : public RobotCore {
 public:
     using RobotCore::m_aUserCard;
     using RobotCore::m_bPruneBeforeSave;
@@ -29,8 +28,7 @@ public:
 
 TEST(RobotDiscardSearch, GivesUpTheLoneTile)
 {
-    struct Case
-    {
+    struct Case {
         std::vector<unsigned char> hand;
         unsigned char drawn;
         unsigned char expected;
@@ -40,8 +38,7 @@ TEST(RobotDiscardSearch, GivesUpTheLoneTile)
         {{0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x16, 0x17, 0x18, 0x25, 0x25, 0x31, 0x31}, 0x28, 0x28},
     };
     Probe robot;
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         robot.Hand(c.hand, c.drawn);
         const int slot = robot.SearchDesertCard();
         ASSERT_GE(slot, 0);
@@ -67,8 +64,7 @@ TEST(RobotDiscardSearch, SuitWithoutTilesAddsNothing)
     EXPECT_EQ(robot.m_search.suitValue[2], 0);
     EXPECT_EQ(robot.m_search.bestA[1][0].code, 0xFFFF);
     EXPECT_EQ(robot.m_search.bestB[2][0].code, 0xFFFF);
-    for (const auto& value : robot.m_search.tileValues)
-    {
+    for (const auto& value : robot.m_search.tileValues) {
         if (value.kind == 0xFFFF) continue;
         EXPECT_TRUE(value.kind < 9 || value.kind >= 27) << value.kind;
     }
@@ -110,20 +106,16 @@ TEST(RobotDiscardSearch, PrunedSearchKeepsThePlainAnswers)
     std::vector<unsigned char> wall;
     for (int k = 0; k < kKindCount; ++k)
         for (int i = 0; i < 4; ++i) wall.push_back(KindToCode(k));
-    for (int round = 0; round < 600; ++round)
-    {
+    for (int round = 0; round < 600; ++round) {
         std::vector<unsigned char> tiles;
-        if (round % 3 == 0)
-        { // one suit: the deepest groupings
+        if (round % 3 == 0) { // one suit: the deepest groupings
             const int suit = static_cast<int>(rng() % 3);
             std::vector<unsigned char> suitWall;
             for (unsigned char t : wall)
                 if ((t >> 4) == suit) suitWall.push_back(t);
             std::shuffle(suitWall.begin(), suitWall.end(), rng);
             tiles.assign(suitWall.begin(), suitWall.begin() + 14);
-        }
-        else
-        {
+        } else {
             std::shuffle(wall.begin(), wall.end(), rng);
             tiles.assign(wall.begin(), wall.begin() + 14);
         }
@@ -131,13 +123,13 @@ TEST(RobotDiscardSearch, PrunedSearchKeepsThePlainAnswers)
         tiles.pop_back();
         fast.Hand(tiles, drawn);
         plain.Hand(tiles, drawn);
-        for (int i = 0; i < 6; ++i)
-        {
+        for (int i = 0; i < 6; ++i) {
             fast.SetDolaCard(wall[20 + i]);
             plain.SetDolaCard(wall[20 + i]);
         }
         ASSERT_EQ(fast.SearchDesertCard(), plain.SearchDesertCard()) << round;
-        ASSERT_EQ(std::memcmp(fast.m_search.tileValues, plain.m_search.tileValues, sizeof(fast.m_search.tileValues)), 0);
+        ASSERT_EQ(std::memcmp(fast.m_search.tileValues, plain.m_search.tileValues, sizeof(fast.m_search.tileValues)),
+                  0);
         ASSERT_EQ(std::memcmp(fast.m_search.suitValue, plain.m_search.suitValue, sizeof(fast.m_search.suitValue)), 0);
         fast.InitVariable();
         plain.InitVariable();

@@ -13,8 +13,7 @@
 namespace Pelanbo {
 namespace {
 
-class Probe : public RobotCore
-{
+class Probe : public RobotCore {
 public:
     using RobotCore::m_aUserCard;
 };
@@ -25,15 +24,13 @@ bool BruteGroups(std::vector<int>& c)
     int k = 0;
     while (k < kKindCount && c[k] == 0) ++k;
     if (k == kKindCount) return true;
-    if (c[k] >= 3)
-    {
+    if (c[k] >= 3) {
         c[k] -= 3;
         const bool ok = BruteGroups(c);
         c[k] += 3;
         if (ok) return true;
     }
-    if (k <= 26 && k % 9 <= 6 && c[k + 1] > 0 && c[k + 2] > 0)
-    {
+    if (k <= 26 && k % 9 <= 6 && c[k + 1] > 0 && c[k + 2] > 0) {
         --c[k], --c[k + 1], --c[k + 2];
         const bool ok = BruteGroups(c);
         ++c[k], ++c[k + 1], ++c[k + 2];
@@ -44,8 +41,7 @@ bool BruteGroups(std::vector<int>& c)
 
 bool BruteStandard(std::vector<int> c)
 {
-    for (int k = 0; k < kKindCount; ++k)
-    {
+    for (int k = 0; k < kKindCount; ++k) {
         if (c[k] < 2) continue;
         c[k] -= 2;
         const bool ok = BruteGroups(c);
@@ -63,8 +59,7 @@ bool BruteSevenPairs(const std::vector<int>& c)
 bool BruteOrphans(const std::vector<int>& c)
 {
     int present = 0, twice = 0;
-    for (unsigned char k : kOrphanKinds)
-    {
+    for (unsigned char k : kOrphanKinds) {
         present += c[k] > 0;
         twice += c[k] == 2;
     }
@@ -84,13 +79,11 @@ void ForEachOneSuitHand(int first, int size, const std::function<void(const std:
 {
     std::vector<int> c(kKindCount, 0);
     std::function<void(int, int)> walk = [&](int rank, int left) {
-        if (rank == 9)
-        {
+        if (rank == 9) {
             if (left == 0) visit(c);
             return;
         }
-        for (int n = 0; n <= std::min(4, left); ++n)
-        {
+        for (int n = 0; n <= std::min(4, left); ++n) {
             c[first + rank] = n;
             walk(rank + 1, left - n);
         }
@@ -116,8 +109,7 @@ std::vector<int> ClusteredHand(std::mt19937& rng, int size)
     std::vector<int> c(kKindCount, 0);
     const int suit = static_cast<int>(rng() % 4);
     int placed = 0;
-    while (placed < size)
-    {
+    while (placed < size) {
         int kind;
         if (rng() % 4 == 0)
             kind = static_cast<int>(rng() % kKindCount);
@@ -134,8 +126,7 @@ std::vector<unsigned char> ExpectedWaits(const std::vector<int>& c)
 {
     std::vector<unsigned char> waits;
     std::vector<int> with = c;
-    for (int k = 0; k < kKindCount; ++k)
-    {
+    for (int k = 0; k < kKindCount; ++k) {
         if (c[k] == 4) continue;
         ++with[k];
         if (BruteStandard(with)) waits.push_back(KindToCode(k));
@@ -145,8 +136,7 @@ std::vector<unsigned char> ExpectedWaits(const std::vector<int>& c)
     if (std::count(c.begin(), c.end(), 2) == 6 && std::count(c.begin(), c.end(), 1) == 1)
         return {KindToCode(static_cast<int>(std::find(c.begin(), c.end(), 1) - c.begin()))};
     int present = 0, twice = 0;
-    for (unsigned char k : kOrphanKinds)
-    {
+    for (unsigned char k : kOrphanKinds) {
         present += c[k] > 0;
         twice += c[k] == 2;
     }
@@ -192,8 +182,7 @@ std::vector<unsigned char> Counts(const std::vector<int>& c)
 TEST(RobotHandShape, CompleteGroupsMatchBruteForceOnEveryOneSuitHand)
 {
     int checked = 0;
-    for (int size : {3, 6, 9, 12})
-    {
+    for (int size : {3, 6, 9, 12}) {
         ForEachOneSuitHand(9, size, [&](const std::vector<int>& c) {
             std::vector<int> copy = c;
             ASSERT_EQ(CheckFourOk(Counts(c).data()), BruteGroups(copy)) << "size " << size;
@@ -206,8 +195,7 @@ TEST(RobotHandShape, CompleteGroupsMatchBruteForceOnEveryOneSuitHand)
 TEST(RobotHandShape, WinsMatchBruteForceOnEveryOneSuitHand)
 {
     Probe robot;
-    for (int first : {0, 18})
-    {
+    for (int first : {0, 18}) {
         ForEachOneSuitHand(first, 14, [&](const std::vector<int>& c) {
             const bool expected = BruteStandard(c) || BruteSevenPairs(c);
             ASSERT_EQ(CheckWho34(Counts(c).data()), BruteStandard(c));
@@ -228,8 +216,7 @@ TEST(RobotHandShape, WinsAndWaitsMatchBruteForceOnSeededMixedHands)
 {
     Probe robot;
     std::mt19937 rng(20261226);
-    for (int i = 0; i < 10000; ++i)
-    {
+    for (int i = 0; i < 10000; ++i) {
         const std::vector<int> c14 = i % 2 ? RandomHand(rng, 14) : ClusteredHand(rng, 14);
         ASSERT_EQ(RobotWins(robot, c14), BruteStandard(c14) || BruteSevenPairs(c14) || BruteOrphans(c14))
             << ::testing::PrintToString(ToTiles(c14));
@@ -253,17 +240,14 @@ TEST(RobotHandShape, ThirteenOrphansWaits)
 
 TEST(RobotHandShape, StatusOfOneSuit)
 {
-    struct Case
-    {
+    struct Case {
         std::vector<int> ranks;
         unsigned char status;
     } cases[] = {
-        {{4}, 7},          {{3, 5}, 4},          {{3, 6}, 0}, {{3, 3}, 3}, {{1, 1, 6, 6}, 2},
-        {{}, 1},           {{0, 1, 2}, 1},       {{0, 0, 1, 2}, 7},         {{2, 3, 3, 3, 4}, 6},
-        {{0, 0, 0, 1, 1}, 3}, {{0, 0, 4, 5}, 5},
+        {{4}, 7},       {{3, 5}, 4},       {{3, 6}, 0},          {{3, 3}, 3},          {{1, 1, 6, 6}, 2}, {{}, 1},
+        {{0, 1, 2}, 1}, {{0, 0, 1, 2}, 7}, {{2, 3, 3, 3, 4}, 6}, {{0, 0, 0, 1, 1}, 3}, {{0, 0, 4, 5}, 5},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         unsigned char counts[kKindCount] = {};
         for (int r : c.ranks) ++counts[9 + r];
         EXPECT_EQ(CheckStatus(counts, 1, 9), c.status) << ::testing::PrintToString(c.ranks);
@@ -277,13 +261,11 @@ TEST(RobotHandShape, StatusOfOneSuit)
 
 TEST(RobotHandShape, TripletsComeBeforeRuns)
 {
-    struct Case
-    {
+    struct Case {
         std::vector<int> counts; // ranks 0, 1, 2 of characters
         bool complete;
     } cases[] = {{{3, 3, 3}, true}, {{2, 2, 2}, true}, {{2, 1, 0}, false}, {{4, 1, 1}, true}, {{1, 1, 1}, true}};
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         unsigned char counts[kKindCount] = {};
         for (int r = 0; r < 3; ++r) counts[r] = static_cast<unsigned char>(c.counts[r]);
         EXPECT_EQ(CheckFourOk(counts), c.complete) << ::testing::PrintToString(c.counts);

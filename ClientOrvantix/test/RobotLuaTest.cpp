@@ -17,8 +17,7 @@
 namespace Pelanbo {
 namespace {
 
-class RobotLua : public ::testing::Test
-{
+class RobotLua : public ::testing::Test {
 protected:
     RobotLua() : L(luaL_newstate())
     {
@@ -60,16 +59,46 @@ protected:
 
 TEST_F(RobotLua, NamespaceHasTheClassAndItsMethods)
 {
-    const char* const methods[] = {
-        "InitVariable", "SetComputerDesertPlayerCanDo", "SetDolaCard", "SetLastChanceOverCard", "SetPlayerAction",
-        "SetPlayerCanDoWithDesertAndChangeStep", "SetPlayerCanDoWithTakeAndChangeStep", "SetPlayerListenCard",
-        "SetPlayerCanSo", "SetPlayDup", "SetPlayerDesert1MJ", "SetPlayerDesert2MJ", "SetUserHandCard",
-        "SetUserListenFlag", "SetUserTakeCard", "SetWhoOnMySelf", "GetPlayerHandCard", "CanDonDenWho",
-        "CountComputerCheaMJ", "CountComputerDesertMJ", "CountComputerGunMJ", "CountComputerPonMJ",
-        "CountPlayerCanWhoPro", "CountPlayerDesert1MJ", "CountPlayerDesert2MJ", "CountPlayerSoCard",
-        "CountPlayerTakeMJ", "CountPlayerChea", "CountPlayerGun", "CountPlayerDonden", "CountPlayerListenGun",
-        "CountLastChancePro", "CheckNotifyAfterTakeMJ", "CheckNotifyAfterComputerDesert3MJ", "GetPlayerTinMJ",
-        "GetUserCard", "GetPlayerCanDo", "GetDora", "PlayerCanOnGun", "PlayerCanPonGun"};
+    const char* const methods[] = {"InitVariable",
+                                   "SetComputerDesertPlayerCanDo",
+                                   "SetDolaCard",
+                                   "SetLastChanceOverCard",
+                                   "SetPlayerAction",
+                                   "SetPlayerCanDoWithDesertAndChangeStep",
+                                   "SetPlayerCanDoWithTakeAndChangeStep",
+                                   "SetPlayerListenCard",
+                                   "SetPlayerCanSo",
+                                   "SetPlayDup",
+                                   "SetPlayerDesert1MJ",
+                                   "SetPlayerDesert2MJ",
+                                   "SetUserHandCard",
+                                   "SetUserListenFlag",
+                                   "SetUserTakeCard",
+                                   "SetWhoOnMySelf",
+                                   "GetPlayerHandCard",
+                                   "CanDonDenWho",
+                                   "CountComputerCheaMJ",
+                                   "CountComputerDesertMJ",
+                                   "CountComputerGunMJ",
+                                   "CountComputerPonMJ",
+                                   "CountPlayerCanWhoPro",
+                                   "CountPlayerDesert1MJ",
+                                   "CountPlayerDesert2MJ",
+                                   "CountPlayerSoCard",
+                                   "CountPlayerTakeMJ",
+                                   "CountPlayerChea",
+                                   "CountPlayerGun",
+                                   "CountPlayerDonden",
+                                   "CountPlayerListenGun",
+                                   "CountLastChancePro",
+                                   "CheckNotifyAfterTakeMJ",
+                                   "CheckNotifyAfterComputerDesert3MJ",
+                                   "GetPlayerTinMJ",
+                                   "GetUserCard",
+                                   "GetPlayerCanDo",
+                                   "GetDora",
+                                   "PlayerCanOnGun",
+                                   "PlayerCanPonGun"};
     static_assert(sizeof(methods) / sizeof(methods[0]) == 40, "the class has 40 methods");
     for (const char* name : methods) EXPECT_EQ(Eval(std::string("type(robot.") + name + ")"), "function") << name;
     EXPECT_EQ(Eval("PB.GetRobotAI()"), "nil") << "no component manager in this process";
@@ -77,13 +106,14 @@ TEST_F(RobotLua, NamespaceHasTheClassAndItsMethods)
 
 TEST_F(RobotLua, MirrorThroughScripts)
 {
-    ASSERT_EQ(Run("robot:InitVariable()\n"
-                  "robot:SetUserHandCard(0, {0x21, 255, 0x05, 0x30, 255, 255, 255, 255, 255, 255, 255, 255, 255, 0x01})\n"
-                  "robot:SetDolaCard(0x11)\n"
-                  "card = robot:GetUserCard(0)\n"
-                  "other = robot:GetUserCard(5)\n"
-                  "robot:SetUserListenFlag(1, true)"),
-              "");
+    ASSERT_EQ(
+        Run("robot:InitVariable()\n"
+            "robot:SetUserHandCard(0, {0x21, 255, 0x05, 0x30, 255, 255, 255, 255, 255, 255, 255, 255, 255, 0x01})\n"
+            "robot:SetDolaCard(0x11)\n"
+            "card = robot:GetUserCard(0)\n"
+            "other = robot:GetUserCard(5)\n"
+            "robot:SetUserListenFlag(1, true)"),
+        "");
     EXPECT_EQ(Eval("Dump(card.m_aucHandCard, 14)"), "ff ff ff ff ff ff ff ff ff ff 05 21 30 01");
     EXPECT_EQ(Eval("card.m_bListenFlag"), "false");
     EXPECT_EQ(Eval("#card.m_aucSeaCard .. ' ' .. #card.m_aucListenCard .. ' ' .. card.m_ucOpenCardPoint"), "20 13 0");
@@ -100,20 +130,21 @@ TEST_F(RobotLua, MirrorThroughScripts)
 
 TEST_F(RobotLua, DecisionsWriteTheirFieldsBack)
 {
-    ASSERT_EQ(Run("robot:SetUserHandCard(0, Slots(0x00, 0x01, 0x02, 0x13, 0x14, 0x15, 0x26, 0x27, 0x28, 0x22, 0x22, 0x31, "
-                  "0x36, 0x05))\n"
-                  "act = {iPlayerAction = 9, play = 0}\n"
-                  "robot:CountPlayerDesert1MJ(act)\n"
-                  "gun = {GunPlace = 7}\n"
-                  "robot:CountPlayerGun(gun)\n"
-                  "tin = robot:GetPlayerTinMJ({play = 0x05, iPlayerNextStep = 0, ucCanWho = 0, ucCanGun = 0, "
-                  "ucCanListen = 0, ucIfListenGun = 0})\n"
-                  "last = {iUserLastChoose = -1}\n"
-                  "robot:SetLastChanceOverCard(1) robot:SetLastChanceOverCard(2) robot:SetLastChanceOverCard(3)\n"
-                  "robot:CountLastChancePro(last)\n"
-                  "who = {iPlayerAction = 9}\n"
-                  "robot:CountPlayerCanWhoPro(who)"),
-              "");
+    ASSERT_EQ(
+        Run("robot:SetUserHandCard(0, Slots(0x00, 0x01, 0x02, 0x13, 0x14, 0x15, 0x26, 0x27, 0x28, 0x22, 0x22, 0x31, "
+            "0x36, 0x05))\n"
+            "act = {iPlayerAction = 9, play = 0}\n"
+            "robot:CountPlayerDesert1MJ(act)\n"
+            "gun = {GunPlace = 7}\n"
+            "robot:CountPlayerGun(gun)\n"
+            "tin = robot:GetPlayerTinMJ({play = 0x05, iPlayerNextStep = 0, ucCanWho = 0, ucCanGun = 0, "
+            "ucCanListen = 0, ucIfListenGun = 0})\n"
+            "last = {iUserLastChoose = -1}\n"
+            "robot:SetLastChanceOverCard(1) robot:SetLastChanceOverCard(2) robot:SetLastChanceOverCard(3)\n"
+            "robot:CountLastChancePro(last)\n"
+            "who = {iPlayerAction = 9}\n"
+            "robot:CountPlayerCanWhoPro(who)"),
+        "");
     EXPECT_EQ(Eval("act.iPlayerAction"), "0");
     EXPECT_EQ(Eval("robot:GetPlayerHandCard(act.play)"), "49") << "the lone wind goes";
     EXPECT_EQ(Eval("gun.GunPlace"), "7") << "no kan: the script's value comes back";
@@ -143,20 +174,20 @@ TEST_F(RobotLua, RecordsAreReadWithMetamethods)
     EXPECT_EQ(Run("robot:CountPlayerSoCard({play = '5'})"), "") << "numeric strings read as integers";
 }
 
-struct BadCall
-{
+struct BadCall {
     const char* script;
     const char* message; // a part of the Lua error
 };
 
 TEST_F(RobotLua, BadCallsRaiseAndChangeNothing)
 {
-    ASSERT_EQ(Run("robot:SetUserHandCard(0, Slots(0x12, 0x13, 0x13, 0x20))\n"
-                  "robot:CountComputerDesertMJ(0x25)\n"
-                  "before = Dump(robot:GetUserCard(0).m_aucHandCard, 14) .. Dump(robot:GetUserCard(1).m_aucSeaCard, 20) "
-                  ".. robot:GetUserCard(0).m_ucOpenCardPoint .. tostring(robot:GetUserCard(0).m_bListenFlag) .. "
-                  "robot:GetDora().m_ucDolaCardPoint"),
-              "");
+    ASSERT_EQ(
+        Run("robot:SetUserHandCard(0, Slots(0x12, 0x13, 0x13, 0x20))\n"
+            "robot:CountComputerDesertMJ(0x25)\n"
+            "before = Dump(robot:GetUserCard(0).m_aucHandCard, 14) .. Dump(robot:GetUserCard(1).m_aucSeaCard, 20) "
+            ".. robot:GetUserCard(0).m_ucOpenCardPoint .. tostring(robot:GetUserCard(0).m_bListenFlag) .. "
+            "robot:GetDora().m_ucDolaCardPoint"),
+        "");
     const BadCall calls[] = {
         {"robot:SetPlayerListenCard({IfStillListen = 1, iPlayerNextStep = 0, UserListenMJ = Slots(0x12), "
          "CompPlay = {1, 2, 3, 4, 5, 6, 7, 8, 0x10, 0x11, 0x12, 0x13, 0x14}, CompOpen = {255, 255, 255, 255}, "
@@ -188,8 +219,7 @@ TEST_F(RobotLua, BadCallsRaiseAndChangeNothing)
         {"robot:SetPlayerAction(2, 11)", "File: ClientOrvantix/src/AI/RobotAI, Line: 698, What: Not implemented"},
         {"robot:CountPlayerChea({CheaPlace = 3})", "Line: 982, What: Not implemented"},
     };
-    for (const BadCall& call : calls)
-    {
+    for (const BadCall& call : calls) {
         const std::string error = Run(call.script);
         EXPECT_NE(error.find(call.message), std::string::npos) << call.script << "\n  raised: " << error;
         EXPECT_EQ(Eval("before == Dump(robot:GetUserCard(0).m_aucHandCard, 14) .. "

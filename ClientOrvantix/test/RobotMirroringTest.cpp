@@ -15,8 +15,7 @@
 namespace Pelanbo {
 namespace {
 
-class Probe : public RobotCore
-{
+class Probe : public RobotCore {
 public:
     using RobotCore::m_aUserCard;
     using RobotCore::m_iTakeCardUser;
@@ -29,8 +28,7 @@ public:
     }
     void Discards(USER seat, const std::vector<unsigned char>& tiles)
     {
-        for (unsigned char t : tiles)
-        {
+        for (unsigned char t : tiles) {
             UserCard& card = m_aUserCard[seat];
             card.m_aucSeaCard[card.m_ucSeaCardPoint++] = t;
         }
@@ -59,13 +57,10 @@ std::vector<unsigned char> Sorted(std::vector<unsigned char> tiles, unsigned cha
 
 void ExpectNotImplemented(const std::function<void()>& call, unsigned int line, const char* function)
 {
-    try
-    {
+    try {
         call();
         ADD_FAILURE() << function << " did not throw";
-    }
-    catch (const Nodrik::Exception& e)
-    {
+    } catch (const Nodrik::Exception& e) {
         EXPECT_EQ(e.GetLine(), line);
         EXPECT_EQ(e.GetFile(), "ClientOrvantix/src/AI/RobotAI");
         EXPECT_EQ(e.GetFunction(), function);
@@ -80,8 +75,7 @@ TEST(RobotMirroring, FreshTableIsEmpty)
     robot.Hand(PLAYER, {0x01, 0x02});
     robot.SetUserListenFlag(1, true);
     robot.InitVariable();
-    for (int seat = 0; seat < 2; ++seat)
-    {
+    for (int seat = 0; seat < 2; ++seat) {
         const UserCard& card = robot.GetUserCard(seat);
         EXPECT_EQ(robot.HandOf(seat), std::vector<unsigned char>(14, kNoTile));
         EXPECT_EQ(card.m_ucOpenCardPoint + card.m_ucSeaCardPoint + card.m_ucListenCardPoint, 0);
@@ -163,8 +157,7 @@ TEST(RobotMirroring, OwnDiscards)
 
 TEST(RobotMirroring, ChiMakesTheRunAroundTheHandTile)
 {
-    struct Case
-    {
+    struct Case {
         unsigned char handTile;
         unsigned char discard;
         unsigned char run;
@@ -174,8 +167,7 @@ TEST(RobotMirroring, ChiMakesTheRunAroundTheHandTile)
         {0x13, 0x14, 0x13, {0x14, 0x20}}, // discard in the middle: 0x13 0x14 0x15
         {0x13, 0x15, 0x13, {0x15, 0x20}}, // discard on top: 0x13 0x14 0x15
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         Probe robot;
         robot.Hand(PLAYER, {0x13, 0x14, 0x15, 0x20});
         robot.Discards(COMPUTER, {0x31, c.discard});
@@ -192,8 +184,7 @@ TEST(RobotMirroring, ChiMakesTheRunAroundTheHandTile)
 
 TEST(RobotMirroring, ChiThatMakesNoRunChangesNothing)
 {
-    for (unsigned char discard : {0x16, 0x33, 0x23})
-    {
+    for (unsigned char discard : {0x16, 0x33, 0x23}) {
         Probe robot;
         robot.Hand(PLAYER, {0x13, 0x14, 0x18});
         robot.Discards(COMPUTER, {discard});
@@ -356,8 +347,7 @@ TEST(RobotMirroring, ReadyDeclarationRevealsSeatOne)
     EXPECT_TRUE(robot.GetUserCard(0).m_bListenFlag);
     EXPECT_EQ(robot.GetUserCard(0).m_ucListenCardPoint, 2);
     EXPECT_EQ(robot.HandOf(1), Sorted({0x11, 0x31}));
-    EXPECT_EQ(robot.MeldsOf(1), (std::vector<unsigned char>{0x45, 0x12}))
-        << "the meld count follows the melds written";
+    EXPECT_EQ(robot.MeldsOf(1), (std::vector<unsigned char>{0x45, 0x12})) << "the meld count follows the melds written";
     EXPECT_EQ(robot.GetUserCard(1).m_aucCheaCard[1], 0x13);
     robot.SetPlayerOpenCard(0x50);
     EXPECT_EQ(robot.MeldsOf(0), std::vector<unsigned char>{0x50});
@@ -365,13 +355,11 @@ TEST(RobotMirroring, ReadyDeclarationRevealsSeatOne)
 
 TEST(RobotMirroring, SeatExchange)
 {
-    struct Case
-    {
+    struct Case {
         bool listenAfter;
         int takeUser;
     } cases[] = {{false, 0}, {true, 0}, {true, 1}};
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         Probe robot;
         robot.Hand(PLAYER, {0x01, 0x02, 0x03}, 0x21);
         robot.SetUserListenFlag(COMPUTER, c.listenAfter);

@@ -13,8 +13,7 @@
 namespace Pelanbo {
 namespace {
 
-class Probe : public RobotCore
-{
+class Probe : public RobotCore {
 public:
     using RobotCore::m_aUserCard;
     using RobotCore::m_bBFForm;
@@ -52,16 +51,14 @@ const std::vector<unsigned char> kReadyHand = {0x00, 0x01, 0x02, 0x13, 0x14, 0x1
 
 TEST(RobotPolicies, ClaimOnADiscardWithoutEvaluatingRuns)
 {
-    struct Case
-    {
+    struct Case {
         bool kan, win, whoOnMySelf, canDo;
         int expected;
     } cases[] = {
-        {false, false, false, true, 0}, {true, false, false, true, 4},  {true, false, false, false, 0},
-        {false, true, false, true, 1},  {false, true, true, true, 0},    {true, true, true, true, 4},
+        {false, false, false, true, 0}, {true, false, false, true, 4}, {true, false, false, false, 0},
+        {false, true, false, true, 1},  {false, true, true, true, 0},  {true, true, true, true, 4},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         Probe robot;
         robot.Hand(PLAYER, {0x11, 0x12, 0x25, 0x25});
         robot.Discard(COMPUTER, 0x13);
@@ -78,13 +75,12 @@ TEST(RobotPolicies, ClaimOnADiscardWithoutEvaluatingRuns)
 
 TEST(RobotPolicies, RunFormsAreTriedInOrderAndReplacedOnlyWhenBetter)
 {
-    struct Case
-    {
+    struct Case {
         std::vector<unsigned char> hand;
         unsigned char discard;
         unsigned char form;
     } cases[] = {
-        {{0x12, 0x13, 0x15}, 0x14, 2},            // forms 2 and 3 tie: the first stays
+        {{0x12, 0x13, 0x15}, 0x14, 2},             // forms 2 and 3 tie: the first stays
         {{0x10, 0x11, 0x12, 0x13, 0x15}, 0x14, 3}, // form 3 leaves a run behind
         {{0x15, 0x16, 0x31}, 0x14, 4},
         {{0x14, 0x14, 0x31, 0x33}, 0x14, 1},
@@ -92,8 +88,7 @@ TEST(RobotPolicies, RunFormsAreTriedInOrderAndReplacedOnlyWhenBetter)
         {{0x30, 0x32}, 0x31, 0}, // honours make no runs
         {{0x01, 0x02, 0x03}, 0x14, 0},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         Probe robot;
         robot.Hand(PLAYER, c.hand);
         robot.Discard(COMPUTER, c.discard);
@@ -109,13 +104,11 @@ TEST(RobotPolicies, RunFormsAreTriedInOrderAndReplacedOnlyWhenBetter)
 
 TEST(RobotPolicies, ChiSlotFollowsTheChosenForm)
 {
-    struct Case
-    {
+    struct Case {
         unsigned char form;
         unsigned char handTile;
     } cases[] = {{3, 0x13}, {4, 0x15}, {2, 0x12}, {0, 0x12}};
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         Probe robot;
         robot.Hand(PLAYER, {0x12, 0x13, 0x15, 0x16, 0x30});
         robot.Discard(COMPUTER, 0x14);
@@ -129,13 +122,10 @@ TEST(RobotPolicies, ChiSlotFollowsTheChosenForm)
     none.Hand(PLAYER, {0x30, 0x31});
     none.Discard(COMPUTER, 0x14);
     PB_PLAYER_CHEA_SELECT select = {77};
-    try
-    {
+    try {
         none.CountPlayerChea(&select);
         ADD_FAILURE() << "no run to make";
-    }
-    catch (const Nodrik::Exception& e)
-    {
+    } catch (const Nodrik::Exception& e) {
         EXPECT_EQ(e.GetLine(), 982u);
         EXPECT_EQ(e.GetFunction(), "CountPlayerChea");
         EXPECT_EQ(e.GetText(), "Not implemented");
@@ -145,16 +135,14 @@ TEST(RobotPolicies, ChiSlotFollowsTheChosenForm)
 
 TEST(RobotPolicies, TurnAfterADraw)
 {
-    struct Case
-    {
+    struct Case {
         bool listen, kan, win, canDo;
         int expected;
     } cases[] = {
-        {false, false, false, true, 0}, {false, false, true, true, 1}, {true, false, false, true, 3},
+        {false, false, false, true, 0}, {false, false, true, true, 1},  {true, false, false, true, 3},
         {false, true, false, true, 2},  {false, true, false, false, 0}, {true, true, true, true, 1},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         Probe robot;
         robot.Hand(PLAYER, {0x00, 0x01, 0x02, 0x13, 0x14, 0x15, 0x26, 0x27, 0x28, 0x22, 0x22, 0x22, 0x05}, 0x33);
         robot.Grant(false, false, c.kan, c.listen, c.win);
@@ -255,14 +243,12 @@ TEST(RobotPolicies, KanSlot)
 
 TEST(RobotPolicies, WinChoiceAndReadyKan)
 {
-    struct Case
-    {
+    struct Case {
         int takeUser;
         bool whoOnMySelf;
         unsigned int expected;
     } cases[] = {{0, false, 2}, {0, true, 2}, {1, false, 3}, {1, true, 0}, {5, false, 9}};
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         Probe robot;
         robot.m_iTakeCardUser = c.takeUser;
         robot.SetWhoOnMySelf(c.whoOnMySelf);
@@ -303,8 +289,7 @@ TEST(RobotPolicies, ChoiceStep)
         some[28] = some[1] = 1;
         robot.SetPlayerCanSo(some);
         std::set<int> seen;
-        for (int i = 0; i < 200; ++i)
-        {
+        for (int i = 0; i < 200; ++i) {
             robot.CountPlayerSoCard(&so);
             seen.insert(so.play);
         }
@@ -337,8 +322,7 @@ TEST(RobotPolicies, WindFormChoiceStep)
     robot.SetPlayerCanSo(allowed);
     std::set<int> seen;
     PB_SO_MJ so = {0x42};
-    for (int i = 0; i < 300; ++i)
-    {
+    for (int i = 0; i < 300; ++i) {
         robot.m_bBFForm = true;
         robot.CountPlayerSoCard(&so);
         seen.insert(so.play);
@@ -358,8 +342,7 @@ TEST(RobotPolicies, LastChanceAvoidsUsedNumbers)
     robot.SetLastChanceOverCard(2);
     robot.SetLastChanceOverCard(3);
     std::set<int> seen;
-    for (int i = 0; i < 500; ++i)
-    {
+    for (int i = 0; i < 500; ++i) {
         PB_USER_LAST_CHANCE chance = {-1};
         robot.CountLastChancePro(&chance);
         seen.insert(chance.iUserLastChoose);

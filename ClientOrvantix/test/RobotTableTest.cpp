@@ -25,8 +25,7 @@ namespace {
 using TestSupport::PointSettingsAtARefusingServer;
 using TestSupport::StepUntilSettingsLoaded;
 
-class RobotTable : public ::testing::Test
-{
+class RobotTable : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -36,8 +35,9 @@ protected:
         ASSERT_TRUE(app->Launch());
         ASSERT_TRUE(StepUntilSettingsLoaded());
         // Keep the run alive after the sample's last scene, to look at it.
-        LuaBind::GetGlobalNamespace(Engine::LuaEngine::GetInstance()->GetLuaState())
-            .AddFunction("HostQuit", [this] { quitAsked = true; });
+        LuaBind::GetGlobalNamespace(Engine::LuaEngine::GetInstance()->GetLuaState()).AddFunction("HostQuit", [this] {
+            quitAsked = true;
+        });
         Engine::Director& director = Engine::Director::GetInstance();
         for (int frame = 0; frame < 300 && !quitAsked; ++frame) director.StepFrame(1.0f / 60);
         ASSERT_TRUE(quitAsked);

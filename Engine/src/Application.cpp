@@ -35,8 +35,7 @@ Application::Application()
 
 Application::~Application()
 {
-    if (g_instance == this)
-        g_instance = nullptr;
+    if (g_instance == this) g_instance = nullptr;
 }
 
 void Application::OnScreenSizeChanged(int, int) {}
@@ -77,10 +76,10 @@ bool Application::Launch()
     return m_launchResult;
 }
 
-int Application::Run(const FrameLoopLimits& limits) {
+int Application::Run(const FrameLoopLimits& limits)
+{
     NODRIK_CHECK_THREAD(m_threadChecker);
-    if (!Launch())
-        return 1;
+    if (!Launch()) return 1;
     Director& director = Director::GetInstance();
     const auto start = std::chrono::steady_clock::now();
     auto next = start;
@@ -98,7 +97,7 @@ int Application::Run(const FrameLoopLimits& limits) {
             std::chrono::duration<double>(director.GetAnimationInterval()));
         auto now = std::chrono::steady_clock::now();
         if (next < now)
-            next = now;  // a slow frame does not make the next ones rush
+            next = now; // a slow frame does not make the next ones rush
         else
             std::this_thread::sleep_until(next);
     }

@@ -9,7 +9,8 @@ namespace Engine {
 
 namespace {
 
-float Clamp(float volume) {
+float Clamp(float volume)
+{
     // NaN is no volume a device would keep: silence.
     if (!(volume >= 0.0f)) {
         return 0.0f;
@@ -17,25 +18,29 @@ float Clamp(float volume) {
     return std::min(volume, 1.0f);
 }
 
-std::string Number(float value) {
+std::string Number(float value)
+{
     std::ostringstream out;
     out << value;
     return out.str();
 }
 
-}  // namespace
+} // namespace
 
-AudioPlayer& AudioPlayer::GetInstance() {
+AudioPlayer& AudioPlayer::GetInstance()
+{
     static AudioPlayer* instance = new AudioPlayer();
     return *instance;
 }
 
-std::string AudioPlayer::Resolve(const std::string& path) {
+std::string AudioPlayer::Resolve(const std::string& path)
+{
     FileUtils& files = FileUtils::GetInstance();
     return files.IsFileExist(path) ? files.FullPathForFilename(path) : std::string();
 }
 
-void AudioPlayer::PreloadBackgroundMusic(const std::string& path) {
+void AudioPlayer::PreloadBackgroundMusic(const std::string& path)
+{
     NODRIK_CHECK_THREAD(m_threadChecker);
     Record("PreloadBackgroundMusic " + path);
     if (Resolve(path).empty()) {
@@ -49,7 +54,8 @@ void AudioPlayer::PreloadBackgroundMusic(const std::string& path) {
     m_musicLoaded = true;
 }
 
-void AudioPlayer::PlayBackgroundMusic(const std::string& path, bool loop) {
+void AudioPlayer::PlayBackgroundMusic(const std::string& path, bool loop)
+{
     NODRIK_CHECK_THREAD(m_threadChecker);
     Record("PlayBackgroundMusic " + path + (loop ? " loop" : ""));
     m_musicPlaying = false;
@@ -65,7 +71,8 @@ void AudioPlayer::PlayBackgroundMusic(const std::string& path, bool loop) {
     m_musicLoop = loop;
 }
 
-void AudioPlayer::StopBackgroundMusic(bool releaseData) {
+void AudioPlayer::StopBackgroundMusic(bool releaseData)
+{
     NODRIK_CHECK_THREAD(m_threadChecker);
     Record(std::string("StopBackgroundMusic") + (releaseData ? " release" : ""));
     m_musicPlaying = false;
@@ -76,7 +83,8 @@ void AudioPlayer::StopBackgroundMusic(bool releaseData) {
     }
 }
 
-void AudioPlayer::PauseBackgroundMusic() {
+void AudioPlayer::PauseBackgroundMusic()
+{
     NODRIK_CHECK_THREAD(m_threadChecker);
     Record("PauseBackgroundMusic");
     if (m_musicPlaying) {
@@ -85,7 +93,8 @@ void AudioPlayer::PauseBackgroundMusic() {
     }
 }
 
-void AudioPlayer::ResumeBackgroundMusic() {
+void AudioPlayer::ResumeBackgroundMusic()
+{
     NODRIK_CHECK_THREAD(m_threadChecker);
     Record("ResumeBackgroundMusic");
     if (m_musicPaused) {
@@ -94,7 +103,8 @@ void AudioPlayer::ResumeBackgroundMusic() {
     }
 }
 
-void AudioPlayer::RewindBackgroundMusic() {
+void AudioPlayer::RewindBackgroundMusic()
+{
     NODRIK_CHECK_THREAD(m_threadChecker);
     Record("RewindBackgroundMusic");
     if (m_musicLoaded) {
@@ -103,43 +113,49 @@ void AudioPlayer::RewindBackgroundMusic() {
     }
 }
 
-bool AudioPlayer::WillPlayBackgroundMusic() const {
+bool AudioPlayer::WillPlayBackgroundMusic() const
+{
     return m_musicLoaded;
 }
 
-bool AudioPlayer::IsBackgroundMusicPlaying() const {
+bool AudioPlayer::IsBackgroundMusicPlaying() const
+{
     return m_musicPlaying;
 }
 
-void AudioPlayer::SetBackgroundMusicVolume(float volume) {
+void AudioPlayer::SetBackgroundMusicVolume(float volume)
+{
     NODRIK_CHECK_THREAD(m_threadChecker);
     m_musicVolume = Clamp(volume);
     Record("SetBackgroundMusicVolume " + Number(m_musicVolume));
 }
 
-void AudioPlayer::SetEffectsVolume(float volume) {
+void AudioPlayer::SetEffectsVolume(float volume)
+{
     NODRIK_CHECK_THREAD(m_threadChecker);
     m_effectsVolume = Clamp(volume);
     Record("SetEffectsVolume " + Number(m_effectsVolume));
 }
 
-unsigned AudioPlayer::PlayEffect(const std::string& path, bool loop, float pitch, float pan, float gain) {
+unsigned AudioPlayer::PlayEffect(const std::string& path, bool loop, float pitch, float pan, float gain)
+{
     NODRIK_CHECK_THREAD(m_threadChecker);
-    Record("PlayEffect " + path + (loop ? " loop" : "") + " pitch " + Number(pitch) + " pan " + Number(pan) +
-           " gain " + Number(gain));
+    Record("PlayEffect " + path + (loop ? " loop" : "") + " pitch " + Number(pitch) + " pan " + Number(pan) + " gain " +
+           Number(gain));
     if (Resolve(path).empty()) {
         return 0;
     }
     m_loadedEffects.insert(path);
     const unsigned id = m_nextEffectId++;
     if (m_nextEffectId == 0) {
-        m_nextEffectId = 1;  // 0 means "nothing played"
+        m_nextEffectId = 1; // 0 means "nothing played"
     }
     m_effects[id] = Effect{path, loop, EffectState::Playing};
     return id;
 }
 
-void AudioPlayer::PauseEffect(unsigned id) {
+void AudioPlayer::PauseEffect(unsigned id)
+{
     NODRIK_CHECK_THREAD(m_threadChecker);
     Record("PauseEffect " + std::to_string(id));
     auto found = m_effects.find(id);
@@ -148,7 +164,8 @@ void AudioPlayer::PauseEffect(unsigned id) {
     }
 }
 
-void AudioPlayer::PauseAllEffects() {
+void AudioPlayer::PauseAllEffects()
+{
     NODRIK_CHECK_THREAD(m_threadChecker);
     Record("PauseAllEffects");
     for (auto& entry : m_effects) {
@@ -156,7 +173,8 @@ void AudioPlayer::PauseAllEffects() {
     }
 }
 
-void AudioPlayer::ResumeEffect(unsigned id) {
+void AudioPlayer::ResumeEffect(unsigned id)
+{
     NODRIK_CHECK_THREAD(m_threadChecker);
     Record("ResumeEffect " + std::to_string(id));
     auto found = m_effects.find(id);
@@ -165,7 +183,8 @@ void AudioPlayer::ResumeEffect(unsigned id) {
     }
 }
 
-void AudioPlayer::ResumeAllEffects() {
+void AudioPlayer::ResumeAllEffects()
+{
     NODRIK_CHECK_THREAD(m_threadChecker);
     Record("ResumeAllEffects");
     for (auto& entry : m_effects) {
@@ -173,19 +192,22 @@ void AudioPlayer::ResumeAllEffects() {
     }
 }
 
-void AudioPlayer::StopEffect(unsigned id) {
+void AudioPlayer::StopEffect(unsigned id)
+{
     NODRIK_CHECK_THREAD(m_threadChecker);
     Record("StopEffect " + std::to_string(id));
     m_effects.erase(id);
 }
 
-void AudioPlayer::StopAllEffects() {
+void AudioPlayer::StopAllEffects()
+{
     NODRIK_CHECK_THREAD(m_threadChecker);
     Record("StopAllEffects");
     m_effects.clear();
 }
 
-void AudioPlayer::PreloadEffect(const std::string& path) {
+void AudioPlayer::PreloadEffect(const std::string& path)
+{
     NODRIK_CHECK_THREAD(m_threadChecker);
     Record("PreloadEffect " + path);
     if (!Resolve(path).empty()) {
@@ -193,7 +215,8 @@ void AudioPlayer::PreloadEffect(const std::string& path) {
     }
 }
 
-void AudioPlayer::UnloadEffect(const std::string& path) {
+void AudioPlayer::UnloadEffect(const std::string& path)
+{
     NODRIK_CHECK_THREAD(m_threadChecker);
     Record("UnloadEffect " + path);
     for (auto it = m_effects.begin(); it != m_effects.end();) {
@@ -202,7 +225,8 @@ void AudioPlayer::UnloadEffect(const std::string& path) {
     m_loadedEffects.erase(path);
 }
 
-void AudioPlayer::End() {
+void AudioPlayer::End()
+{
     NODRIK_CHECK_THREAD(m_threadChecker);
     Record("End");
     m_musicPath.clear();
@@ -212,11 +236,13 @@ void AudioPlayer::End() {
     m_loadedEffects.clear();
 }
 
-bool AudioPlayer::IsEffectLoaded(const std::string& path) const {
+bool AudioPlayer::IsEffectLoaded(const std::string& path) const
+{
     return m_loadedEffects.count(path) != 0;
 }
 
-std::map<unsigned, AudioPlayer::EffectState> AudioPlayer::GetEffectStates() const {
+std::map<unsigned, AudioPlayer::EffectState> AudioPlayer::GetEffectStates() const
+{
     std::map<unsigned, EffectState> states;
     for (const auto& entry : m_effects) {
         states[entry.first] = entry.second.state;
@@ -224,17 +250,19 @@ std::map<unsigned, AudioPlayer::EffectState> AudioPlayer::GetEffectStates() cons
     return states;
 }
 
-const std::string& AudioPlayer::GetEffectPath(unsigned id) const {
+const std::string& AudioPlayer::GetEffectPath(unsigned id) const
+{
     static const std::string kNone;
     auto found = m_effects.find(id);
     return found == m_effects.end() ? kNone : found->second.path;
 }
 
-void AudioPlayer::Reset() {
+void AudioPlayer::Reset()
+{
     End();
     m_nextEffectId = 1;
     m_calls.clear();
     m_threadChecker.Detach();
 }
 
-}  // namespace Engine
+} // namespace Engine

@@ -6,14 +6,15 @@ namespace Engine {
 namespace {
 
 constexpr std::string_view kMark = "\x1bLJ";
-constexpr unsigned char kDumpVersion = 2;  // LuaJIT 2.1
+constexpr unsigned char kDumpVersion = 2; // LuaJIT 2.1
 enum DumpFlag : std::uint32_t { BIG_ENDIAN_DUMP = 1, STRIPPED = 2, USES_FFI = 4, TWO_SLOT_FRAMES = 8 };
 constexpr std::uint32_t kKnownFlags = BIG_ENDIAN_DUMP | STRIPPED | USES_FFI | TWO_SLOT_FRAMES;
 constexpr std::size_t kMaxNameLength = 4096;
 
 // An unsigned LEB128 number of at most 32 bits; no value when it runs past
 // the end or over 32 bits.
-std::optional<std::uint32_t> ReadNumber(std::string_view data, std::size_t& at) {
+std::optional<std::uint32_t> ReadNumber(std::string_view data, std::size_t& at)
+{
     std::uint64_t value = 0;
     for (int shift = 0; shift < 35; shift += 7) {
         if (at >= data.size()) return std::nullopt;
@@ -27,13 +28,15 @@ std::optional<std::uint32_t> ReadNumber(std::string_view data, std::size_t& at) 
     return std::nullopt;
 }
 
-}  // namespace
+} // namespace
 
-bool IsCompiledChunk(std::string_view chunk) {
+bool IsCompiledChunk(std::string_view chunk)
+{
     return !chunk.empty() && chunk[0] == kMark[0];
 }
 
-std::optional<std::string> CheckCompiledChunk(std::string_view chunk) {
+std::optional<std::string> CheckCompiledChunk(std::string_view chunk)
+{
     if (chunk.size() < kMark.size() + 2 || chunk.substr(0, kMark.size()) != kMark)
         return std::string("compiled chunk without the LuaJIT mark");
     if (static_cast<unsigned char>(chunk[kMark.size()]) != kDumpVersion)
@@ -50,4 +53,4 @@ std::optional<std::string> CheckCompiledChunk(std::string_view chunk) {
     return std::nullopt;
 }
 
-}  // namespace Engine
+} // namespace Engine

@@ -4,18 +4,21 @@
 
 namespace Engine {
 
-void CurlWorker::GlobalInit() {
+void CurlWorker::GlobalInit()
+{
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-CurlWorker::CurlWorker() {
+CurlWorker::CurlWorker()
+{
     GlobalInit();
     m_multi = curl_multi_init();
     m_thread = std::thread([this] { Run(); });
 }
 
-CurlWorker::~CurlWorker() {
+CurlWorker::~CurlWorker()
+{
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stopping = true;
@@ -31,7 +34,8 @@ CurlWorker::~CurlWorker() {
     curl_multi_cleanup(m_multi);
 }
 
-void CurlWorker::Add(CURL* easy, Completion completion) {
+void CurlWorker::Add(CURL* easy, Completion completion)
+{
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_incoming.emplace_back(easy, std::move(completion));
@@ -40,12 +44,14 @@ void CurlWorker::Add(CURL* easy, Completion completion) {
     curl_multi_wakeup(m_multi);
 }
 
-size_t CurlWorker::GetActiveCount() const {
+size_t CurlWorker::GetActiveCount() const
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_incoming.size() + m_running.size();
 }
 
-void CurlWorker::Run() {
+void CurlWorker::Run()
+{
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(m_mutex);
@@ -82,4 +88,4 @@ void CurlWorker::Run() {
     }
 }
 
-}  // namespace Engine
+} // namespace Engine

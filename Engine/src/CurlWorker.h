@@ -51,4 +51,4 @@ private:
     std::thread m_thread;
 };
 
-}  // namespace Engine
+} // namespace Engine

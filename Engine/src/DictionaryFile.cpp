@@ -13,7 +13,8 @@ namespace {
 
 Value ReadValue(const tinyxml2::XMLElement* element, int depth);
 
-ValueMap ReadDict(const tinyxml2::XMLElement* dict, int depth) {
+ValueMap ReadDict(const tinyxml2::XMLElement* dict, int depth)
+{
     ValueMap map;
     if (depth > DICTIONARY_MAX_DEPTH) {
         return map;
@@ -24,7 +25,7 @@ ValueMap ReadDict(const tinyxml2::XMLElement* dict, int depth) {
         }
         const tinyxml2::XMLElement* value = key->NextSiblingElement();
         if (!value || std::strcmp(value->Name(), "key") == 0) {
-            continue;  // a key without its value
+            continue; // a key without its value
         }
         const char* name = key->GetText();
         map[name ? name : ""] = ReadValue(value, depth + 1);
@@ -33,24 +34,24 @@ ValueMap ReadDict(const tinyxml2::XMLElement* dict, int depth) {
     return map;
 }
 
-ValueVector ReadArray(const tinyxml2::XMLElement* array, int depth) {
+ValueVector ReadArray(const tinyxml2::XMLElement* array, int depth)
+{
     ValueVector vector;
     if (depth > DICTIONARY_MAX_DEPTH) {
         return vector;
     }
-    for (const tinyxml2::XMLElement* item = array->FirstChildElement(); item;
-         item = item->NextSiblingElement()) {
+    for (const tinyxml2::XMLElement* item = array->FirstChildElement(); item; item = item->NextSiblingElement()) {
         vector.push_back(ReadValue(item, depth + 1));
     }
     return vector;
 }
 
-Value ReadValue(const tinyxml2::XMLElement* element, int depth) {
+Value ReadValue(const tinyxml2::XMLElement* element, int depth)
+{
     const char* name = element->Name();
     const char* text = element->GetText();
     const std::string content = text ? text : "";
-    if (std::strcmp(name, "string") == 0 || std::strcmp(name, "date") == 0 ||
-        std::strcmp(name, "data") == 0) {
+    if (std::strcmp(name, "string") == 0 || std::strcmp(name, "date") == 0 || std::strcmp(name, "data") == 0) {
         return Value(content);
     }
     if (std::strcmp(name, "integer") == 0) {
@@ -74,9 +75,10 @@ Value ReadValue(const tinyxml2::XMLElement* element, int depth) {
     return Value();
 }
 
-}  // namespace
+} // namespace
 
-ValueMap ReadDictionaryData(const char* data, std::size_t size) {
+ValueMap ReadDictionaryData(const char* data, std::size_t size)
+{
     if (!data || size == 0) {
         return ValueMap();
     }
@@ -89,14 +91,14 @@ ValueMap ReadDictionaryData(const char* data, std::size_t size) {
         return ValueMap();
     }
     // The top dictionary sits inside <plist>; a bare <dict> is read too.
-    const tinyxml2::XMLElement* dict =
-        std::strcmp(root->Name(), "dict") == 0 ? root : root->FirstChildElement("dict");
+    const tinyxml2::XMLElement* dict = std::strcmp(root->Name(), "dict") == 0 ? root : root->FirstChildElement("dict");
     return dict ? ReadDict(dict, 0) : ValueMap();
 }
 
-ValueMap ReadDictionaryFile(const std::string& path) {
+ValueMap ReadDictionaryFile(const std::string& path)
+{
     std::optional<std::string> text = FileUtils::GetInstance().ReadText(path);
     return text ? ReadDictionaryData(text->data(), text->size()) : ValueMap();
 }
 
-}  // namespace Engine
+} // namespace Engine

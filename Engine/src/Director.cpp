@@ -28,8 +28,7 @@ void Director::SetView(std::shared_ptr<View> view)
 void Director::SetAnimationInterval(double seconds)
 {
     // Zero or less would make the host loop spin without sleeping.
-    if (seconds > 0)
-        m_animationInterval = seconds;
+    if (seconds > 0) m_animationInterval = seconds;
 }
 
 void Director::StopAnimation()
@@ -54,11 +53,9 @@ void Director::RunWithScene(Scene* scene)
 void Director::ReplaceScene(Scene* scene)
 {
     NODRIK_CHECK_THREAD(m_threadChecker);
-    if (!scene || scene == m_nextScene)
-        return;
+    if (!scene || scene == m_nextScene) return;
     scene->Retain();
-    if (m_nextScene)
-        m_nextScene->Release();
+    if (m_nextScene) m_nextScene->Release();
     m_nextScene = scene;
 }
 
@@ -71,34 +68,28 @@ void Director::SwitchToNextScene()
         return;
     }
     Scene* previous = m_runningScene;
-    if (previous)
-        previous->OnExit();
+    if (previous) previous->OnExit();
     m_runningScene = next;
-    if (previous)
-        previous->Release();
+    if (previous) previous->Release();
     next->OnEnter();
 }
 
 void Director::StepFrame(float dt)
 {
     NODRIK_CHECK_THREAD(m_threadChecker);
-    if (!m_animating)
-        return;
+    if (!m_animating) return;
     ++m_frameCount;
     m_scheduler.Update(dt);
-    if (m_nextScene)
-        SwitchToNextScene();
+    if (m_nextScene) SwitchToNextScene();
     ReleasePool::GetInstance().Clear();
 }
 
 void Director::MainLoop()
 {
-    if (!m_animating)
-        return;
+    if (!m_animating) return;
     auto now = std::chrono::steady_clock::now();
     float dt = static_cast<float>(m_animationInterval);
-    if (m_haveLastFrame)
-        dt = std::chrono::duration<float>(now - m_lastFrame).count();
+    if (m_haveLastFrame) dt = std::chrono::duration<float>(now - m_lastFrame).count();
     m_lastFrame = now;
     m_haveLastFrame = true;
     StepFrame(dt);

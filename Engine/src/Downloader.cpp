@@ -27,7 +27,8 @@ struct FileTransfer {
     Clock::time_point lastPost{};
     std::function<void(std::int64_t, std::int64_t, std::int64_t)> progress;
 
-    ~FileTransfer() {
+    ~FileTransfer()
+    {
         // Aborted (downloader gone): never leave the partial file behind.
         if (file != nullptr) {
             std::fclose(file);
@@ -36,12 +37,14 @@ struct FileTransfer {
     }
 };
 
-size_t OnFileBody(char* data, size_t size, size_t count, void* user) {
+size_t OnFileBody(char* data, size_t size, size_t count, void* user)
+{
     FileTransfer* transfer = static_cast<FileTransfer*>(user);
     return std::fwrite(data, 1, size * count, transfer->file);
 }
 
-int OnFileProgress(void* user, curl_off_t expected, curl_off_t received, curl_off_t, curl_off_t) {
+int OnFileProgress(void* user, curl_off_t expected, curl_off_t received, curl_off_t, curl_off_t)
+{
     FileTransfer* transfer = static_cast<FileTransfer*>(user);
     const Clock::time_point now = Clock::now();
     // One report per 20 ms at most, so a fast transfer does not flood the
@@ -54,7 +57,7 @@ int OnFileProgress(void* user, curl_off_t expected, curl_off_t received, curl_of
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 struct Downloader::Impl : std::enable_shared_from_this<Downloader::Impl> {
     Downloader* owner = nullptr;
@@ -71,7 +74,8 @@ struct Downloader::Impl : std::enable_shared_from_this<Downloader::Impl> {
 
     void StartWaiting();
     void Start(const std::shared_ptr<DownloadTask>& task);
-    void Post(std::function<void(Impl&)> function) {
+    void Post(std::function<void(Impl&)> function)
+    {
         std::weak_ptr<Impl> weak = weak_from_this();
         Director::GetInstance().GetScheduler().PerformFunctionInMainThread([weak, function] {
             if (std::shared_ptr<Impl> impl = weak.lock()) {
@@ -82,7 +86,8 @@ struct Downloader::Impl : std::enable_shared_from_this<Downloader::Impl> {
     void Finish(const std::shared_ptr<DownloadTask>& task, const Outcome& outcome);
 };
 
-void Downloader::Impl::StartWaiting() {
+void Downloader::Impl::StartWaiting()
+{
     const int limit = std::max(3, hints.countOfMaxProcessingTasks);
     while (running < limit && !waiting.empty()) {
         std::shared_ptr<DownloadTask> task = waiting.front();
@@ -91,7 +96,8 @@ void Downloader::Impl::StartWaiting() {
     }
 }
 
-void Downloader::Impl::Start(const std::shared_ptr<DownloadTask>& task) {
+void Downloader::Impl::Start(const std::shared_ptr<DownloadTask>& task)
+{
     ++running;
     if (!HttpClient::IsFetchableUrl(task->requestURL)) {
         Post([task](Impl& impl) {
@@ -153,8 +159,7 @@ void Downloader::Impl::Start(const std::shared_ptr<DownloadTask>& task) {
                        transfer->error[0] != '\0' ? transfer->error : curl_easy_strerror(result)};
         } else if (status < 200 || status >= 300) {
             outcome = {ERROR_HTTP_STATUS, static_cast<int>(status), "HTTP status " + std::to_string(status)};
-        } else if (!closed ||
-                   std::rename(transfer->tempPath.c_str(), transfer->task->storagePath.c_str()) != 0) {
+        } else if (!closed || std::rename(transfer->tempPath.c_str(), transfer->task->storagePath.c_str()) != 0) {
             outcome = {ERROR_FILE, errno, "cannot store " + transfer->task->storagePath};
         }
         if (outcome.errorCode != 0) std::remove(transfer->tempPath.c_str());
@@ -163,7 +168,8 @@ void Downloader::Impl::Start(const std::shared_ptr<DownloadTask>& task) {
     });
 }
 
-void Downloader::Impl::Finish(const std::shared_ptr<DownloadTask>& task, const Outcome& outcome) {
+void Downloader::Impl::Finish(const std::shared_ptr<DownloadTask>& task, const Outcome& outcome)
+{
     --running;
     StartWaiting();
     // Copies: the callback may destroy the downloader that holds them.
@@ -178,13 +184,15 @@ void Downloader::Impl::Finish(const std::shared_ptr<DownloadTask>& task, const O
 
 Downloader::Downloader() : Downloader(DownloaderHints()) {}
 
-Downloader::Downloader(const DownloaderHints& hints) : m_impl(std::make_shared<Impl>()) {
+Downloader::Downloader(const DownloaderHints& hints) : m_impl(std::make_shared<Impl>())
+{
     CurlWorker::GlobalInit();
     m_impl->owner = this;
     m_impl->hints = hints;
 }
 
-Downloader::~Downloader() {
+Downloader::~Downloader()
+{
     m_impl->owner = nullptr;
     m_impl->waiting.clear();
     // Joins the transfer thread; aborted transfers remove their partial files.
@@ -194,7 +202,8 @@ Downloader::~Downloader() {
 
 std::shared_ptr<const DownloadTask> Downloader::CreateDownloadFileTask(const std::string& url,
                                                                        const std::string& storagePath,
-                                                                       const std::string& identifier) {
+                                                                       const std::string& identifier)
+{
     NODRIK_CHECK_THREAD(m_threadChecker);
     auto task = std::make_shared<DownloadTask>(DownloadTask{identifier, url, storagePath});
     m_impl->waiting.push_back(task);
@@ -202,4 +211,4 @@ std::shared_ptr<const DownloadTask> Downloader::CreateDownloadFileTask(const std
     return task;
 }
 
-}  // namespace Engine
+} // namespace Engine

@@ -15,25 +15,41 @@ void Count(EngineCaches::Kind kind)
 
 } // namespace
 
-void EngineCaches::DestroySkeletonDataManager() { Count(Kind::SkeletonData); }
-void EngineCaches::DestroySceneFileLoader() { Count(Kind::SceneFileLoader); }
-void EngineCaches::PurgeBitmapFonts() { Count(Kind::BitmapFonts); }
-void EngineCaches::PurgeFontAtlases() { Count(Kind::FontAtlases); }
-void EngineCaches::RemoveUnusedSpriteFrames() { Count(Kind::SpriteFrames); }
-void EngineCaches::RemoveUnusedTextures() { Count(Kind::Textures); }
+void EngineCaches::DestroySkeletonDataManager()
+{
+    Count(Kind::SkeletonData);
+}
+void EngineCaches::DestroySceneFileLoader()
+{
+    Count(Kind::SceneFileLoader);
+}
+void EngineCaches::PurgeBitmapFonts()
+{
+    Count(Kind::BitmapFonts);
+}
+void EngineCaches::PurgeFontAtlases()
+{
+    Count(Kind::FontAtlases);
+}
+void EngineCaches::RemoveUnusedSpriteFrames()
+{
+    Count(Kind::SpriteFrames);
+}
+void EngineCaches::RemoveUnusedTextures()
+{
+    Count(Kind::Textures);
+}
 
 unsigned EngineCaches::GetPurgeCount(Kind kind)
 {
     int index = static_cast<int>(kind);
-    if (index < 0 || index >= KIND_COUNT)
-        return 0;
+    if (index < 0 || index >= KIND_COUNT) return 0;
     return g_counts[index].load(std::memory_order_relaxed);
 }
 
 void EngineCaches::ResetPurgeCounts()
 {
-    for (auto& count : g_counts)
-        count.store(0, std::memory_order_relaxed);
+    for (auto& count : g_counts) count.store(0, std::memory_order_relaxed);
 }
 
 } // namespace Engine

@@ -33,11 +33,9 @@ EventDispatcher::~EventDispatcher()
 bool EventDispatcher::Register(EventListener* listener, int fixedPriority, Node* node)
 {
     NODRIK_CHECK_THREAD(m_threadChecker);
-    if (!listener || listener->m_registered)
-        return false;
+    if (!listener || listener->m_registered) return false;
     listener->Retain();
-    if (node)
-        node->Retain();
+    if (node) node->Retain();
     listener->m_registered = true;
     m_entries.push_back(Entry{listener, fixedPriority, node, m_nextOrder++});
     return true;
@@ -45,15 +43,13 @@ bool EventDispatcher::Register(EventListener* listener, int fixedPriority, Node*
 
 bool EventDispatcher::AddListenerWithFixedPriority(EventListener* listener, int fixedPriority)
 {
-    if (fixedPriority == 0)
-        return false;
+    if (fixedPriority == 0) return false;
     return Register(listener, fixedPriority, nullptr);
 }
 
 bool EventDispatcher::AddListenerWithSceneGraphPriority(EventListener* listener, Node* node)
 {
-    if (!node)
-        return false;
+    if (!node) return false;
     return Register(listener, 0, node);
 }
 
@@ -73,8 +69,7 @@ void EventDispatcher::Unregister(std::size_t index)
     // A dispatch in progress holds its own references, so the objects stay
     // valid until it is done with them.
     entry.listener->Release();
-    if (entry.node)
-        entry.node->Release();
+    if (entry.node) entry.node->Release();
 }
 
 void EventDispatcher::RemoveListener(EventListener* listener)
@@ -100,14 +95,12 @@ void EventDispatcher::RemoveCustomListeners(const std::string& eventName)
 void EventDispatcher::RemoveListenersForNode(Node* node)
 {
     for (std::size_t i = m_entries.size(); i-- > 0;)
-        if (m_entries[i].node == node)
-            Unregister(i);
+        if (m_entries[i].node == node) Unregister(i);
 }
 
 void EventDispatcher::RemoveAllListeners()
 {
-    while (!m_entries.empty())
-        Unregister(m_entries.size() - 1);
+    while (!m_entries.empty()) Unregister(m_entries.size() - 1);
 }
 
 std::vector<EventDispatcher::Entry> EventDispatcher::OrderedFor(const Event& event) const
@@ -116,8 +109,7 @@ std::vector<EventDispatcher::Entry> EventDispatcher::OrderedFor(const Event& eve
     std::vector<Entry> sceneGraph;
     std::vector<Entry> fixedAfter;
     for (const Entry& entry : m_entries) {
-        if (!entry.listener->Accepts(event))
-            continue;
+        if (!entry.listener->Accepts(event)) continue;
         if (entry.fixedPriority < 0)
             fixedBefore.push_back(entry);
         else if (entry.fixedPriority > 0)
@@ -132,18 +124,15 @@ std::vector<EventDispatcher::Entry> EventDispatcher::OrderedFor(const Event& eve
     std::sort(fixedAfter.begin(), fixedAfter.end(), byPriority);
 
     std::vector<std::pair<std::vector<std::size_t>, Entry>> drawn;
-    for (const Entry& entry : sceneGraph)
-        drawn.emplace_back(DrawPath(entry.node), entry);
+    for (const Entry& entry : sceneGraph) drawn.emplace_back(DrawPath(entry.node), entry);
     // Top-most first; a node's own listeners in the order they were added.
     std::stable_sort(drawn.begin(), drawn.end(), [](const auto& a, const auto& b) {
-        if (a.first != b.first)
-            return a.first > b.first;
+        if (a.first != b.first) return a.first > b.first;
         return a.second.order < b.second.order;
     });
 
     std::vector<Entry> ordered = std::move(fixedBefore);
-    for (auto& d : drawn)
-        ordered.push_back(d.second);
+    for (auto& d : drawn) ordered.push_back(d.second);
     ordered.insert(ordered.end(), fixedAfter.begin(), fixedAfter.end());
     return ordered;
 }
@@ -162,8 +151,7 @@ void EventDispatcher::DispatchEvent(Event& event)
         {
             for (const Entry& entry : entries) {
                 entry.listener->Retain();
-                if (entry.node)
-                    entry.node->Retain();
+                if (entry.node) entry.node->Retain();
             }
             ++depth;
         }
@@ -172,19 +160,15 @@ void EventDispatcher::DispatchEvent(Event& event)
             --depth;
             for (const Entry& entry : entries) {
                 entry.listener->Release();
-                if (entry.node)
-                    entry.node->Release();
+                if (entry.node) entry.node->Release();
             }
         }
     } hold(ordered, m_dispatchDepth);
 
     for (const Entry& entry : ordered) {
-        if (event.IsStopped())
-            break;
-        if (!entry.listener->m_registered || !entry.listener->IsEnabled())
-            continue;
-        if (entry.node && !entry.node->IsRunning())
-            continue;
+        if (event.IsStopped()) break;
+        if (!entry.listener->m_registered || !entry.listener->IsEnabled()) continue;
+        if (entry.node && !entry.node->IsRunning()) continue;
         event.SetCurrentTarget(entry.node);
         entry.listener->Handle(event);
     }

@@ -22,8 +22,7 @@ bool EventListenerCustom::Accepts(const Event& event) const
 
 void EventListenerCustom::Handle(Event& event)
 {
-    if (m_callback)
-        m_callback(static_cast<EventCustom*>(&event));
+    if (m_callback) m_callback(static_cast<EventCustom*>(&event));
 }
 
 EventListenerKeyboard::EventListenerKeyboard() : EventListener(Event::Type::Keyboard) {}
@@ -46,8 +45,7 @@ void EventListenerKeyboard::Handle(Event& event)
     // Copied so that a handler that replaces itself (or drops the last
     // reference to the listener) does not destroy the function it runs in.
     Callback handler = key.IsPressed() ? OnKeyPressed : OnKeyReleased;
-    if (handler)
-        handler(key.GetKeyCode(), &event);
+    if (handler) handler(key.GetKeyCode(), &event);
 }
 
 } // namespace Engine

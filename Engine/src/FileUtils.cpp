@@ -15,8 +15,7 @@ namespace {
 
 std::string WithTrailingSlash(std::string path)
 {
-    if (!path.empty() && path.back() != '/')
-        path += '/';
+    if (!path.empty() && path.back() != '/') path += '/';
     return path;
 }
 
@@ -50,19 +49,15 @@ bool ExistsAtAll(const std::string& path)
 template <class Container>
 bool ReadWhole(const std::string& path, Container& out)
 {
-    if (path.empty() || !ExistsAsFile(path))
-        return false;
+    if (path.empty() || !ExistsAsFile(path)) return false;
     std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
+    if (!in) return false;
     in.seekg(0, std::ios::end);
     std::streamoff size = in.tellg();
-    if (size < 0)
-        return false;
+    if (size < 0) return false;
     in.seekg(0, std::ios::beg);
     out.resize(static_cast<std::size_t>(size));
-    if (size > 0 && !in.read(reinterpret_cast<char*>(&out[0]), size))
-        return false;
+    if (size > 0 && !in.read(reinterpret_cast<char*>(&out[0]), size)) return false;
     return true;
 }
 
@@ -109,8 +104,7 @@ void FileUtils::SetResourceRoot(const std::string& path)
     std::string root = WithTrailingSlash(path);
     // The list still naming the old root means nobody has changed it yet:
     // it follows the root.
-    if (m_searchPaths.size() == 1 && m_searchPaths.front() == m_resourceRoot)
-        m_searchPaths.front() = root;
+    if (m_searchPaths.size() == 1 && m_searchPaths.front() == m_resourceRoot) m_searchPaths.front() = root;
     m_resourceRoot = root;
     m_fullPathCache.clear();
     ++m_generation;
@@ -133,8 +127,7 @@ void FileUtils::SetSearchPaths(const std::vector<std::string>& paths)
     std::lock_guard<std::mutex> lock(m_mutex);
     std::vector<std::string> list;
     for (const std::string& path : paths) {
-        if (path.empty())
-            continue;
+        if (path.empty()) continue;
         list.push_back(WithTrailingSlash(IsAbsolutePath(path) ? path : m_resourceRoot + path));
     }
     m_searchPaths.swap(list);
@@ -144,8 +137,7 @@ void FileUtils::SetSearchPaths(const std::vector<std::string>& paths)
 
 void FileUtils::AddSearchPath(const std::string& path, bool front)
 {
-    if (path.empty())
-        return;
+    if (path.empty()) return;
     std::lock_guard<std::mutex> lock(m_mutex);
     std::string full = WithTrailingSlash(IsAbsolutePath(path) ? path : m_resourceRoot + path);
     if (front)
@@ -169,8 +161,7 @@ std::string FileUtils::SearchFor(const std::string& name) const
         std::lock_guard<std::mutex> lock(m_mutex);
         auto cached = m_fullPathCache.find(name);
         if (cached != m_fullPathCache.end()) {
-            if (ExistsAtAll(cached->second))
-                return cached->second;
+            if (ExistsAtAll(cached->second)) return cached->second;
             m_fullPathCache.erase(cached);
         }
         searchPaths = m_searchPaths;
@@ -182,8 +173,7 @@ std::string FileUtils::SearchFor(const std::string& name) const
         std::string candidate = folder + name;
         if (ExistsAtAll(candidate)) {
             std::lock_guard<std::mutex> lock(m_mutex);
-            if (generation == m_generation)
-                m_fullPathCache[name] = candidate;
+            if (generation == m_generation) m_fullPathCache[name] = candidate;
             return candidate;
         }
     }
@@ -192,10 +182,8 @@ std::string FileUtils::SearchFor(const std::string& name) const
 
 std::string FileUtils::FullPathForFilename(const std::string& name) const
 {
-    if (name.empty())
-        return std::string();
-    if (IsAbsolutePath(name))
-        return name;
+    if (name.empty()) return std::string();
+    if (IsAbsolutePath(name)) return name;
     return SearchFor(name);
 }
 
@@ -214,16 +202,14 @@ bool FileUtils::IsDirectoryExist(const std::string& name) const
 std::optional<std::string> FileUtils::ReadText(const std::string& name) const
 {
     std::string text;
-    if (!ReadWhole(FullPathForFilename(name), text))
-        return std::nullopt;
+    if (!ReadWhole(FullPathForFilename(name), text)) return std::nullopt;
     return text;
 }
 
 std::optional<std::vector<std::uint8_t>> FileUtils::ReadBytes(const std::string& name) const
 {
     std::vector<std::uint8_t> bytes;
-    if (!ReadWhole(FullPathForFilename(name), bytes))
-        return std::nullopt;
+    if (!ReadWhole(FullPathForFilename(name), bytes)) return std::nullopt;
     return bytes;
 }
 
@@ -231,27 +217,22 @@ bool FileUtils::ReadPieces(const std::string& name, std::size_t pieceSize,
                            const std::function<void(const void* data, std::size_t size)>& consume) const
 {
     std::string path = FullPathForFilename(name);
-    if (path.empty() || pieceSize == 0 || !ExistsAsFile(path))
-        return false;
+    if (path.empty() || pieceSize == 0 || !ExistsAsFile(path)) return false;
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!file)
-        return false;
+    if (!file) return false;
     // Pieces this large go to the kernel directly, past the stream's own buffer.
     std::setvbuf(file.get(), nullptr, _IONBF, 0);
     std::vector<unsigned char> piece(pieceSize);
     for (;;) {
         std::size_t got = std::fread(piece.data(), 1, piece.size(), file.get());
-        if (got > 0)
-            consume(piece.data(), got);
-        if (got < piece.size())
-            return std::ferror(file.get()) == 0;
+        if (got > 0) consume(piece.data(), got);
+        if (got < piece.size()) return std::ferror(file.get()) == 0;
     }
 }
 
 std::string FileUtils::ResolveForWrite(const std::string& path) const
 {
-    if (path.empty() || IsAbsolutePath(path))
-        return path;
+    if (path.empty() || IsAbsolutePath(path)) return path;
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_writablePath + path;
 }
@@ -266,15 +247,12 @@ void FileUtils::InvalidateCache()
 bool FileUtils::WriteBytes(const std::string& path, const void* data, std::size_t size)
 {
     std::string full = ResolveForWrite(path);
-    if (full.empty() || (size > 0 && !data))
-        return false;
+    if (full.empty() || (size > 0 && !data)) return false;
     bool written;
     {
         std::ofstream out(full, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        if (size > 0)
-            out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+        if (!out) return false;
+        if (size > 0) out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
         out.flush();
         written = static_cast<bool>(out);
     }
@@ -290,8 +268,7 @@ bool FileUtils::WriteText(const std::string& path, const std::string& text)
 bool FileUtils::CreateDirectory(const std::string& path)
 {
     std::string full = ResolveForWrite(path);
-    if (full.empty())
-        return false;
+    if (full.empty()) return false;
     std::error_code error;
     fs::create_directories(full, error);
     InvalidateCache();
@@ -301,8 +278,7 @@ bool FileUtils::CreateDirectory(const std::string& path)
 bool FileUtils::RemoveDirectory(const std::string& path)
 {
     std::string full = ResolveForWrite(path);
-    if (full.empty() || !ExistsAsDirectory(full))
-        return false;
+    if (full.empty() || !ExistsAsDirectory(full)) return false;
     std::error_code error;
     fs::remove_all(full, error);
     InvalidateCache();
@@ -312,8 +288,7 @@ bool FileUtils::RemoveDirectory(const std::string& path)
 bool FileUtils::RemoveFile(const std::string& path)
 {
     std::string full = ResolveForWrite(path);
-    if (full.empty() || ExistsAsDirectory(full))
-        return false;
+    if (full.empty() || ExistsAsDirectory(full)) return false;
     std::error_code error;
     bool removed = fs::remove(full, error);
     InvalidateCache();

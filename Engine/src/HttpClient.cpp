@@ -10,7 +10,8 @@
 namespace Engine {
 namespace {
 
-std::unique_ptr<HttpClient>& Instance() {
+std::unique_ptr<HttpClient>& Instance()
+{
     static std::unique_ptr<HttpClient> instance;
     return instance;
 }
@@ -23,56 +24,65 @@ struct Transfer {
     ~Transfer() { curl_slist_free_all(headers); }
 };
 
-size_t OnBody(char* data, size_t size, size_t count, void* user) {
+size_t OnBody(char* data, size_t size, size_t count, void* user)
+{
     std::vector<char>& body = static_cast<Transfer*>(user)->response->ResponseData();
     body.insert(body.end(), data, data + size * count);
     return size * count;
 }
 
-size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+size_t OnHeader(char* data, size_t size, size_t count, void* user)
+{
     std::vector<char>& header = static_cast<Transfer*>(user)->response->ResponseHeader();
     header.insert(header.end(), data, data + size * count);
     return size * count;
 }
 
-int OnProgress(void* user, curl_off_t expected, curl_off_t received, curl_off_t, curl_off_t) {
+int OnProgress(void* user, curl_off_t expected, curl_off_t received, curl_off_t, curl_off_t)
+{
     static_cast<Transfer*>(user)->response->GetHttpRequest()->SetByteCounts(static_cast<double>(expected),
                                                                             static_cast<double>(received));
     return 0;
 }
 
-bool HasLineBreak(const std::string& text) {
+bool HasLineBreak(const std::string& text)
+{
     return text.find_first_of("\r\n") != std::string::npos || text.find('\0') != std::string::npos;
 }
 
-}  // namespace
+} // namespace
 
 struct HttpClient::Alive {
     HttpClient* client;
 };
 
-HttpClient* HttpClient::GetInstance() {
+HttpClient* HttpClient::GetInstance()
+{
     std::unique_ptr<HttpClient>& instance = Instance();
     if (!instance) instance = std::make_unique<HttpClient>();
     return instance.get();
 }
 
-bool HttpClient::HasInstance() {
+bool HttpClient::HasInstance()
+{
     return Instance() != nullptr;
 }
 
-void HttpClient::DestroyInstance() {
+void HttpClient::DestroyInstance()
+{
     Instance().reset();
 }
 
 HttpClient::HttpClient() : m_alive(std::make_shared<Alive>(Alive{this})) {}
 
-HttpClient::~HttpClient() {
-    m_alive.reset();  // completions already queued for the main thread see this
+HttpClient::~HttpClient()
+{
+    m_alive.reset(); // completions already queued for the main thread see this
     m_worker.reset();
 }
 
-bool HttpClient::IsFetchableUrl(const std::string& url) {
+bool HttpClient::IsFetchableUrl(const std::string& url)
+{
     auto startsWith = [&url](const char* scheme) {
         const std::string prefix(scheme);
         if (url.size() < prefix.size()) return false;
@@ -82,7 +92,8 @@ bool HttpClient::IsFetchableUrl(const std::string& url) {
     return startsWith("http://") || startsWith("https://");
 }
 
-void HttpClient::Send(const std::shared_ptr<HttpRequest>& request) {
+void HttpClient::Send(const std::shared_ptr<HttpRequest>& request)
+{
     NODRIK_CHECK_THREAD(m_threadChecker);
     if (!request) return;
     auto transfer = std::make_shared<Transfer>();
@@ -137,23 +148,23 @@ void HttpClient::Send(const std::shared_ptr<HttpRequest>& request) {
 
     const std::vector<char>& data = request->GetRequestData();
     switch (request->GetRequestType()) {
-        case HttpRequest::Type::POST:
-            curl_easy_setopt(easy, CURLOPT_POST, 1L);
+    case HttpRequest::Type::POST:
+        curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(data.size()));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, data.data());
+        break;
+    case HttpRequest::Type::PUT:
+    case HttpRequest::Type::DELETE:
+        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST,
+                         request->GetRequestType() == HttpRequest::Type::PUT ? "PUT" : "DELETE");
+        if (!data.empty()) {
             curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(data.size()));
             curl_easy_setopt(easy, CURLOPT_POSTFIELDS, data.data());
-            break;
-        case HttpRequest::Type::PUT:
-        case HttpRequest::Type::DELETE:
-            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST,
-                             request->GetRequestType() == HttpRequest::Type::PUT ? "PUT" : "DELETE");
-            if (!data.empty()) {
-                curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(data.size()));
-                curl_easy_setopt(easy, CURLOPT_POSTFIELDS, data.data());
-            }
-            break;
-        default:
-            curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
-            break;
+        }
+        break;
+    default:
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        break;
     }
 
     if (!m_worker) m_worker = std::make_unique<CurlWorker>();
@@ -164,8 +175,7 @@ void HttpClient::Send(const std::shared_ptr<HttpRequest>& request) {
         HttpResponse& response = *transfer->response;
         response.SetResponseCode(code);
         if (result != CURLE_OK) {
-            response.SetErrorBuffer(transfer->error[0] != '\0' ? transfer->error
-                                                               : curl_easy_strerror(result));
+            response.SetErrorBuffer(transfer->error[0] != '\0' ? transfer->error : curl_easy_strerror(result));
         } else if (code >= 400) {
             response.SetErrorBuffer("HTTP status " + std::to_string(code));
         }
@@ -177,11 +187,12 @@ void HttpClient::Send(const std::shared_ptr<HttpRequest>& request) {
     });
 }
 
-void HttpClient::Deliver(const std::shared_ptr<HttpResponse>& response) {
+void HttpClient::Deliver(const std::shared_ptr<HttpResponse>& response)
+{
     // A copy, so that a callback that drops its request does not pull the
     // function it runs in from under itself.
     HttpRequest::Callback callback = response->GetHttpRequest()->GetResponseCallback();
     if (callback) callback(this, response);
 }
 
-}  // namespace Engine
+} // namespace Engine

@@ -20,7 +20,8 @@ namespace {
 
 const int kJpegQuality = 90;
 
-bool WithinLimits(std::uint64_t width, std::uint64_t height) {
+bool WithinLimits(std::uint64_t width, std::uint64_t height)
+{
     return width > 0 && height > 0 && width * height <= Image::MAX_PIXELS;
 }
 
@@ -31,7 +32,8 @@ struct PngPixels {
     int channels = 0;
 };
 
-bool DecodePng(const std::uint8_t* data, std::size_t size, PngPixels& out) {
+bool DecodePng(const std::uint8_t* data, std::size_t size, PngPixels& out)
+{
     png_image image;
     std::memset(&image, 0, sizeof(image));
     image.version = PNG_IMAGE_VERSION;
@@ -56,8 +58,8 @@ bool DecodePng(const std::uint8_t* data, std::size_t size, PngPixels& out) {
     return true;
 }
 
-bool EncodePng(const std::uint8_t* pixels, int width, int height, int channels,
-               std::vector<std::uint8_t>& out) {
+bool EncodePng(const std::uint8_t* pixels, int width, int height, int channels, std::vector<std::uint8_t>& out)
+{
     png_image image;
     std::memset(&image, 0, sizeof(image));
     image.version = PNG_IMAGE_VERSION;
@@ -85,11 +87,13 @@ struct JpegErrors {
     bool truncated;
 };
 
-void OnJpegError(j_common_ptr info) {
+void OnJpegError(j_common_ptr info)
+{
     std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->jump, 1);
 }
 
-void OnJpegMessage(j_common_ptr info, int level) {
+void OnJpegMessage(j_common_ptr info, int level)
+{
     JpegErrors* errors = reinterpret_cast<JpegErrors*>(info->err);
     // A picture cut short decodes with grey filler after a mere warning; we
     // call it what it is.
@@ -98,7 +102,8 @@ void OnJpegMessage(j_common_ptr info, int level) {
     }
 }
 
-void SilenceJpeg(JpegErrors& errors) {
+void SilenceJpeg(JpegErrors& errors)
+{
     jpeg_std_error(&errors.manager);
     errors.manager.error_exit = OnJpegError;
     errors.manager.emit_message = OnJpegMessage;
@@ -111,7 +116,8 @@ struct JpegPixels {
     int height = 0;
 };
 
-bool DecodeJpeg(const std::uint8_t* data, std::size_t size, JpegPixels& out) {
+bool DecodeJpeg(const std::uint8_t* data, std::size_t size, JpegPixels& out)
+{
     jpeg_decompress_struct info;
     JpegErrors errors;
     info.err = &errors.manager;
@@ -122,8 +128,7 @@ bool DecodeJpeg(const std::uint8_t* data, std::size_t size, JpegPixels& out) {
     }
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
-    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK ||
-        !WithinLimits(info.image_width, info.image_height)) {
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || !WithinLimits(info.image_width, info.image_height)) {
         jpeg_destroy_decompress(&info);
         return false;
     }
@@ -151,7 +156,8 @@ struct JpegOutput {
     unsigned long size = 0;
 };
 
-bool EncodeJpeg(const std::uint8_t* rgb, int width, int height, JpegOutput& out) {
+bool EncodeJpeg(const std::uint8_t* rgb, int width, int height, JpegOutput& out)
+{
     jpeg_compress_struct info;
     JpegErrors errors;
     info.err = &errors.manager;
@@ -179,7 +185,8 @@ bool EncodeJpeg(const std::uint8_t* rgb, int width, int height, JpegOutput& out)
     return true;
 }
 
-std::vector<std::uint8_t> DropAlpha(const std::uint8_t* rgba, std::size_t pixels) {
+std::vector<std::uint8_t> DropAlpha(const std::uint8_t* rgba, std::size_t pixels)
+{
     std::vector<std::uint8_t> rgb(pixels * 3);
     for (std::size_t i = 0; i < pixels; ++i) {
         std::memcpy(&rgb[i * 3], &rgba[i * 4], 3);
@@ -187,7 +194,8 @@ std::vector<std::uint8_t> DropAlpha(const std::uint8_t* rgba, std::size_t pixels
     return rgb;
 }
 
-bool EndsWith(const std::string& text, const std::string& suffix) {
+bool EndsWith(const std::string& text, const std::string& suffix)
+{
     if (text.size() < suffix.size()) {
         return false;
     }
@@ -196,12 +204,12 @@ bool EndsWith(const std::string& text, const std::string& suffix) {
     });
 }
 
-}  // namespace
+} // namespace
 
-Image::Format Image::DetectFormat(const std::uint8_t* data, std::size_t size) {
+Image::Format Image::DetectFormat(const std::uint8_t* data, std::size_t size)
+{
     static const std::uint8_t kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (data && size >= sizeof(kPngSignature) &&
-        std::memcmp(data, kPngSignature, sizeof(kPngSignature)) == 0) {
+    if (data && size >= sizeof(kPngSignature) && std::memcmp(data, kPngSignature, sizeof(kPngSignature)) == 0) {
         return Format::Png;
     }
     if (data && size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) {
@@ -210,7 +218,8 @@ Image::Format Image::DetectFormat(const std::uint8_t* data, std::size_t size) {
     return Format::Unknown;
 }
 
-Image::Format Image::FormatForPath(const std::string& path) {
+Image::Format Image::FormatForPath(const std::string& path)
+{
     if (EndsWith(path, ".png")) {
         return Format::Png;
     }
@@ -220,47 +229,49 @@ Image::Format Image::FormatForPath(const std::string& path) {
     return Format::Unknown;
 }
 
-void Image::Clear() {
+void Image::Clear()
+{
     m_data.clear();
     m_width = m_height = m_channels = 0;
     m_premultipliedAlpha = false;
     m_format = Format::Unknown;
 }
 
-bool Image::InitWithImageData(const std::uint8_t* data, std::size_t size) {
+bool Image::InitWithImageData(const std::uint8_t* data, std::size_t size)
+{
     Clear();
     switch (DetectFormat(data, size)) {
-        case Format::Png: {
-            PngPixels pixels;
-            if (!DecodePng(data, size, pixels)) {
-                return false;
-            }
-            m_data = std::move(pixels.data);
-            m_width = pixels.width;
-            m_height = pixels.height;
-            m_channels = pixels.channels;
-            m_format = Format::Png;
-            return true;
-        }
-        case Format::Jpeg: {
-            JpegPixels pixels;
-            if (!DecodeJpeg(data, size, pixels)) {
-                return false;
-            }
-            m_data = std::move(pixels.data);
-            m_width = pixels.width;
-            m_height = pixels.height;
-            m_channels = 3;
-            m_format = Format::Jpeg;
-            return true;
-        }
-        default:
+    case Format::Png: {
+        PngPixels pixels;
+        if (!DecodePng(data, size, pixels)) {
             return false;
+        }
+        m_data = std::move(pixels.data);
+        m_width = pixels.width;
+        m_height = pixels.height;
+        m_channels = pixels.channels;
+        m_format = Format::Png;
+        return true;
+    }
+    case Format::Jpeg: {
+        JpegPixels pixels;
+        if (!DecodeJpeg(data, size, pixels)) {
+            return false;
+        }
+        m_data = std::move(pixels.data);
+        m_width = pixels.width;
+        m_height = pixels.height;
+        m_channels = 3;
+        m_format = Format::Jpeg;
+        return true;
+    }
+    default:
+        return false;
     }
 }
 
-bool Image::InitWithRawData(const std::uint8_t* data, std::size_t size, int width, int height,
-                            bool premultipliedAlpha) {
+bool Image::InitWithRawData(const std::uint8_t* data, std::size_t size, int width, int height, bool premultipliedAlpha)
+{
     Clear();
     if (!data || width <= 0 || height <= 0 || !WithinLimits(std::uint64_t(width), std::uint64_t(height))) {
         return false;
@@ -278,7 +289,8 @@ bool Image::InitWithRawData(const std::uint8_t* data, std::size_t size, int widt
     return true;
 }
 
-bool Image::SaveToFile(const std::string& path, bool toRGB) const {
+bool Image::SaveToFile(const std::string& path, bool toRGB) const
+{
     const Format format = FormatForPath(path);
     if (IsEmpty() || format == Format::Unknown) {
         return false;
@@ -306,9 +318,9 @@ bool Image::SaveToFile(const std::string& path, bool toRGB) const {
         std::free(bytes.buffer);
     }
     if (encoded && !written) {
-        files.RemoveFile(path);  // a half-written picture is worse than none
+        files.RemoveFile(path); // a half-written picture is worse than none
     }
     return written;
 }
 
-}  // namespace Engine
+} // namespace Engine

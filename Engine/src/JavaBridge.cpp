@@ -17,7 +17,8 @@ std::mutex g_fakeMutex;
 JavaFake g_fake;
 
 // A copy of the fake, so that it is called outside the lock.
-JavaFake CurrentFake() {
+JavaFake CurrentFake()
+{
     std::lock_guard<std::mutex> lock(g_fakeMutex);
     return g_fake;
 }
@@ -26,7 +27,8 @@ JavaFake CurrentFake() {
 // threads that the VM already knew are left as they are.
 struct ThreadAttachment {
     JavaVM* vm = nullptr;
-    ~ThreadAttachment() {
+    ~ThreadAttachment()
+    {
         if (vm) vm->DetachCurrentThread();
     }
 };
@@ -35,7 +37,8 @@ thread_local ThreadAttachment t_attachment;
 
 // The next type descriptor of a signature at text[i] ("I", "Ljava/lang/String;",
 // "[[I", ...); empty when the signature is malformed there.
-std::string NextDescriptor(const char* text, std::size_t& i) {
+std::string NextDescriptor(const char* text, std::size_t& i)
+{
     const std::size_t start = i;
     while (text[i] == '[') ++i;
     if (text[i] == 'L') {
@@ -50,32 +53,33 @@ std::string NextDescriptor(const char* text, std::size_t& i) {
     return std::string(text + start, i - start);
 }
 
-const char* DescriptorOf(JavaArgument::Kind kind) {
+const char* DescriptorOf(JavaArgument::Kind kind)
+{
     switch (kind) {
-        case JavaArgument::Kind::Text:
-            return "Ljava/lang/String;";
-        case JavaArgument::Kind::Boolean:
-            return "Z";
-        case JavaArgument::Kind::Int:
-            return "I";
-        case JavaArgument::Kind::Long:
-            return "J";
-        case JavaArgument::Kind::Float:
-            return "F";
-        case JavaArgument::Kind::Double:
-            return "D";
-        case JavaArgument::Kind::BoxedBoolean:
-            return "Ljava/lang/Boolean;";
-        case JavaArgument::Kind::StringArray:
-            return "[Ljava/lang/String;";
+    case JavaArgument::Kind::Text:
+        return "Ljava/lang/String;";
+    case JavaArgument::Kind::Boolean:
+        return "Z";
+    case JavaArgument::Kind::Int:
+        return "I";
+    case JavaArgument::Kind::Long:
+        return "J";
+    case JavaArgument::Kind::Float:
+        return "F";
+    case JavaArgument::Kind::Double:
+        return "D";
+    case JavaArgument::Kind::BoxedBoolean:
+        return "Ljava/lang/Boolean;";
+    case JavaArgument::Kind::StringArray:
+        return "[Ljava/lang/String;";
     }
     return "";
 }
 
 // The VM trusts a call's argument list blindly, so a list that does not
 // match the signature would read garbage: it is refused before the call.
-bool MatchesSignature(const char* signature, const std::vector<JavaArgument>& arguments,
-                      std::string& result) {
+bool MatchesSignature(const char* signature, const std::vector<JavaArgument>& arguments, std::string& result)
+{
     if (signature[0] != '(') return false;
     std::size_t i = 1;
     for (const JavaArgument& argument : arguments) {
@@ -87,75 +91,77 @@ bool MatchesSignature(const char* signature, const std::vector<JavaArgument>& ar
     return !result.empty() && signature[i] == '\0';
 }
 
-bool ResultMatches(int kind, const std::string& descriptor) {
+bool ResultMatches(int kind, const std::string& descriptor)
+{
     switch (kind) {
-        case 0:
-            return descriptor == "V";
-        case 1:
-            return descriptor == "Ljava/lang/String;";
-        case 2:
-            return descriptor == "Z";
-        case 3:
-            return descriptor == "I";
-        default:
-            return descriptor.size() > 1 && descriptor[0] == '[' &&
-                   (descriptor[1] == 'L' || descriptor[1] == '[');
+    case 0:
+        return descriptor == "V";
+    case 1:
+        return descriptor == "Ljava/lang/String;";
+    case 2:
+        return descriptor == "Z";
+    case 3:
+        return descriptor == "I";
+    default:
+        return descriptor.size() > 1 && descriptor[0] == '[' && (descriptor[1] == 'L' || descriptor[1] == '[');
     }
 }
 
 // Makes the VM's value of one argument; false (exception cleared) when an
 // object could not be made. Objects are local references of the caller's
 // frame.
-bool MakeValue(JNIEnv* env, const JavaArgument& argument, jvalue& value) {
+bool MakeValue(JNIEnv* env, const JavaArgument& argument, jvalue& value)
+{
     value.j = 0;
     switch (argument.kind) {
-        case JavaArgument::Kind::Text:
-            value.l = Jni::NewString(env, argument.text);
-            return value.l != nullptr;
-        case JavaArgument::Kind::Boolean:
-            value.z = argument.integer ? JNI_TRUE : JNI_FALSE;
-            return true;
-        case JavaArgument::Kind::Int:
-            value.i = static_cast<jint>(argument.integer);
-            return true;
-        case JavaArgument::Kind::Long:
-            value.j = static_cast<jlong>(argument.integer);
-            return true;
-        case JavaArgument::Kind::Float:
-            value.f = static_cast<jfloat>(argument.real);
-            return true;
-        case JavaArgument::Kind::Double:
-            value.d = argument.real;
-            return true;
-        case JavaArgument::Kind::BoxedBoolean: {
-            jclass booleanClass = env->FindClass("java/lang/Boolean");
-            if (Jni::ClearException(env) || !booleanClass) return false;
-            jmethodID init = env->GetMethodID(booleanClass, "<init>", "(Z)V");
-            if (Jni::ClearException(env) || !init) return false;
-            value.l = env->NewObject(booleanClass, init, argument.integer ? JNI_TRUE : JNI_FALSE);
-            return !Jni::ClearException(env) && value.l;
+    case JavaArgument::Kind::Text:
+        value.l = Jni::NewString(env, argument.text);
+        return value.l != nullptr;
+    case JavaArgument::Kind::Boolean:
+        value.z = argument.integer ? JNI_TRUE : JNI_FALSE;
+        return true;
+    case JavaArgument::Kind::Int:
+        value.i = static_cast<jint>(argument.integer);
+        return true;
+    case JavaArgument::Kind::Long:
+        value.j = static_cast<jlong>(argument.integer);
+        return true;
+    case JavaArgument::Kind::Float:
+        value.f = static_cast<jfloat>(argument.real);
+        return true;
+    case JavaArgument::Kind::Double:
+        value.d = argument.real;
+        return true;
+    case JavaArgument::Kind::BoxedBoolean: {
+        jclass booleanClass = env->FindClass("java/lang/Boolean");
+        if (Jni::ClearException(env) || !booleanClass) return false;
+        jmethodID init = env->GetMethodID(booleanClass, "<init>", "(Z)V");
+        if (Jni::ClearException(env) || !init) return false;
+        value.l = env->NewObject(booleanClass, init, argument.integer ? JNI_TRUE : JNI_FALSE);
+        return !Jni::ClearException(env) && value.l;
+    }
+    case JavaArgument::Kind::StringArray: {
+        jclass stringClass = env->FindClass("java/lang/String");
+        if (Jni::ClearException(env) || !stringClass) return false;
+        const jsize count = static_cast<jsize>(argument.texts.size());
+        jobjectArray array = env->NewObjectArray(count, stringClass, nullptr);
+        if (Jni::ClearException(env) || !array) return false;
+        for (jsize k = 0; k < count; ++k) {
+            jstring item = Jni::NewString(env, argument.texts[static_cast<std::size_t>(k)]);
+            if (!item) return false;
+            env->SetObjectArrayElement(array, k, item);
+            env->DeleteLocalRef(item);
+            if (Jni::ClearException(env)) return false;
         }
-        case JavaArgument::Kind::StringArray: {
-            jclass stringClass = env->FindClass("java/lang/String");
-            if (Jni::ClearException(env) || !stringClass) return false;
-            const jsize count = static_cast<jsize>(argument.texts.size());
-            jobjectArray array = env->NewObjectArray(count, stringClass, nullptr);
-            if (Jni::ClearException(env) || !array) return false;
-            for (jsize k = 0; k < count; ++k) {
-                jstring item = Jni::NewString(env, argument.texts[static_cast<std::size_t>(k)]);
-                if (!item) return false;
-                env->SetObjectArrayElement(array, k, item);
-                env->DeleteLocalRef(item);
-                if (Jni::ClearException(env)) return false;
-            }
-            value.l = array;
-            return true;
-        }
+        value.l = array;
+        return true;
+    }
     }
     return false;
 }
 
-JavaStringRows ReadRows(JNIEnv* env, jobjectArray table) {
+JavaStringRows ReadRows(JNIEnv* env, jobjectArray table)
+{
     JavaStringRows rows;
     const jsize count = env->GetArrayLength(table);
     jclass stringClass = env->FindClass("java/lang/String");
@@ -188,7 +194,8 @@ JavaStringRows ReadRows(JNIEnv* env, jobjectArray table) {
 
 // The calling thread's environment, attaching the thread when the VM does
 // not know it yet.
-JNIEnv* CurrentEnv() {
+JNIEnv* CurrentEnv()
+{
     JavaVM* vm = g_vm;
     if (!vm) return nullptr;
     void* env = nullptr;
@@ -203,11 +210,13 @@ JNIEnv* CurrentEnv() {
 // Every reference a call makes lives in one local frame that goes with it.
 class LocalFrame {
 public:
-    explicit LocalFrame(JNIEnv* env, jint capacity) : m_env(env) {
+    explicit LocalFrame(JNIEnv* env, jint capacity) : m_env(env)
+    {
         m_pushed = env->PushLocalFrame(capacity) == 0;
         if (!m_pushed) Jni::ClearException(env);
     }
-    ~LocalFrame() {
+    ~LocalFrame()
+    {
         if (m_pushed) m_env->PopLocalFrame(nullptr);
     }
     bool IsPushed() const { return m_pushed; }
@@ -217,29 +226,33 @@ private:
     bool m_pushed = false;
 };
 
-}  // namespace
+} // namespace
 
-void JavaBridge::SetJavaVM(JavaVMPointer vm) {
+void JavaBridge::SetJavaVM(JavaVMPointer vm)
+{
     g_vm = Jni::ToJni(vm);
 }
 
-JavaVMPointer JavaBridge::GetJavaVM() {
+JavaVMPointer JavaBridge::GetJavaVM()
+{
     return Jni::FromJni(g_vm.load());
 }
 
-JavaEnv JavaBridge::GetEnv() {
+JavaEnv JavaBridge::GetEnv()
+{
     return Jni::FromJni(CurrentEnv());
 }
 
-void JavaBridge::SetFake(JavaFake fake) {
+void JavaBridge::SetFake(JavaFake fake)
+{
     std::lock_guard<std::mutex> lock(g_fakeMutex);
     g_fake = std::move(fake);
 }
 
-bool JavaBridge::HasStaticMethod(const char* className, const char* methodName, const char* signature) {
+bool JavaBridge::HasStaticMethod(const char* className, const char* methodName, const char* signature)
+{
     if (!className || !methodName || !signature) return false;
-    if (JavaFake fake = CurrentFake())
-        return fake(JavaCall{className, methodName, signature, {}, true}).found;
+    if (JavaFake fake = CurrentFake()) return fake(JavaCall{className, methodName, signature, {}, true}).found;
     JNIEnv* env = CurrentEnv();
     if (!env) return false;
     LocalFrame frame(env, 4);
@@ -251,7 +264,8 @@ bool JavaBridge::HasStaticMethod(const char* className, const char* methodName, 
 }
 
 bool JavaBridge::Invoke(ResultKind kind, const char* className, const char* methodName, const char* signature,
-                        const std::vector<JavaArgument>& arguments, Result& result) {
+                        const std::vector<JavaArgument>& arguments, Result& result)
+{
     if (!className || !methodName || !signature) return false;
     std::string resultDescriptor;
     if (!MatchesSignature(signature, arguments, resultDescriptor) ||
@@ -282,35 +296,35 @@ bool JavaBridge::Invoke(ResultKind kind, const char* className, const char* meth
     }
     const jvalue* list = values.empty() ? nullptr : values.data();
     switch (kind) {
-        case ResultKind::Void:
-            env->CallStaticVoidMethodA(classId, methodId, list);
-            return !Jni::ClearException(env);
-        case ResultKind::String: {
-            auto text = static_cast<jstring>(env->CallStaticObjectMethodA(classId, methodId, list));
-            if (Jni::ClearException(env)) return false;
-            result.text = Jni::ToString(env, text);
-            return true;
-        }
-        case ResultKind::Boolean: {
-            const jboolean value = env->CallStaticBooleanMethodA(classId, methodId, list);
-            if (Jni::ClearException(env)) return false;
-            result.integer = value == JNI_TRUE ? 1 : 0;
-            return true;
-        }
-        case ResultKind::Int: {
-            const jint value = env->CallStaticIntMethodA(classId, methodId, list);
-            if (Jni::ClearException(env)) return false;
-            result.integer = value;
-            return true;
-        }
-        case ResultKind::StringRows: {
-            auto table = static_cast<jobjectArray>(env->CallStaticObjectMethodA(classId, methodId, list));
-            if (Jni::ClearException(env)) return false;
-            if (table) result.rows = ReadRows(env, table);
-            return true;
-        }
+    case ResultKind::Void:
+        env->CallStaticVoidMethodA(classId, methodId, list);
+        return !Jni::ClearException(env);
+    case ResultKind::String: {
+        auto text = static_cast<jstring>(env->CallStaticObjectMethodA(classId, methodId, list));
+        if (Jni::ClearException(env)) return false;
+        result.text = Jni::ToString(env, text);
+        return true;
+    }
+    case ResultKind::Boolean: {
+        const jboolean value = env->CallStaticBooleanMethodA(classId, methodId, list);
+        if (Jni::ClearException(env)) return false;
+        result.integer = value == JNI_TRUE ? 1 : 0;
+        return true;
+    }
+    case ResultKind::Int: {
+        const jint value = env->CallStaticIntMethodA(classId, methodId, list);
+        if (Jni::ClearException(env)) return false;
+        result.integer = value;
+        return true;
+    }
+    case ResultKind::StringRows: {
+        auto table = static_cast<jobjectArray>(env->CallStaticObjectMethodA(classId, methodId, list));
+        if (Jni::ClearException(env)) return false;
+        if (table) result.rows = ReadRows(env, table);
+        return true;
+    }
     }
     return false;
 }
 
-}  // namespace Engine
+} // namespace Engine

@@ -26,7 +26,8 @@ constexpr std::size_t kMaxSealedSize = 4096;
 
 typedef std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> CipherContext;
 
-bool ReadWhole(int fd, unsigned char* out, std::size_t size) {
+bool ReadWhole(int fd, unsigned char* out, std::size_t size)
+{
     std::size_t done = 0;
     while (done < size) {
         ssize_t n = ::read(fd, out + done, size - done);
@@ -39,7 +40,8 @@ bool ReadWhole(int fd, unsigned char* out, std::size_t size) {
     return ::read(fd, &extra, 1) == 0;
 }
 
-bool WriteWhole(int fd, const unsigned char* bytes, std::size_t size) {
+bool WriteWhole(int fd, const unsigned char* bytes, std::size_t size)
+{
     std::size_t done = 0;
     while (done < size) {
         ssize_t n = ::write(fd, bytes + done, size - done);
@@ -53,7 +55,8 @@ bool WriteWhole(int fd, const unsigned char* bytes, std::size_t size) {
 
 // Reads the key file, which must be ours alone; false when it is missing,
 // of the wrong size or readable by others.
-bool ReadKeyFile(const std::string& path, std::vector<unsigned char>& key) {
+bool ReadKeyFile(const std::string& path, std::vector<unsigned char>& key)
+{
     int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         return false;
@@ -70,7 +73,8 @@ bool ReadKeyFile(const std::string& path, std::vector<unsigned char>& key) {
 }
 
 // Makes a new key file; O_EXCL so that two makers never both win.
-bool CreateKeyFile(const std::string& path, std::vector<unsigned char>& key) {
+bool CreateKeyFile(const std::string& path, std::vector<unsigned char>& key)
+{
     std::vector<unsigned char> bytes(kKeySize);
     if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
         return false;
@@ -89,22 +93,25 @@ bool CreateKeyFile(const std::string& path, std::vector<unsigned char>& key) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 const char* const KeyStore::KEY_FILE = ".keystore.key";
 
-KeyStore& KeyStore::GetInstance() {
+KeyStore& KeyStore::GetInstance()
+{
     static KeyStore instance;
     return instance;
 }
 
-void KeyStore::Reset() {
+void KeyStore::Reset()
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     m_keyFolder.clear();
     m_key.clear();
 }
 
-bool KeyStore::LoadKey(std::vector<unsigned char>& key) {
+bool KeyStore::LoadKey(std::vector<unsigned char>& key)
+{
     const std::string folder = FileUtils::GetInstance().GetWritablePath();
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_key.empty() || folder != m_keyFolder) {
@@ -119,7 +126,8 @@ bool KeyStore::LoadKey(std::vector<unsigned char>& key) {
     return true;
 }
 
-std::string KeyStore::Protect(const std::string& text) {
+std::string KeyStore::Protect(const std::string& text)
+{
     std::vector<unsigned char> key;
     if (text.size() > kMaxSealedSize || !LoadKey(key)) {
         return std::string();
@@ -134,8 +142,7 @@ std::string KeyStore::Protect(const std::string& text) {
     int finalLength = 0;
     unsigned char tag[kTagSize];
     if (!context || EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, key.data(), nonce) != 1 ||
-        EVP_EncryptUpdate(context.get(), sealed.data(), &length,
-                          reinterpret_cast<const unsigned char*>(text.data()),
+        EVP_EncryptUpdate(context.get(), sealed.data(), &length, reinterpret_cast<const unsigned char*>(text.data()),
                           static_cast<int>(text.size())) != 1 ||
         EVP_EncryptFinal_ex(context.get(), sealed.data() + length, &finalLength) != 1 ||
         EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, kTagSize, tag) != 1) {
@@ -151,7 +158,8 @@ std::string KeyStore::Protect(const std::string& text) {
     return Nodrik::Base64Encode(form.data(), static_cast<Nodrik::Uint32>(form.size()));
 }
 
-bool KeyStore::Unprotect(const std::string& stored, std::string& text) {
+bool KeyStore::Unprotect(const std::string& stored, std::string& text)
+{
     text.clear();
     std::string bytes;
     try {
@@ -159,8 +167,7 @@ bool KeyStore::Unprotect(const std::string& stored, std::string& text) {
     } catch (const std::exception&) {
         return false;
     }
-    if (bytes.size() < 1 + kNonceSize + kTagSize ||
-        bytes.size() > 1 + kNonceSize + kMaxSealedSize + kTagSize) {
+    if (bytes.size() < 1 + kNonceSize + kTagSize || bytes.size() > 1 + kNonceSize + kMaxSealedSize + kTagSize) {
         return false;
     }
     Nodrik::MemoryReader reader(bytes.data(), static_cast<Nodrik::Uint32>(bytes.size()));
@@ -187,8 +194,7 @@ bool KeyStore::Unprotect(const std::string& stored, std::string& text) {
     int length = 0;
     int finalLength = 0;
     if (!context || EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, key.data(), nonce) != 1 ||
-        EVP_DecryptUpdate(context.get(), plain.data(), &length, sealed.data(),
-                          static_cast<int>(sealed.size())) != 1 ||
+        EVP_DecryptUpdate(context.get(), plain.data(), &length, sealed.data(), static_cast<int>(sealed.size())) != 1 ||
         EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, tag) != 1 ||
         EVP_DecryptFinal_ex(context.get(), plain.data() + length, &finalLength) != 1) {
         return false;
@@ -197,4 +203,4 @@ bool KeyStore::Unprotect(const std::string& stored, std::string& text) {
     return true;
 }
 
-}  // namespace Engine
+} // namespace Engine

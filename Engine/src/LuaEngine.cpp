@@ -17,19 +17,21 @@ namespace {
 
 const char* const kClosed = "the Lua state is closed";
 
-std::unique_ptr<LuaEngine>& Instance() {
+std::unique_ptr<LuaEngine>& Instance()
+{
     static std::unique_ptr<LuaEngine> instance;
     return instance;
 }
 
-bool EndsWith(const std::string& text, const std::string& suffix) {
-    return text.size() >= suffix.size() &&
-           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+bool EndsWith(const std::string& text, const std::string& suffix)
+{
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 // The forms of a script path in the order they are tried: the build's outputs
 // (".luac", ".dat") before the plain source.
-std::vector<std::string> ScriptForms(const std::string& path) {
+std::vector<std::string> ScriptForms(const std::string& path)
+{
     for (const char* extension : {".luac", ".dat", ".lua"}) {
         if (EndsWith(path, extension)) {
             std::string base = path.substr(0, path.size() - std::char_traits<char>::length(extension));
@@ -39,7 +41,8 @@ std::vector<std::string> ScriptForms(const std::string& path) {
     return {path};
 }
 
-std::string PopMessage(lua_State* L) {
+std::string PopMessage(lua_State* L)
+{
     size_t length = 0;
     const char* text = lua_tolstring(L, -1, &length);
     std::string message = text ? std::string(text, length) : std::string("missing error");
@@ -47,39 +50,46 @@ std::string PopMessage(lua_State* L) {
     return message;
 }
 
-}  // namespace
+} // namespace
 
-LuaEngine* LuaEngine::GetInstance() {
+LuaEngine* LuaEngine::GetInstance()
+{
     std::unique_ptr<LuaEngine>& instance = Instance();
     if (!instance) instance = std::make_unique<LuaEngine>();
     return instance.get();
 }
 
-bool LuaEngine::HasInstance() {
+bool LuaEngine::HasInstance()
+{
     return Instance() != nullptr;
 }
 
-void LuaEngine::DestroyInstance() {
+void LuaEngine::DestroyInstance()
+{
     Instance().reset();
 }
 
-LuaEngine::LuaEngine() : m_state(luaL_newstate()) {
+LuaEngine::LuaEngine() : m_state(luaL_newstate())
+{
     if (!m_state) throw std::bad_alloc();
     luaL_openlibs(m_state);
     InstallRequireLoader();
 }
 
-LuaEngine::~LuaEngine() {
+LuaEngine::~LuaEngine()
+{
     Close();
 }
 
-void LuaEngine::Close() {
+void LuaEngine::Close()
+{
     if (m_state) lua_close(m_state);
     m_state = nullptr;
     m_threadChecker.Detach();
 }
 
-void LuaEngine::SetXXTEAKeyAndSign(const std::string& key, const std::string& sign) {
+void LuaEngine::SetXXTEAKeyAndSign(const std::string& key, const std::string& sign)
+{
     NODRIK_CHECK_THREAD(m_threadChecker);
     if (sign.empty()) {
         m_cipher.reset();
@@ -88,7 +98,8 @@ void LuaEngine::SetXXTEAKeyAndSign(const std::string& key, const std::string& si
     }
 }
 
-std::string LuaEngine::FindScriptFile(const std::string& path) const {
+std::string LuaEngine::FindScriptFile(const std::string& path) const
+{
     FileUtils& files = FileUtils::GetInstance();
     for (const std::string& form : ScriptForms(path)) {
         std::string full = files.FullPathForFilename(form);
@@ -97,7 +108,8 @@ std::string LuaEngine::FindScriptFile(const std::string& path) const {
     return std::string();
 }
 
-std::optional<std::string> LuaEngine::LoadScriptFile(const std::string& path) {
+std::optional<std::string> LuaEngine::LoadScriptFile(const std::string& path)
+{
     NODRIK_CHECK_THREAD(m_threadChecker);
     if (!m_state) return std::string(kClosed);
     std::string full = FindScriptFile(path);
@@ -123,7 +135,8 @@ std::optional<std::string> LuaEngine::LoadScriptFile(const std::string& path) {
     return std::nullopt;
 }
 
-int LuaEngine::ExecuteScriptFile(const std::string& path) {
+int LuaEngine::ExecuteScriptFile(const std::string& path)
+{
     NODRIK_CHECK_THREAD(m_threadChecker);
     if (std::optional<std::string> error = LoadScriptFile(path)) {
         Fail("ExecuteScriptFile", *error);
@@ -132,7 +145,8 @@ int LuaEngine::ExecuteScriptFile(const std::string& path) {
     return CallChunk("ExecuteScriptFile");
 }
 
-int LuaEngine::ExecuteString(const std::string& code, const std::string& chunkName) {
+int LuaEngine::ExecuteString(const std::string& code, const std::string& chunkName)
+{
     NODRIK_CHECK_THREAD(m_threadChecker);
     if (!m_state) {
         Fail("ExecuteString", kClosed);
@@ -145,7 +159,8 @@ int LuaEngine::ExecuteString(const std::string& code, const std::string& chunkNa
     return CallChunk("ExecuteString");
 }
 
-int LuaEngine::CallChunk(const std::string& what) {
+int LuaEngine::CallChunk(const std::string& what)
+{
     if (lua_pcall(m_state, 0, 0, 0) != 0) {
         Fail(what, PopMessage(m_state));
         return 1;
@@ -153,17 +168,20 @@ int LuaEngine::CallChunk(const std::string& what) {
     return 0;
 }
 
-void LuaEngine::Fail(const std::string& what, const std::string& message) {
+void LuaEngine::Fail(const std::string& what, const std::string& message)
+{
     m_lastError = message;
     Nodrik::Trace::WriteWarning("WARNING: %s - %s", "LuaEngine::" + what, message);
 }
 
-void LuaEngine::CleanStack() {
+void LuaEngine::CleanStack()
+{
     NODRIK_CHECK_THREAD(m_threadChecker);
     if (m_state) lua_settop(m_state, 0);
 }
 
-void LuaEngine::AddPreload(const std::string& name, lua_CFunction opener) {
+void LuaEngine::AddPreload(const std::string& name, lua_CFunction opener)
+{
     NODRIK_CHECK_THREAD(m_threadChecker);
     if (!m_state) return;
     lua_getglobal(m_state, "package");
@@ -173,12 +191,14 @@ void LuaEngine::AddPreload(const std::string& name, lua_CFunction opener) {
     lua_pop(m_state, 2);
 }
 
-void LuaEngine::AddLuaJsonPreload() {
+void LuaEngine::AddLuaJsonPreload()
+{
     NODRIK_CHECK_THREAD(m_threadChecker);
     AddPreload("cjson", &luaopen_cjson);
 }
 
-void LuaEngine::InstallRequireLoader() {
+void LuaEngine::InstallRequireLoader()
+{
     // Ours goes second, after package.preload and before package.path, so modules
     // are found through the search paths first.
     lua_getglobal(m_state, "package");
@@ -198,7 +218,8 @@ void LuaEngine::InstallRequireLoader() {
 // Lua's own searchers it answers a text when it finds nothing and raises an error
 // when it finds a file that does not load. The error is raised outside the block, so
 // no C++ object is alive when Lua unwinds.
-int LuaEngine::RequireLoader(lua_State* L) {
+int LuaEngine::RequireLoader(lua_State* L)
+{
     {
         try {
             auto* engine = static_cast<LuaEngine*>(lua_touserdata(L, lua_upvalueindex(1)));
@@ -220,8 +241,7 @@ int LuaEngine::RequireLoader(lua_State* L) {
             }
             std::optional<std::string> error = engine->LoadScriptFile(path);
             if (!error) return 1;
-            std::string message =
-                "error loading module '" + name + "' from file '" + full + "':\n\t" + *error;
+            std::string message = "error loading module '" + name + "' from file '" + full + "':\n\t" + *error;
             lua_pushlstring(L, message.data(), message.size());
         } catch (const std::exception& e) {
             lua_pushstring(L, e.what());
@@ -230,4 +250,4 @@ int LuaEngine::RequireLoader(lua_State* L) {
     return lua_error(L);
 }
 
-}  // namespace Engine
+} // namespace Engine

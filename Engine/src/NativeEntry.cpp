@@ -23,10 +23,8 @@ bool NativeEntry::Start()
     InitHook hook;
     {
         std::lock_guard<std::mutex> lock(g_mutex);
-        if (g_started)
-            return true;
-        if (!g_hook)
-            return false;
+        if (g_started) return true;
+        if (!g_hook) return false;
         g_started = true;
         hook = g_hook;
     }

@@ -13,11 +13,16 @@ PlatformLog::Sink g_sink;
 char PriorityLetter(PlatformLog::Priority priority)
 {
     switch (priority) {
-    case PlatformLog::Priority::Verbose: return 'V';
-    case PlatformLog::Priority::Debug: return 'D';
-    case PlatformLog::Priority::Info: return 'I';
-    case PlatformLog::Priority::Warn: return 'W';
-    case PlatformLog::Priority::Error: return 'E';
+    case PlatformLog::Priority::Verbose:
+        return 'V';
+    case PlatformLog::Priority::Debug:
+        return 'D';
+    case PlatformLog::Priority::Info:
+        return 'I';
+    case PlatformLog::Priority::Warn:
+        return 'W';
+    case PlatformLog::Priority::Error:
+        return 'E';
     }
     return '?';
 }

@@ -21,8 +21,7 @@ void Ref::Release()
         std::fputs("Engine::Ref::Release: released more often than retained\n", stderr);
         std::abort();
     }
-    if (before == 1)
-        delete this;
+    if (before == 1) delete this;
 }
 
 Ref* Ref::Autorelease()

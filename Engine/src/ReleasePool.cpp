@@ -21,16 +21,14 @@ ReleasePool::~ReleasePool()
 
 void ReleasePool::AddObject(Ref* object)
 {
-    if (object)
-        m_objects.push_back(object);
+    if (object) m_objects.push_back(object);
 }
 
 void ReleasePool::Clear()
 {
     std::vector<Ref*> objects;
     objects.swap(m_objects);
-    for (Ref* object : objects)
-        object->Release();
+    for (Ref* object : objects) object->Release();
 }
 
 bool ReleasePool::Contains(const Ref* object) const

@@ -26,8 +26,7 @@ Scene* Scene::CreateWithPhysics()
 
 bool Scene::InitWithPhysics()
 {
-    if (!Init())
-        return false;
+    if (!Init()) return false;
     m_physicsWorld = true;
     return true;
 }

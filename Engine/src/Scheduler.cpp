@@ -16,22 +16,19 @@ Scheduler::~Scheduler()
 
 std::list<Scheduler::Entry>::iterator Scheduler::Find(const std::string& key, const Ref* target)
 {
-    return std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) {
-        return !e.removed && e.target == target && e.key == key;
-    });
+    return std::find_if(m_entries.begin(), m_entries.end(),
+                        [&](const Entry& e) { return !e.removed && e.target == target && e.key == key; });
 }
 
 std::list<Scheduler::Entry>::const_iterator Scheduler::Find(const std::string& key, const Ref* target) const
 {
-    return std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) {
-        return !e.removed && e.target == target && e.key == key;
-    });
+    return std::find_if(m_entries.begin(), m_entries.end(),
+                        [&](const Entry& e) { return !e.removed && e.target == target && e.key == key; });
 }
 
 void Scheduler::Schedule(SchedulerCallback callback, Ref* target, float interval, bool paused, const std::string& key)
 {
-    if (!target || !callback)
-        return;
+    if (!target || !callback) return;
     auto existing = Find(key, target);
     if (existing != m_entries.end()) {
         existing->interval = interval;
@@ -44,8 +41,7 @@ void Scheduler::Schedule(SchedulerCallback callback, Ref* target, float interval
 void Scheduler::Remove(std::list<Entry>::iterator entry)
 {
     entry->removed = true;
-    if (m_updateDepth == 0)
-        PurgeRemoved();
+    if (m_updateDepth == 0) PurgeRemoved();
 }
 
 void Scheduler::PurgeRemoved()
@@ -67,26 +63,21 @@ void Scheduler::PurgeRemoved()
 void Scheduler::Unschedule(const std::string& key, Ref* target)
 {
     auto entry = Find(key, target);
-    if (entry != m_entries.end())
-        Remove(entry);
+    if (entry != m_entries.end()) Remove(entry);
 }
 
 void Scheduler::UnscheduleAllForTarget(Ref* target)
 {
     for (auto& entry : m_entries)
-        if (entry.target == target)
-            entry.removed = true;
-    if (m_updateDepth == 0)
-        PurgeRemoved();
+        if (entry.target == target) entry.removed = true;
+    if (m_updateDepth == 0) PurgeRemoved();
 }
 
 void Scheduler::UnscheduleAll()
 {
-    for (auto& entry : m_entries)
-        entry.removed = true;
+    for (auto& entry : m_entries) entry.removed = true;
     m_pausedTargets.clear();
-    if (m_updateDepth == 0)
-        PurgeRemoved();
+    if (m_updateDepth == 0) PurgeRemoved();
 }
 
 bool Scheduler::IsScheduled(const std::string& key, const Ref* target) const
@@ -102,16 +93,14 @@ std::size_t Scheduler::GetCallbackCount() const
 
 void Scheduler::PauseTarget(Ref* target)
 {
-    if (!IsTargetPaused(target))
-        m_pausedTargets.push_back(target);
+    if (!IsTargetPaused(target)) m_pausedTargets.push_back(target);
 }
 
 void Scheduler::ResumeTarget(Ref* target)
 {
     m_pausedTargets.erase(std::remove(m_pausedTargets.begin(), m_pausedTargets.end(), target), m_pausedTargets.end());
     for (auto& entry : m_entries)
-        if (entry.target == target)
-            entry.paused = false;
+        if (entry.target == target) entry.paused = false;
 }
 
 bool Scheduler::IsTargetPaused(const Ref* target) const
@@ -121,8 +110,7 @@ bool Scheduler::IsTargetPaused(const Ref* target) const
 
 void Scheduler::PerformFunctionInMainThread(std::function<void()> function)
 {
-    if (!function)
-        return;
+    if (!function) return;
     std::lock_guard<std::mutex> lock(m_functionsMutex);
     m_functions.push_back(std::move(function));
 }
@@ -134,8 +122,7 @@ void Scheduler::Update(float dt)
         std::lock_guard<std::mutex> lock(m_functionsMutex);
         functions.swap(m_functions);
     }
-    for (auto& function : functions)
-        function();
+    for (auto& function : functions) function();
 
     // Entries are only marked while callbacks run, so the list's iterators
     // stay valid whatever a callback schedules or unschedules. The target's
@@ -145,14 +132,12 @@ void Scheduler::Update(float dt)
         explicit DepthGuard(Scheduler& s) : scheduler(s) { ++scheduler.m_updateDepth; }
         ~DepthGuard()
         {
-            if (--scheduler.m_updateDepth == 0)
-                scheduler.PurgeRemoved();
+            if (--scheduler.m_updateDepth == 0) scheduler.PurgeRemoved();
         }
     } guard(*this);
 
     for (auto& entry : m_entries) {
-        if (entry.removed || entry.fresh || entry.paused || IsTargetPaused(entry.target))
-            continue;
+        if (entry.removed || entry.fresh || entry.paused || IsTargetPaused(entry.target)) continue;
         if (entry.interval <= 0.0f) {
             entry.callback(dt);
             continue;

@@ -20,11 +20,20 @@ std::string Escape(const std::string& text)
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        default: out += c;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -41,10 +50,17 @@ std::string Unescape(const std::string& text)
             continue;
         }
         switch (text[++i]) {
-        case 't': out += '\t'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        default: out += text[i];
+        case 't':
+            out += '\t';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        default:
+            out += text[i];
         }
     }
     return out;
@@ -67,8 +83,7 @@ std::string UserDefault::GetFilePath()
 
 void UserDefault::LoadIfNeeded()
 {
-    if (m_loaded)
-        return;
+    if (m_loaded) return;
     m_loaded = true;
     m_values.clear();
     m_filePath = FileUtils::GetInstance().GetWritablePath() + FILE_NAME;
@@ -76,8 +91,7 @@ void UserDefault::LoadIfNeeded()
     std::string line;
     while (std::getline(in, line)) {
         std::size_t tab = line.find('\t');
-        if (tab == std::string::npos)
-            continue;  // not a line this class wrote
+        if (tab == std::string::npos) continue; // not a line this class wrote
         m_values[Unescape(line.substr(0, tab))] = Unescape(line.substr(tab + 1));
     }
 }
@@ -102,12 +116,9 @@ bool UserDefault::GetBoolForKey(const std::string& key, bool defaultValue)
     std::lock_guard<std::mutex> lock(m_mutex);
     LoadIfNeeded();
     auto it = m_values.find(key);
-    if (it == m_values.end())
-        return defaultValue;
-    if (it->second == "true")
-        return true;
-    if (it->second == "false")
-        return false;
+    if (it == m_values.end()) return defaultValue;
+    if (it->second == "true") return true;
+    if (it->second == "false") return false;
     return defaultValue;
 }
 
@@ -135,15 +146,13 @@ bool UserDefault::Flush()
     std::lock_guard<std::mutex> lock(m_mutex);
     LoadIfNeeded();
     std::ostringstream text;
-    for (const auto& entry : m_values)
-        text << Escape(entry.first) << '\t' << Escape(entry.second) << '\n';
+    for (const auto& entry : m_values) text << Escape(entry.first) << '\t' << Escape(entry.second) << '\n';
     // Written beside the file and renamed over it: a crash or a full disk
     // leaves the previous file whole instead of a cut one.
     std::string temporary = m_filePath + ".tmp";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
+        if (!out) return false;
         out << text.str();
         out.flush();
         if (!out) {

@@ -37,16 +37,14 @@ void View::SetDesignResolutionSize(float width, float height, ResolutionPolicy p
 {
     // A zero or negative size would divide by zero wherever the design area
     // is scaled to the screen; such a request keeps the previous setting.
-    if (width <= 0 || height <= 0 || policy == ResolutionPolicy::Unknown)
-        return;
+    if (width <= 0 || height <= 0 || policy == ResolutionPolicy::Unknown) return;
     m_designSize = Size{width, height};
     m_policy = policy;
 }
 
 void View::SetFrameSize(float width, float height)
 {
-    if (width <= 0 || height <= 0)
-        return;
+    if (width <= 0 || height <= 0) return;
     m_frameSize = Size{width, height};
 }
 

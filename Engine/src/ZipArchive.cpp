@@ -16,12 +16,14 @@ struct ZipCloser {
 };
 using ZipHandle = std::unique_ptr<void, ZipCloser>;
 
-bool Fail(std::string* error, const std::string& text) {
+bool Fail(std::string* error, const std::string& text)
+{
     if (error != nullptr) *error = text;
     return false;
 }
 
-bool CurrentName(unzFile zip, std::string& name) {
+bool CurrentName(unzFile zip, std::string& name)
+{
     unz_file_info64 info;
     if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
     std::vector<char> buffer(info.size_filename + 1, '\0');
@@ -33,7 +35,8 @@ bool CurrentName(unzFile zip, std::string& name) {
     return true;
 }
 
-bool ExtractCurrent(unzFile zip, const std::filesystem::path& target, std::string* error) {
+bool ExtractCurrent(unzFile zip, const std::filesystem::path& target, std::string* error)
+{
     std::error_code ec;
     std::filesystem::create_directories(target.parent_path(), ec);
     if (unzOpenCurrentFile(zip) != UNZ_OK) return Fail(error, "cannot open entry " + target.string());
@@ -49,8 +52,7 @@ bool ExtractCurrent(unzFile zip, const std::filesystem::path& target, std::strin
     bool written = true;
     ZPOS64_T total = 0;
     while ((read = unzReadCurrentFile(zip, buffer, sizeof buffer)) > 0) {
-        written =
-            written && std::fwrite(buffer, 1, static_cast<size_t>(read), out) == static_cast<size_t>(read);
+        written = written && std::fwrite(buffer, 1, static_cast<size_t>(read), out) == static_cast<size_t>(read);
         total += static_cast<ZPOS64_T>(read);
     }
     written = std::fclose(out) == 0 && written;
@@ -64,9 +66,10 @@ bool ExtractCurrent(unzFile zip, const std::filesystem::path& target, std::strin
     return true;
 }
 
-}  // namespace
+} // namespace
 
-bool ZipArchive::IsSafeRelativePath(const std::string& name) {
+bool ZipArchive::IsSafeRelativePath(const std::string& name)
+{
     if (name.empty() || name.front() == '/') return false;
     if (name.find_first_of(std::string("\\:\0", 3)) != std::string::npos) return false;
     std::string body = name;
@@ -82,7 +85,8 @@ bool ZipArchive::IsSafeRelativePath(const std::string& name) {
     return true;
 }
 
-bool ZipArchive::Unpack(const std::string& zipPath, const std::string& folder, std::string* error) {
+bool ZipArchive::Unpack(const std::string& zipPath, const std::string& folder, std::string* error)
+{
     ZipHandle zip(unzOpen64(zipPath.c_str()));
     if (!zip) return Fail(error, "not a zip archive: " + zipPath);
 
@@ -113,4 +117,4 @@ bool ZipArchive::Unpack(const std::string& zipPath, const std::string& folder, s
     return true;
 }
 
-}  // namespace Engine
+} // namespace Engine

@@ -33,8 +33,7 @@ public:
     {
         log.push_back("launched");
         Director& director = Director::GetInstance();
-        if (!director.GetView())
-            director.SetView(View::Create("Title"));
+        if (!director.GetView()) director.SetView(View::Create("Title"));
         director.GetView()->SetDesignResolutionSize(1136, 640, ResolutionPolicy::ShowAll);
         director.SetAnimationInterval(1.0 / 60);
         return launchResult;
@@ -101,8 +100,7 @@ TEST_F(ApplicationTest, RunStepsFramesUntilTheDirectorIsAskedToEnd)
     Director::GetInstance().GetScheduler().Schedule(
         [&](float dt) {
             EXPECT_GT(dt, 0.0f);
-            if (++frames == 3)
-                Director::GetInstance().End();
+            if (++frames == 3) Director::GetInstance().End();
         },
         target, 0.0f, false, "count");
     target->Release();
@@ -111,14 +109,15 @@ TEST_F(ApplicationTest, RunStepsFramesUntilTheDirectorIsAskedToEnd)
     EXPECT_EQ(3, frames);
 }
 
-TEST_F(ApplicationTest, RunEndsAtItsFrameLimitUnpacedFramesStepByTheInterval) {
+TEST_F(ApplicationTest, RunEndsAtItsFrameLimitUnpacedFramesStepByTheInterval)
+{
     TestApp app;
     Target* target = new Target();
     std::vector<float> steps;
-    ASSERT_TRUE(app.Launch());  // the app sets its own interval there
+    ASSERT_TRUE(app.Launch()); // the app sets its own interval there
     Director::GetInstance().SetAnimationInterval(0.25);
-    Director::GetInstance().GetScheduler().Schedule([&](float dt) { steps.push_back(dt); }, target, 0.0f,
-                                                    false, "count");
+    Director::GetInstance().GetScheduler().Schedule([&](float dt) { steps.push_back(dt); }, target, 0.0f, false,
+                                                    "count");
     target->Release();
 
     FrameLoopLimits limits;

@@ -12,14 +12,16 @@ namespace {
 
 class AudioPlayerTest : public ::testing::Test {
 protected:
-    AudioPlayerTest() {
+    AudioPlayerTest()
+    {
         folder.Write("Sound/theme.mp3", "music");
         folder.Write("Sound/click.mp3", "click");
         folder.Write("Sound/bell.mp3", "bell");
         Engine::FileUtils::GetInstance().SetResourceRoot(folder.Path());
         audio.Reset();
     }
-    ~AudioPlayerTest() override {
+    ~AudioPlayerTest() override
+    {
         audio.Reset();
         Engine::FileUtils::GetInstance().Reset();
     }
@@ -28,7 +30,8 @@ protected:
     AudioPlayer& audio = AudioPlayer::GetInstance();
 };
 
-TEST_F(AudioPlayerTest, MusicReportsWhatADevicePlayerWould) {
+TEST_F(AudioPlayerTest, MusicReportsWhatADevicePlayerWould)
+{
     EXPECT_FALSE(audio.WillPlayBackgroundMusic());
     audio.PlayBackgroundMusic("Sound/missing.mp3", true);
     EXPECT_FALSE(audio.IsBackgroundMusicPlaying());
@@ -41,7 +44,7 @@ TEST_F(AudioPlayerTest, MusicReportsWhatADevicePlayerWould) {
     audio.ResumeBackgroundMusic();
     EXPECT_TRUE(audio.IsBackgroundMusicPlaying());
     audio.StopBackgroundMusic(false);
-    audio.ResumeBackgroundMusic();  // a stopped music is not resumed
+    audio.ResumeBackgroundMusic(); // a stopped music is not resumed
     EXPECT_FALSE(audio.IsBackgroundMusicPlaying());
     EXPECT_TRUE(audio.WillPlayBackgroundMusic());
     audio.RewindBackgroundMusic();
@@ -52,7 +55,8 @@ TEST_F(AudioPlayerTest, MusicReportsWhatADevicePlayerWould) {
     EXPECT_EQ(audio.GetCalls().back(), "StopBackgroundMusic release");
 }
 
-TEST_F(AudioPlayerTest, EffectsHaveIdsAndStates) {
+TEST_F(AudioPlayerTest, EffectsHaveIdsAndStates)
+{
     EXPECT_EQ(audio.PlayEffect("Sound/missing.mp3", false, 1.0f, 0.0f, 1.0f), 0u);
     const unsigned click = audio.PlayEffect("Sound/click.mp3", false, 1.0f, 0.0f, 1.0f);
     const unsigned bell = audio.PlayEffect("Sound/bell.mp3", true, 1.0f, 0.0f, 1.0f);
@@ -82,7 +86,8 @@ TEST_F(AudioPlayerTest, EffectsHaveIdsAndStates) {
     EXPECT_FALSE(audio.IsEffectLoaded("Sound/missing.mp3"));
 }
 
-TEST_F(AudioPlayerTest, VolumesStayWithinTheirRangeAndEndResetsThem) {
+TEST_F(AudioPlayerTest, VolumesStayWithinTheirRangeAndEndResetsThem)
+{
     struct Case {
         float given;
         float kept;
@@ -101,4 +106,4 @@ TEST_F(AudioPlayerTest, VolumesStayWithinTheirRangeAndEndResetsThem) {
     EXPECT_EQ(audio.GetEffectsVolume(), 1.0f);
 }
 
-}  // namespace
+} // namespace

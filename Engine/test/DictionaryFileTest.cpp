@@ -12,13 +12,15 @@ namespace {
 
 class DictionaryFileTest : public ::testing::Test {
 protected:
-    DictionaryFileTest() {
+    DictionaryFileTest()
+    {
         Engine::FileUtils::GetInstance().SetResourceRoot(std::string(ENGINE_TEST_FIXTURES) + "/dictionary");
     }
     ~DictionaryFileTest() override { Engine::FileUtils::GetInstance().Reset(); }
 };
 
-TEST_F(DictionaryFileTest, ReadsEveryKindOfValue) {
+TEST_F(DictionaryFileTest, ReadsEveryKindOfValue)
+{
     ValueMap map = Engine::ReadDictionaryFile("strings.xml");
     struct Case {
         const char* key;
@@ -43,11 +45,12 @@ TEST_F(DictionaryFileTest, ReadsEveryKindOfValue) {
     EXPECT_EQ(map.size(), 8u);
 }
 
-TEST_F(DictionaryFileTest, WhatIsNoDictionaryGivesAnEmptyOne) {
+TEST_F(DictionaryFileTest, WhatIsNoDictionaryGivesAnEmptyOne)
+{
     const std::string cases[] = {
         "",
         "not xml at all",
-        "<plist><dict><key>a</key><string>b</string>",  // cut short
+        "<plist><dict><key>a</key><string>b</string>", // cut short
         "<plist><array><string>b</string></array></plist>",
     };
     for (const std::string& text : cases) {
@@ -58,7 +61,8 @@ TEST_F(DictionaryFileTest, WhatIsNoDictionaryGivesAnEmptyOne) {
     EXPECT_EQ(Engine::ReadDictionaryData(bare.data(), bare.size()).at("a").AsString(), "b");
 }
 
-TEST_F(DictionaryFileTest, DeepNestingIsCutOffNotFollowed) {
+TEST_F(DictionaryFileTest, DeepNestingIsCutOffNotFollowed)
+{
     std::string text = "<plist><dict><key>top</key><string>kept</string>";
     // 90 nested elements: within the XML parser's own limit, beyond ours.
     const int depth = 45;
@@ -81,4 +85,4 @@ TEST_F(DictionaryFileTest, DeepNestingIsCutOffNotFollowed) {
     EXPECT_LT(levels, depth);
 }
 
-}  // namespace
+} // namespace

@@ -76,8 +76,7 @@ TEST_F(DirectorTest, SceneSetInsideACallbackEntersAfterThatCallbackReturns)
 {
     director.GetScheduler().Schedule(
         [&](float) {
-            if (director.GetRunningScene() || log.size() > 1)
-                return;
+            if (director.GetRunningScene() || log.size() > 1) return;
             log.push_back("callback start");
             director.RunWithScene(LoggingScene::Create(&log, "A"));
             log.push_back("callback end");
@@ -204,8 +203,7 @@ TEST(EngineCaches, EachReleaseIsCountedOnItsOwn)
         {&EngineCaches::RemoveUnusedTextures, Kind::Textures},
     };
     for (std::size_t i = 0; i < std::size(rows); ++i) {
-        for (std::size_t k = 0; k <= i; ++k)
-            rows[i].release();
+        for (std::size_t k = 0; k <= i; ++k) rows[i].release();
     }
     for (std::size_t i = 0; i < std::size(rows); ++i)
         EXPECT_EQ(i + 1, EngineCaches::GetPurgeCount(rows[i].kind)) << "row " << i;

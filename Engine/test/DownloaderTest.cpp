@@ -17,33 +17,34 @@ using TestSupport::WebReply;
 
 namespace {
 
-void Frame() {
+void Frame()
+{
     Engine::Director::GetInstance().GetScheduler().Update(0.0f);
 }
 
-std::string ReadAll(const std::string& path) {
+std::string ReadAll(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 class DownloaderTest : public ::testing::Test {
 protected:
-    DownloaderTest() {
+    DownloaderTest()
+    {
         Engine::DownloaderHints hints;
         hints.caFile = TestWebServer::CaFile();
         hints.timeoutInSeconds = 1;
         downloader = std::make_shared<Engine::Downloader>(hints);
-        downloader->onFileTaskSuccess = [this](const Engine::DownloadTask& task) {
-            done[task.identifier] = "ok";
-        };
-        downloader->onTaskError = [this](const Engine::DownloadTask& task, int code, int,
-                                         const std::string& text) {
+        downloader->onFileTaskSuccess = [this](const Engine::DownloadTask& task) { done[task.identifier] = "ok"; };
+        downloader->onTaskError = [this](const Engine::DownloadTask& task, int code, int, const std::string& text) {
             EXPECT_FALSE(text.empty());
             done[task.identifier] = "error " + std::to_string(code);
         };
     }
 
-    bool WaitFor(size_t count) {
+    bool WaitFor(size_t count)
+    {
         return TestSupport::StepUntil(Frame, [&] { return done.size() >= count; });
     }
 
@@ -53,14 +54,14 @@ protected:
     std::map<std::string, std::string> done;
 };
 
-TEST_F(DownloaderTest, ManyFilesLandUnderTheirNamesWithNoTemporaryLeft) {
+TEST_F(DownloaderTest, ManyFilesLandUnderTheirNamesWithNoTemporaryLeft)
+{
     for (int i = 0; i < 7; ++i) {
         server.Route("/f" + std::to_string(i), {WebReply{200, "body " + std::to_string(i)}});
     }
     for (int i = 0; i < 7; ++i) {
         const std::string name = "f" + std::to_string(i);
-        downloader->CreateDownloadFileTask(server.Url("/" + name, i % 2 == 0), folder.Path() + "sub/" + name,
-                                           name);
+        downloader->CreateDownloadFileTask(server.Url("/" + name, i % 2 == 0), folder.Path() + "sub/" + name, name);
     }
     ASSERT_TRUE(WaitFor(7));
     for (int i = 0; i < 7; ++i) {
@@ -72,7 +73,8 @@ TEST_F(DownloaderTest, ManyFilesLandUnderTheirNamesWithNoTemporaryLeft) {
 }
 
 // A failed download leaves what was under the name before, and no partial file.
-TEST_F(DownloaderTest, FailuresKeepTheOldFileAndLeaveNoPartOfTheNewOne) {
+TEST_F(DownloaderTest, FailuresKeepTheOldFileAndLeaveNoPartOfTheNewOne)
+{
     WebReply cut{200, std::string(10000, 'n')};
     cut.fault = "truncate";
     WebReply stall;
@@ -102,7 +104,8 @@ TEST_F(DownloaderTest, FailuresKeepTheOldFileAndLeaveNoPartOfTheNewOne) {
     }
 }
 
-TEST_F(DownloaderTest, ProgressReportsBytesAgainstTheExpectedTotal) {
+TEST_F(DownloaderTest, ProgressReportsBytesAgainstTheExpectedTotal)
+{
     WebReply slow{200, std::string(5000, 'p')};
     slow.chunkBytes = 1000;
     slow.chunkDelayMs = 40;
@@ -127,7 +130,8 @@ TEST_F(DownloaderTest, ProgressReportsBytesAgainstTheExpectedTotal) {
 
 // The owner may drop its downloader from inside a callback; nothing of the
 // dropped downloader calls back afterwards.
-TEST_F(DownloaderTest, CallbackMayDestroyItsDownloader) {
+TEST_F(DownloaderTest, CallbackMayDestroyItsDownloader)
+{
     WebReply late{200, "late"};
     late.delayMs = 200;
     server.Route("/quick", {WebReply{200, "q"}});
@@ -147,4 +151,4 @@ TEST_F(DownloaderTest, CallbackMayDestroyItsDownloader) {
     EXPECT_FALSE(std::filesystem::exists(folder.Path() + "late.tmp"));
 }
 
-}  // namespace
+} // namespace

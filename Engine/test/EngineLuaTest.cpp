@@ -100,15 +100,9 @@ TEST_F(EngineLuaTest, EndFrameLoopAsksTheLoopToEnd)
 TEST_F(EngineLuaTest, BadArgumentsRaiseLuaErrorsAndChangeNothing)
 {
     const char* const calls[] = {
-        "Engine.SetFrameInterval(0)",
-        "Engine.SetFrameInterval(-1)",
-        "Engine.SetFrameInterval('soon')",
-        "Engine.GetFullPath()",
-        "Engine.FileExists({})",
-        "Engine.SetText('name')",
-        "Engine.SetText(nil, 'v')",
-        "Engine.SetFlag('sound', 'yes')",
-        "Engine.GetText({})",
+        "Engine.SetFrameInterval(0)", "Engine.SetFrameInterval(-1)",    "Engine.SetFrameInterval('soon')",
+        "Engine.GetFullPath()",       "Engine.FileExists({})",          "Engine.SetText('name')",
+        "Engine.SetText(nil, 'v')",   "Engine.SetFlag('sound', 'yes')", "Engine.GetText({})",
     };
     for (const char* call : calls) {
         EXPECT_EQ(0u, Eval(call).rfind("error: ", 0)) << call;

@@ -95,12 +95,12 @@ TEST_F(EventDispatcherTest, ListenerRemovingItselfInItsCallbackIsSafeAndHearsNoM
 TEST_F(EventDispatcherTest, ListenerRemovedByAnEarlierOneIsNotCalledInTheSameDispatch)
 {
     auto* later = Custom("Go", "later");
-    dispatcher.AddListenerWithFixedPriority(
-        EventListenerCustom::Create("Go", [&](EventCustom*) {
-            calls.push_back("first");
-            dispatcher.RemoveListener(later);
-        }),
-        1);
+    dispatcher.AddListenerWithFixedPriority(EventListenerCustom::Create("Go",
+                                                                        [&](EventCustom*) {
+                                                                            calls.push_back("first");
+                                                                            dispatcher.RemoveListener(later);
+                                                                        }),
+                                            1);
     dispatcher.AddListenerWithFixedPriority(later, 2);
     ReleasePool::GetInstance().Clear();
 
@@ -127,8 +127,12 @@ TEST_F(EventDispatcherTest, ListenerAddedDuringADispatchHearsFromTheNextEvent)
 
 TEST_F(EventDispatcherTest, StopPropagationEndsDelivery)
 {
-    dispatcher.AddListenerWithFixedPriority(
-        EventListenerCustom::Create("Go", [&](EventCustom* e) { calls.push_back("stopper"); e->StopPropagation(); }), 1);
+    dispatcher.AddListenerWithFixedPriority(EventListenerCustom::Create("Go",
+                                                                        [&](EventCustom* e) {
+                                                                            calls.push_back("stopper");
+                                                                            e->StopPropagation();
+                                                                        }),
+                                            1);
     dispatcher.AddListenerWithFixedPriority(Custom("Go", "after"), 2);
     dispatcher.DispatchCustomEvent("Go");
     EXPECT_EQ((std::vector<std::string>{"stopper"}), calls);

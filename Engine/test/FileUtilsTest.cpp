@@ -73,8 +73,7 @@ TEST_F(FileUtilsTest, NamesResolveThroughTheSearchPathsInOrder)
         {"missing.txt", ""},
         {"", ""},
     };
-    for (const Row& row : rows)
-        EXPECT_EQ(row.expected, files.FullPathForFilename(row.name)) << row.name;
+    for (const Row& row : rows) EXPECT_EQ(row.expected, files.FullPathForFilename(row.name)) << row.name;
 
     // Replacing the list changes the answer at once, cached or not.
     files.SetSearchPaths({resources});
@@ -137,8 +136,7 @@ TEST_F(FileUtilsTest, ReadsTellAFailedReadFromAnEmptyFile)
 TEST_F(FileUtilsTest, PieceReadsGiveTheWholeFileInOrderAndTellAFailedRead)
 {
     std::string content;
-    for (int i = 0; i < 1000; ++i)
-        content += char(i * 31 + i / 7);
+    for (int i = 0; i < 1000; ++i) content += char(i * 31 + i / 7);
     root.Write("res/data.bin", content);
     root.Write("res/empty.bin", "");
     root.Write("res/folder/inner.txt", "x");
@@ -193,7 +191,8 @@ TEST_F(FileUtilsTest, CachedLookUpsFollowRemovalAndPurge)
     ASSERT_EQ(writable + "f.txt", files.FullPathForFilename("f.txt"));
 
     EXPECT_TRUE(files.RemoveFile("f.txt"));
-    EXPECT_EQ(resources + "f.txt", files.FullPathForFilename("f.txt")) << "a removed file is not answered from the cache";
+    EXPECT_EQ(resources + "f.txt", files.FullPathForFilename("f.txt"))
+        << "a removed file is not answered from the cache";
 
     // A file that appears behind the cache's back is seen after a purge.
     root.Write("writable/f.txt", "writable again");
@@ -214,13 +213,10 @@ TEST_F(FileUtilsTest, LookUpsOnAnotherThreadWhileTheMainThreadChangesSearchPaths
     std::thread reader([&] {
         while (!stop) {
             // Always reachable: the resource folder stays in every list.
-            if (files.ReadText("common.txt").value_or("") != "common")
-                ++failures;
+            if (files.ReadText("common.txt").value_or("") != "common") ++failures;
             std::string path = files.FullPathForFilename("only-extra.txt");
-            if (!path.empty() && path != extra + "only-extra.txt")
-                ++failures;
-            if (!files.IsFileExist("common.txt"))
-                ++failures;
+            if (!path.empty() && path != extra + "only-extra.txt") ++failures;
+            if (!files.IsFileExist("common.txt")) ++failures;
             files.GetSearchPaths();
         }
     });

@@ -17,21 +17,22 @@ class HttpClientTest : public ::testing::Test {
 protected:
     ~HttpClientTest() override { Engine::HttpClient::DestroyInstance(); }
 
-    Engine::HttpClient* Client() {
+    Engine::HttpClient* Client()
+    {
         Engine::HttpClient* client = Engine::HttpClient::GetInstance();
         client->SetSslCaFile(TestWebServer::CaFile());
         return client;
     }
 
     // Sends and steps main-thread frames until the answer came.
-    std::shared_ptr<Engine::HttpResponse> Fetch(const std::shared_ptr<Engine::HttpRequest>& request) {
+    std::shared_ptr<Engine::HttpResponse> Fetch(const std::shared_ptr<Engine::HttpRequest>& request)
+    {
         std::shared_ptr<Engine::HttpResponse> answer;
         int calls = 0;
-        request->SetResponseCallback(
-            [&](Engine::HttpClient*, std::shared_ptr<Engine::HttpResponse> response) {
-                answer = response;
-                ++calls;
-            });
+        request->SetResponseCallback([&](Engine::HttpClient*, std::shared_ptr<Engine::HttpResponse> response) {
+            answer = response;
+            ++calls;
+        });
         Client()->Send(request);
         EXPECT_TRUE(TestSupport::StepUntil(Frame, [&] { return calls > 0; }));
         TestSupport::StepFor(Frame, 30);
@@ -41,7 +42,8 @@ protected:
 
     static void Frame() { Engine::Director::GetInstance().GetScheduler().Update(0.0f); }
 
-    static std::shared_ptr<Engine::HttpRequest> Get(const std::string& url) {
+    static std::shared_ptr<Engine::HttpRequest> Get(const std::string& url)
+    {
         auto request = std::make_shared<Engine::HttpRequest>();
         request->SetUrl(url);
         request->SetRequestType(Engine::HttpRequest::Type::GET);
@@ -51,7 +53,8 @@ protected:
     TestWebServer server;
 };
 
-TEST_F(HttpClientTest, InstanceKeepsTheConnectTimeOutUntilDestroyed) {
+TEST_F(HttpClientTest, InstanceKeepsTheConnectTimeOutUntilDestroyed)
+{
     Engine::HttpClient::DestroyInstance();
     EXPECT_FALSE(Engine::HttpClient::HasInstance());
 
@@ -69,11 +72,12 @@ TEST_F(HttpClientTest, InstanceKeepsTheConnectTimeOutUntilDestroyed) {
     EXPECT_EQ(Engine::HttpClient::DEFAULT_CONNECT_TIMEOUT_SECONDS,
               Engine::HttpClient::GetInstance()->GetTimeoutForConnect());
     Engine::HttpClient::DestroyInstance();
-    Engine::HttpClient::DestroyInstance();  // twice is harmless
+    Engine::HttpClient::DestroyInstance(); // twice is harmless
     EXPECT_FALSE(Engine::HttpClient::HasInstance());
 }
 
-TEST_F(HttpClientTest, HttpsGetGivesBodyStatusAndRawHeaderBytesOnTheMainThread) {
+TEST_F(HttpClientTest, HttpsGetGivesBodyStatusAndRawHeaderBytesOnTheMainThread)
+{
     WebReply reply;
     reply.body = std::string("pic\0ture", 8);
     reply.headers["X-Session"] = "abc";
@@ -86,8 +90,7 @@ TEST_F(HttpClientTest, HttpsGetGivesBodyStatusAndRawHeaderBytesOnTheMainThread) 
     ASSERT_TRUE(response);
     EXPECT_TRUE(response->IsSucceed());
     EXPECT_EQ(200, response->GetResponseCode());
-    EXPECT_EQ(reply.body,
-              std::string(response->GetResponseData().begin(), response->GetResponseData().end()));
+    EXPECT_EQ(reply.body, std::string(response->GetResponseData().begin(), response->GetResponseData().end()));
     const std::string header(response->GetResponseHeader().begin(), response->GetResponseHeader().end());
     EXPECT_EQ(0u, header.find("HTTP/1.1 200")) << header;
     EXPECT_NE(std::string::npos, header.find("X-Session: abc\r\n")) << header;
@@ -102,7 +105,8 @@ TEST_F(HttpClientTest, HttpsGetGivesBodyStatusAndRawHeaderBytesOnTheMainThread) 
     EXPECT_EQ("12", seen[0].headers["X-Token"]);
 }
 
-TEST_F(HttpClientTest, PostSendsTheBodyBytesExactly) {
+TEST_F(HttpClientTest, PostSendsTheBodyBytesExactly)
+{
     server.Route("/form", {WebReply{200, "ok"}}, "POST");
     auto request = Get(server.Url("/form"));
     request->SetRequestType(Engine::HttpRequest::Type::POST);
@@ -116,7 +120,8 @@ TEST_F(HttpClientTest, PostSendsTheBodyBytesExactly) {
 }
 
 // Every way a request fails ends in exactly one failed answer.
-TEST_F(HttpClientTest, FaultsEndInOneFailedAnswer) {
+TEST_F(HttpClientTest, FaultsEndInOneFailedAnswer)
+{
     WebReply drop;
     drop.fault = "drop";
     WebReply stall;
@@ -146,10 +151,11 @@ TEST_F(HttpClientTest, FaultsEndInOneFailedAnswer) {
     }
 }
 
-TEST_F(HttpClientTest, UntrustedCertificateFails) {
+TEST_F(HttpClientTest, UntrustedCertificateFails)
+{
     server.Route("/a", {WebReply{200, "secret"}});
     Engine::HttpClient* client = Engine::HttpClient::GetInstance();
-    client->SetSslCaFile("");  // the system's certificates, which do not know ours
+    client->SetSslCaFile(""); // the system's certificates, which do not know ours
     auto request = Get(server.Url("/a", true));
     int calls = 0;
     std::shared_ptr<Engine::HttpResponse> answer;
@@ -163,7 +169,8 @@ TEST_F(HttpClientTest, UntrustedCertificateFails) {
     EXPECT_TRUE(answer->GetResponseData().empty());
 }
 
-TEST_F(HttpClientTest, HeaderLineWithALineBreakIsNotSent) {
+TEST_F(HttpClientTest, HeaderLineWithALineBreakIsNotSent)
+{
     server.Route("/a", {WebReply{200, "x"}});
     auto request = Get(server.Url("/a"));
     request->SetHeaders({"X-Name: a\r\nX-Admin: 1"});
@@ -171,15 +178,15 @@ TEST_F(HttpClientTest, HeaderLineWithALineBreakIsNotSent) {
     EXPECT_TRUE(server.RequestsFor("/a").empty());
 }
 
-TEST_F(HttpClientTest, ByteCountsGrowWhileTheBodyArrives) {
+TEST_F(HttpClientTest, ByteCountsGrowWhileTheBodyArrives)
+{
     WebReply slow{200, std::string(6000, 'b')};
     slow.chunkBytes = 1000;
     slow.chunkDelayMs = 40;
     server.Route("/slow", {slow});
     auto request = Get(server.Url("/slow"));
     bool done = false;
-    request->SetResponseCallback(
-        [&](Engine::HttpClient*, std::shared_ptr<Engine::HttpResponse>) { done = true; });
+    request->SetResponseCallback([&](Engine::HttpClient*, std::shared_ptr<Engine::HttpResponse>) { done = true; });
     Client()->Send(request);
     bool sawPart = false;
     ASSERT_TRUE(TestSupport::StepUntil(
@@ -196,7 +203,8 @@ TEST_F(HttpClientTest, ByteCountsGrowWhileTheBodyArrives) {
     EXPECT_EQ(6000.0, request->GetTotalBytesReceived());
 }
 
-TEST_F(HttpClientTest, NoCallbackAfterTheClientIsDestroyed) {
+TEST_F(HttpClientTest, NoCallbackAfterTheClientIsDestroyed)
+{
     WebReply slow{200, "late"};
     slow.delayMs = 300;
     server.Route("/late", {slow});
@@ -217,4 +225,4 @@ TEST_F(HttpClientTest, NoCallbackAfterTheClientIsDestroyed) {
     EXPECT_EQ(0, calls);
 }
 
-}  // namespace
+} // namespace

@@ -13,17 +13,20 @@ using Engine::Image;
 
 namespace {
 
-std::vector<std::uint8_t> ReadFixture(const std::string& name) {
+std::vector<std::uint8_t> ReadFixture(const std::string& name)
+{
     std::ifstream in(std::string(ENGINE_TEST_FIXTURES) + "/images/" + name, std::ios::binary);
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::vector<std::uint8_t> ReadFile(const std::string& path) {
+std::vector<std::uint8_t> ReadFile(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::vector<std::uint8_t> Pixels(const Image& image) {
+std::vector<std::uint8_t> Pixels(const Image& image)
+{
     return std::vector<std::uint8_t>(image.GetData(), image.GetData() + image.GetDataLen());
 }
 
@@ -35,7 +38,8 @@ protected:
     TestSupport::TempFolder folder;
 };
 
-std::uint32_t Crc32(const std::uint8_t* data, std::size_t size) {
+std::uint32_t Crc32(const std::uint8_t* data, std::size_t size)
+{
     std::uint32_t crc = 0xFFFFFFFFu;
     for (std::size_t i = 0; i < size; ++i) {
         crc ^= data[i];
@@ -48,7 +52,8 @@ std::uint32_t Crc32(const std::uint8_t* data, std::size_t size) {
 
 const std::vector<std::uint8_t> kRgba2x2 = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0, 255, 255, 255, 255};
 
-TEST_F(ImageTest, DecodesPngPixelsAsWritten) {
+TEST_F(ImageTest, DecodesPngPixelsAsWritten)
+{
     Image image;
     std::vector<std::uint8_t> bytes = ReadFixture("rgba-2x2.png");
     ASSERT_TRUE(image.InitWithImageData(bytes.data(), bytes.size()));
@@ -65,7 +70,8 @@ TEST_F(ImageTest, DecodesPngPixelsAsWritten) {
     EXPECT_EQ(Pixels(image), (std::vector<std::uint8_t>{0, 0, 0, 128, 128, 128, 255, 255, 255}));
 }
 
-TEST_F(ImageTest, RefusesWhatIsNoCompletePicture) {
+TEST_F(ImageTest, RefusesWhatIsNoCompletePicture)
+{
     const std::vector<std::uint8_t> png = ReadFixture("rgba-2x2.png");
     Image jpegSource;
     ASSERT_TRUE(jpegSource.InitWithRawData(kRgba2x2.data(), kRgba2x2.size(), 2, 2, false));
@@ -91,7 +97,8 @@ TEST_F(ImageTest, RefusesWhatIsNoCompletePicture) {
     }
 }
 
-TEST_F(ImageTest, RefusesAForgedHugeSizeWithoutAllocatingIt) {
+TEST_F(ImageTest, RefusesAForgedHugeSizeWithoutAllocatingIt)
+{
     // 60000 x 60000 in the header, with a matching checksum: a decoder that
     // trusted it would ask for 14 GB before finding the pixels missing.
     std::vector<std::uint8_t> png = ReadFixture("rgba-2x2.png");
@@ -106,7 +113,8 @@ TEST_F(ImageTest, RefusesAForgedHugeSizeWithoutAllocatingIt) {
     EXPECT_FALSE(image.InitWithImageData(png.data(), png.size()));
 }
 
-TEST_F(ImageTest, SavesPngWithOrWithoutAlphaAndJpegWithout) {
+TEST_F(ImageTest, SavesPngWithOrWithoutAlphaAndJpegWithout)
+{
     Image source;
     ASSERT_TRUE(source.InitWithRawData(kRgba2x2.data(), kRgba2x2.size(), 2, 2, false));
     ASSERT_TRUE(source.SaveToFile("with-alpha.png", false));
@@ -130,7 +138,8 @@ TEST_F(ImageTest, SavesPngWithOrWithoutAlphaAndJpegWithout) {
     EXPECT_EQ(back.GetWidth(), 2);
 }
 
-TEST_F(ImageTest, SavingFailsForUnknownFormatsEmptyImagesAndMissingFolders) {
+TEST_F(ImageTest, SavingFailsForUnknownFormatsEmptyImagesAndMissingFolders)
+{
     Image source;
     ASSERT_TRUE(source.InitWithRawData(kRgba2x2.data(), kRgba2x2.size(), 2, 2, false));
     EXPECT_FALSE(source.SaveToFile("picture.bmp", true));
@@ -147,4 +156,4 @@ TEST_F(ImageTest, SavingFailsForUnknownFormatsEmptyImagesAndMissingFolders) {
     EXPECT_FALSE(small.InitWithRawData(kRgba2x2.data(), kRgba2x2.size(), -2, -2, false));
 }
 
-}  // namespace
+} // namespace

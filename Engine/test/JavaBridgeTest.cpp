@@ -14,30 +14,32 @@ const char* const ACTIVITY = "org/orvantix/cpp/AppActivity";
 
 // With no JavaVM attached nothing may be called, and every bridge answers
 // its default, on any thread.
-void ExpectDefaults() {
+void ExpectDefaults()
+{
     EXPECT_EQ(nullptr, JavaBridge::GetEnv());
 
     EXPECT_FALSE(JavaBridge::HasStaticMethod(ACTIVITY, "vibrate", "(I)V"));
 
     EXPECT_FALSE(JavaBridge::CallStaticVoidMethod(ACTIVITY, "vibrate", "(I)V", 100));
-    EXPECT_FALSE(JavaBridge::CallStaticVoidMethod(ACTIVITY, "AddNoticfy",
-                                                  "(Ljava/lang/String;Ljava/lang/String;III)V",
+    EXPECT_FALSE(JavaBridge::CallStaticVoidMethod(ACTIVITY, "AddNoticfy", "(Ljava/lang/String;Ljava/lang/String;III)V",
                                                   std::string("title"), "text", 1, 2, 3));
     EXPECT_EQ("", JavaBridge::CallStaticStringMethod(ACTIVITY, "GetVersion", "()Ljava/lang/String;"));
-    EXPECT_FALSE(JavaBridge::CallStaticBooleanMethod(ACTIVITY, "Purchase",
-                                                     "(Ljava/lang/String;Ljava/lang/String;)Z", "a", "b"));
+    EXPECT_FALSE(
+        JavaBridge::CallStaticBooleanMethod(ACTIVITY, "Purchase", "(Ljava/lang/String;Ljava/lang/String;)Z", "a", "b"));
     EXPECT_EQ(0, JavaBridge::CallStaticIntMethod(ACTIVITY, "GetCount", "(F)I", 1.5f));
     EXPECT_FALSE(JavaBridge::CallStaticStringRowsMethod(ACTIVITY, "getDataInfo", "()[Ljava/lang/Object;"));
 }
 
-TEST(JavaBridge, WithoutAVirtualMachineEveryCallAnswersItsDefault) {
+TEST(JavaBridge, WithoutAVirtualMachineEveryCallAnswersItsDefault)
+{
     JavaBridge::SetJavaVM(nullptr);
     EXPECT_EQ(nullptr, JavaBridge::GetJavaVM());
     ExpectDefaults();
     std::thread(ExpectDefaults).join();
 }
 
-TEST(JavaBridge, NullNamesAndNullStringsAreSafe) {
+TEST(JavaBridge, NullNamesAndNullStringsAreSafe)
+{
     EXPECT_FALSE(JavaBridge::HasStaticMethod(nullptr, "m", "()V"));
     EXPECT_FALSE(JavaBridge::HasStaticMethod(ACTIVITY, nullptr, "()V"));
     EXPECT_FALSE(JavaBridge::HasStaticMethod(ACTIVITY, "m", nullptr));
@@ -48,19 +50,18 @@ TEST(JavaBridge, NullNamesAndNullStringsAreSafe) {
     EXPECT_FALSE(Engine::JavaNative::StringAt(nullptr, nullptr, 0));
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
-TEST(JavaBridge, AFakeReceivesTheCallsThatMatchTheirSignatures) {
+TEST(JavaBridge, AFakeReceivesTheCallsThatMatchTheirSignatures)
+{
     std::vector<std::string> seen;
     JavaBridge::SetFake([&](const Engine::JavaCall& call) {
-        std::string line =
-            call.className + "." + call.methodName + call.signature + (call.probe ? " probe" : "");
+        std::string line = call.className + "." + call.methodName + call.signature + (call.probe ? " probe" : "");
         for (const Engine::JavaArgument& argument : call.arguments)
-            line +=
-                " " + (argument.kind == Engine::JavaArgument::Kind::Text ? argument.text
-                                                                         : std::to_string(argument.integer));
+            line += " " + (argument.kind == Engine::JavaArgument::Kind::Text ? argument.text
+                                                                             : std::to_string(argument.integer));
         seen.push_back(line);
         Engine::JavaAnswer answer;
         answer.found = call.methodName != "missing";
@@ -83,4 +84,4 @@ TEST(JavaBridge, AFakeReceivesTheCallsThatMatchTheirSignatures) {
               seen);
 }
 
-}  // namespace
+} // namespace

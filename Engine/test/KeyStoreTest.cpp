@@ -17,12 +17,14 @@ namespace {
 class KeyStoreTest : public ::testing::Test {
 protected:
     KeyStoreTest() { UseFolder(folder); }
-    ~KeyStoreTest() override {
+    ~KeyStoreTest() override
+    {
         Engine::FileUtils::GetInstance().Reset();
         KeyStore::GetInstance().Reset();
     }
 
-    static void UseFolder(const TestSupport::TempFolder& where) {
+    static void UseFolder(const TestSupport::TempFolder& where)
+    {
         Engine::FileUtils::GetInstance().SetWritablePath(where.Path());
         KeyStore::GetInstance().Reset();
     }
@@ -33,9 +35,10 @@ protected:
     KeyStore& store = KeyStore::GetInstance();
 };
 
-}  // namespace
+} // namespace
 
-TEST_F(KeyStoreTest, ProtectedTextComesBackOnlyHere) {
+TEST_F(KeyStoreTest, ProtectedTextComesBackOnlyHere)
+{
     const std::string secret = std::string("pa\0ss-w\xC3\xB6rd", 11);
     const std::string stored = store.Protect(secret);
     ASSERT_FALSE(stored.empty());
@@ -58,7 +61,8 @@ TEST_F(KeyStoreTest, ProtectedTextComesBackOnlyHere) {
     EXPECT_EQ(back, secret);
 }
 
-TEST_F(KeyStoreTest, KeyIsARandomPrivateFile) {
+TEST_F(KeyStoreTest, KeyIsARandomPrivateFile)
+{
     ASSERT_FALSE(store.Protect("x").empty());
     struct stat info;
     ASSERT_EQ(::stat(KeyPath().c_str(), &info), 0);
@@ -76,14 +80,16 @@ TEST_F(KeyStoreTest, KeyIsARandomPrivateFile) {
     EXPECT_NE(first, second) << "each installation makes its own key";
 }
 
-TEST_F(KeyStoreTest, KeyFileOthersCanReadIsRefused) {
+TEST_F(KeyStoreTest, KeyFileOthersCanReadIsRefused)
+{
     ASSERT_FALSE(store.Protect("x").empty());
     ASSERT_EQ(::chmod(KeyPath().c_str(), 0644), 0);
     KeyStore::GetInstance().Reset();
     EXPECT_EQ(store.Protect("x"), "") << "a key others could read protects nothing";
 }
 
-TEST_F(KeyStoreTest, DamagedOrForeignStoredFormsDoNotUnprotect) {
+TEST_F(KeyStoreTest, DamagedOrForeignStoredFormsDoNotUnprotect)
+{
     const std::string stored = store.Protect("secret");
     std::string raw = Nodrik::Base64Decode(stored);
     std::string flipped = raw;
@@ -96,7 +102,7 @@ TEST_F(KeyStoreTest, DamagedOrForeignStoredFormsDoNotUnprotect) {
         Nodrik::Base64Encode(raw.data(), 10),
         Nodrik::Base64Encode(flipped.data(), static_cast<Nodrik::Uint32>(flipped.size())),
         Nodrik::Base64Encode(wrongVersion.data(), static_cast<Nodrik::Uint32>(wrongVersion.size())),
-        Nodrik::Base64Encode("secret", 6),  // an older, plainly encoded form
+        Nodrik::Base64Encode("secret", 6), // an older, plainly encoded form
     };
     for (const std::string& form : cases) {
         std::string back = "left over";

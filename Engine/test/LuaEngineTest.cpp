@@ -22,11 +22,13 @@ const std::string kSign = "Brovaldentrisquemarholt";
 
 class CollectingListener : public Nodrik::Trace::Listener {
 public:
-    void Write(Nodrik::Trace::Level, const std::string& text) override {
+    void Write(Nodrik::Trace::Level, const std::string& text) override
+    {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_texts.push_back(text);
     }
-    std::vector<std::string> Texts() {
+    std::vector<std::string> Texts()
+    {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_texts;
     }
@@ -39,7 +41,8 @@ private:
 // Two search paths in a fresh temporary folder ("first/" before "second/").
 class LuaEngineTest : public ::testing::Test {
 protected:
-    LuaEngineTest() {
+    LuaEngineTest()
+    {
         m_root = fs::temp_directory_path() /
                  ("LuaEngineTest-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -52,17 +55,20 @@ protected:
         files.SetSearchPaths({(m_root / "first").string(), (m_root / "second").string()});
         m_lua.SetXXTEAKeyAndSign(kTestKey, kSign);
     }
-    ~LuaEngineTest() override {
+    ~LuaEngineTest() override
+    {
         Engine::FileUtils::GetInstance().Reset();
         fs::remove_all(m_root);
     }
 
-    void WriteFile(const std::string& relative, const std::string& content) {
+    void WriteFile(const std::string& relative, const std::string& content)
+    {
         fs::path path = m_root / relative;
         fs::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary) << content;
     }
-    std::string Global(const char* name) {
+    std::string Global(const char* name)
+    {
         lua_State* L = m_lua.GetLuaState();
         lua_getglobal(L, name);
         const char* text = lua_tostring(L, -1);
@@ -70,14 +76,14 @@ protected:
         lua_pop(L, 1);
         return value;
     }
-    std::string Encrypted(const std::string& script) {
-        return Engine::ScriptCipher(kTestKey, kSign).Encrypt(script);
-    }
-    static std::string WithByte(std::string text, std::size_t at, char byte) {
+    std::string Encrypted(const std::string& script) { return Engine::ScriptCipher(kTestKey, kSign).Encrypt(script); }
+    static std::string WithByte(std::string text, std::size_t at, char byte)
+    {
         text.at(at) = byte;
         return text;
     }
-    std::string Bytecode(const std::string& source, bool strip = false) {
+    std::string Bytecode(const std::string& source, bool strip = false)
+    {
         lua_State* L = m_lua.GetLuaState();
         std::string code = "return string.dump(loadstring(" + std::string("[[") + source + "]], 'chunk'), " +
                            (strip ? "true" : "false") + ")";
@@ -93,11 +99,12 @@ protected:
     Engine::LuaEngine m_lua;
 };
 
-TEST_F(LuaEngineTest, ScriptFormsAreTriedCompiledThenDatThenPlain) {
+TEST_F(LuaEngineTest, ScriptFormsAreTriedCompiledThenDatThenPlain)
+{
     struct Case {
-        std::vector<std::string> present;  // files, each sets form = its own name
+        std::vector<std::string> present; // files, each sets form = its own name
         std::string requested;
-        std::string expected;  // file that runs, "" when none
+        std::string expected; // file that runs, "" when none
     };
     const std::vector<Case> cases = {
         {{"first/s.lua"}, "s.lua", "first/s.lua"},
@@ -137,12 +144,13 @@ TEST_F(LuaEngineTest, ScriptFormsAreTriedCompiledThenDatThenPlain) {
     }
 }
 
-TEST_F(LuaEngineTest, AbsolutePathsAreUsedDirectly) {
+TEST_F(LuaEngineTest, AbsolutePathsAreUsedDirectly)
+{
     WriteFile("elsewhere/abs.dat", Encrypted("form = 'absolute dat'"));
     WriteFile("elsewhere/abs.lua", "form = 'absolute lua'");
     EXPECT_EQ(0, m_lua.ExecuteScriptFile((m_root / "elsewhere/abs.lua").string())) << m_lua.GetLastError();
     EXPECT_EQ("absolute dat", Global("form"));
-    EXPECT_NE(0, m_lua.ExecuteScriptFile("abs.lua"));  // not in the search paths
+    EXPECT_NE(0, m_lua.ExecuteScriptFile("abs.lua")); // not in the search paths
 
     // A compiled chunk under the key runs from a folder given by its full path,
     // as the writable folder's scripts are.
@@ -151,33 +159,33 @@ TEST_F(LuaEngineTest, AbsolutePathsAreUsedDirectly) {
     EXPECT_EQ("absolute compiled", Global("form"));
 }
 
-TEST_F(LuaEngineTest, EncryptedScriptsAndCompiledChunksRunPlainBytecodeIsRefused) {
+TEST_F(LuaEngineTest, EncryptedScriptsAndCompiledChunksRunPlainBytecodeIsRefused)
+{
     struct Case {
         const char* what;
         std::string content;
         bool runs;
-        const char* error;  // part of the last error when it does not run
+        const char* error; // part of the last error when it does not run
     };
     const std::vector<Case> cases = {
         {"plain source", "result = 'plain'", true, ""},
         {"encrypted source", Encrypted("result = 'encrypted'"), true, ""},
-        {"encrypted under another key",
-         Engine::ScriptCipher("AnotherKeyOf19Chars", kSign).Encrypt("result = 'x'"), false, "cannot decrypt"},
+        {"encrypted under another key", Engine::ScriptCipher("AnotherKeyOf19Chars", kSign).Encrypt("result = 'x'"),
+         false, "cannot decrypt"},
         {"sign then damage", kSign + "0123456", false, "cannot decrypt"},
         {"plain bytecode", Bytecode("result = 'bytecode'"), false, "precompiled bytecode is refused"},
         {"encrypted bytecode", Encrypted(Bytecode("result = 'bytecode'")), true, ""},
         {"encrypted stripped bytecode", Encrypted(Bytecode("result = 'stripped'", true)), true, ""},
         {"only the sign: an empty script", kSign, true, ""},
-        {"encrypted bytecode of another version", Encrypted(WithByte(Bytecode("result = 1"), 3, '\x01')),
-         false, "another LuaJIT version"},
-        {"encrypted bytecode with unknown flags", Encrypted(WithByte(Bytecode("result = 1"), 4, '\x48')),
-         false, "unknown flags"},
-        {"encrypted bytecode of a big-endian machine", Encrypted(WithByte(Bytecode("result = 1"), 4, '\x09')),
-         false, "big-endian"},
-        {"encrypted bytecode whose name runs past the end", Encrypted(Bytecode("result = 1").substr(0, 7)),
-         false, "damaged name"},
-        {"encrypted truncated bytecode", Encrypted(Bytecode("result = 1").substr(0, 40)), false,
-         "script.dat"},
+        {"encrypted bytecode of another version", Encrypted(WithByte(Bytecode("result = 1"), 3, '\x01')), false,
+         "another LuaJIT version"},
+        {"encrypted bytecode with unknown flags", Encrypted(WithByte(Bytecode("result = 1"), 4, '\x48')), false,
+         "unknown flags"},
+        {"encrypted bytecode of a big-endian machine", Encrypted(WithByte(Bytecode("result = 1"), 4, '\x09')), false,
+         "big-endian"},
+        {"encrypted bytecode whose name runs past the end", Encrypted(Bytecode("result = 1").substr(0, 7)), false,
+         "damaged name"},
+        {"encrypted truncated bytecode", Encrypted(Bytecode("result = 1").substr(0, 40)), false, "script.dat"},
         {"syntax error", "result = = 1", false, "unexpected symbol"},
         {"run-time error", "error('boom')", false, "boom"},
     };
@@ -192,8 +200,7 @@ TEST_F(LuaEngineTest, EncryptedScriptsAndCompiledChunksRunPlainBytecodeIsRefused
         } else {
             EXPECT_NE(0, status) << c.what;
             EXPECT_EQ("nil", Global("result")) << c.what;
-            EXPECT_NE(std::string::npos, m_lua.GetLastError().find(c.error))
-                << c.what << ": " << m_lua.GetLastError();
+            EXPECT_NE(std::string::npos, m_lua.GetLastError().find(c.error)) << c.what << ": " << m_lua.GetLastError();
         }
     }
     // Strings given to ExecuteString are source only, too.
@@ -201,13 +208,15 @@ TEST_F(LuaEngineTest, EncryptedScriptsAndCompiledChunksRunPlainBytecodeIsRefused
     EXPECT_EQ("nil", Global("result"));
 }
 
-TEST_F(LuaEngineTest, WithoutASignNothingIsDecrypted) {
+TEST_F(LuaEngineTest, WithoutASignNothingIsDecrypted)
+{
     m_lua.SetXXTEAKeyAndSign(kTestKey, "");
     WriteFile("first/script.lua", Encrypted("result = 'encrypted'"));
     EXPECT_NE(0, m_lua.ExecuteScriptFile("script.lua"));
 }
 
-TEST_F(LuaEngineTest, RequireFindsModulesThroughTheSearchPaths) {
+TEST_F(LuaEngineTest, RequireFindsModulesThroughTheSearchPaths)
+{
     WriteFile("second/mods/helper.lua", "return { name = 'helper' }");
     WriteFile("first/secret.dat", Encrypted("return 'from dat'"));
     WriteFile("first/compiled.lua", Bytecode("return 1"));
@@ -234,11 +243,11 @@ TEST_F(LuaEngineTest, RequireFindsModulesThroughTheSearchPaths) {
     EXPECT_NE(std::string::npos, m_lua.GetLastError().find("no file 'nothere.lua' in the search paths"))
         << m_lua.GetLastError();
     EXPECT_NE(0, m_lua.ExecuteString("require 'compiled'"));
-    EXPECT_NE(std::string::npos, m_lua.GetLastError().find("precompiled bytecode is refused"))
-        << m_lua.GetLastError();
+    EXPECT_NE(std::string::npos, m_lua.GetLastError().find("precompiled bytecode is refused")) << m_lua.GetLastError();
 }
 
-TEST_F(LuaEngineTest, FailuresAreTracedWithoutTheKey) {
+TEST_F(LuaEngineTest, FailuresAreTracedWithoutTheKey)
+{
     auto* listener = new CollectingListener;
     Nodrik::Trace::ListenerHolder holder(listener, Nodrik::Trace::LEVEL_VERBOSE);
     WriteFile("first/bad.dat", Engine::ScriptCipher("AnotherKeyOf19Chars", kSign).Encrypt("x = 1"));
@@ -255,7 +264,8 @@ TEST_F(LuaEngineTest, FailuresAreTracedWithoutTheKey) {
     EXPECT_NE(std::string::npos, texts[0].find("WARNING: LuaEngine::ExecuteScriptFile - cannot decrypt"));
 }
 
-TEST_F(LuaEngineTest, StackIsCleanedAndTheProcessWideEngineComesAndGoes) {
+TEST_F(LuaEngineTest, StackIsCleanedAndTheProcessWideEngineComesAndGoes)
+{
     lua_State* L = m_lua.GetLuaState();
     lua_pushnumber(L, 1);
     lua_pushnumber(L, 2);
@@ -277,4 +287,4 @@ TEST_F(LuaEngineTest, StackIsCleanedAndTheProcessWideEngineComesAndGoes) {
     m_lua.CleanStack();
 }
 
-}  // namespace
+} // namespace

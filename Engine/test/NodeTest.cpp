@@ -44,7 +44,7 @@ TEST_F(NodeTest, ParentHoldsItsChildrenAndMovingAChildKeepsItAlive)
     first->AddChild(child);
     first->Retain();
     second->Retain();
-    ReleasePool::GetInstance().Clear();  // the child now lives by its parent only
+    ReleasePool::GetInstance().Clear(); // the child now lives by its parent only
     ASSERT_EQ(1u, child->GetReferenceCount());
 
     second->AddChild(child);

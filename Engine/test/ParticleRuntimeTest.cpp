@@ -23,7 +23,7 @@ TEST_F(ParticleRuntimeTest, RegistersThroughTheInstalledRegistrarOnly)
 {
     LuaState state;
     ASSERT_FALSE(ParticleRuntime::HasLuaRegistrar());
-    ParticleRuntime::RegisterLua(state.L);  // nothing installed: nothing happens
+    ParticleRuntime::RegisterLua(state.L); // nothing installed: nothing happens
     EXPECT_EQ(0, lua_gettop(state.L));
 
     int calls = 0;

@@ -1,5 +1,5 @@
-#include "Engine/Ref.h"
 #include "Engine/ReleasePool.h"
+#include "Engine/Ref.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ TEST(ReleasePool, ClearReleasesEachAutoreleasedObjectOnce)
     auto* kept = new Counted(&destroyed);
     dropped->Autorelease();
     kept->Autorelease();
-    kept->Retain();  // someone took it before the frame ended
+    kept->Retain(); // someone took it before the frame ended
     EXPECT_TRUE(pool.Contains(kept));
     EXPECT_EQ(2u, pool.GetObjectCount());
 
@@ -38,7 +38,7 @@ TEST(ReleasePool, ClearReleasesEachAutoreleasedObjectOnce)
     EXPECT_EQ(1, destroyed);
     EXPECT_EQ(1u, kept->GetReferenceCount());
     EXPECT_EQ(0u, pool.GetObjectCount());
-    pool.Clear();  // a second frame end does not release it again
+    pool.Clear(); // a second frame end does not release it again
     EXPECT_EQ(1u, kept->GetReferenceCount());
     kept->Release();
     EXPECT_EQ(2, destroyed);

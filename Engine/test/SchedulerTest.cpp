@@ -1,5 +1,5 @@
-#include "Engine/Ref.h"
 #include "Engine/Scheduler.h"
+#include "Engine/Ref.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +21,7 @@ public:
 private:
     ~Target() override
     {
-        if (m_destroyed)
-            *m_destroyed = true;
+        if (m_destroyed) *m_destroyed = true;
     }
     bool* m_destroyed;
 };
@@ -47,7 +46,12 @@ struct SchedulerTest : ::testing::Test {
 TEST_F(SchedulerTest, CallsEveryFrameInScheduleOrderWithTheFrameTime)
 {
     std::vector<float> times;
-    scheduler.Schedule([&](float dt) { times.push_back(dt); calls.push_back("b"); }, target, 0.0f, false, "b");
+    scheduler.Schedule(
+        [&](float dt) {
+            times.push_back(dt);
+            calls.push_back("b");
+        },
+        target, 0.0f, false, "b");
     Record("a", target);
 
     scheduler.Update(0.25f);
@@ -62,8 +66,7 @@ TEST_F(SchedulerTest, IntervalGathersFrameTimeBeforeEachCall)
     std::vector<float> times;
     scheduler.Schedule([&](float dt) { times.push_back(dt); }, target, 1.0f, false, "slow");
 
-    for (int i = 0; i < 5; ++i)
-        scheduler.Update(0.5f);
+    for (int i = 0; i < 5; ++i) scheduler.Update(0.5f);
 
     EXPECT_EQ((std::vector<float>{1.0f, 1.0f}), times);
 }
@@ -82,8 +85,7 @@ TEST_F(SchedulerTest, CallbackScheduledDuringUpdateRunsFromTheNextUpdate)
     scheduler.Schedule(
         [&](float) {
             calls.push_back("first");
-            if (!scheduler.IsScheduled("late", target))
-                Record("late", target);
+            if (!scheduler.IsScheduled("late", target)) Record("late", target);
         },
         target, 0.0f, false, "first");
 
@@ -137,7 +139,7 @@ TEST(SchedulerTargetLifetime, ScheduledTargetLivesUntilItsLastCallbackGoes)
     scheduler.Schedule([](float) {}, target, 0.0f, false, "b");
     EXPECT_EQ(3u, target->GetReferenceCount()) << "one reference per callback";
 
-    target->Release();  // the creator lets go; the scheduler still holds it
+    target->Release(); // the creator lets go; the scheduler still holds it
     EXPECT_FALSE(destroyed);
     scheduler.Update(0.1f);
 
@@ -185,8 +187,7 @@ TEST(SchedulerMainThread, FunctionsFromOtherThreadsRunInOrderAtTheNextUpdate)
     Scheduler scheduler;
     std::vector<int> seen;
     std::thread poster([&] {
-        for (int i = 0; i < 100; ++i)
-            scheduler.PerformFunctionInMainThread([&seen, i] { seen.push_back(i); });
+        for (int i = 0; i < 100; ++i) scheduler.PerformFunctionInMainThread([&seen, i] { seen.push_back(i); });
     });
     poster.join();
     EXPECT_TRUE(seen.empty());
@@ -194,8 +195,7 @@ TEST(SchedulerMainThread, FunctionsFromOtherThreadsRunInOrderAtTheNextUpdate)
     scheduler.Update(0.1f);
 
     ASSERT_EQ(100u, seen.size());
-    for (int i = 0; i < 100; ++i)
-        EXPECT_EQ(i, seen[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(i, seen[static_cast<std::size_t>(i)]);
 }
 
 TEST(SchedulerMainThread, PostingWhileTheMainThreadUpdatesLosesNothing)
@@ -204,12 +204,10 @@ TEST(SchedulerMainThread, PostingWhileTheMainThreadUpdatesLosesNothing)
     std::atomic<int> ran{0};
     std::atomic<bool> done{false};
     std::thread poster([&] {
-        for (int i = 0; i < 2000; ++i)
-            scheduler.PerformFunctionInMainThread([&ran] { ++ran; });
+        for (int i = 0; i < 2000; ++i) scheduler.PerformFunctionInMainThread([&ran] { ++ran; });
         done = true;
     });
-    while (!done)
-        scheduler.Update(0.0f);
+    while (!done) scheduler.Update(0.0f);
     poster.join();
     scheduler.Update(0.0f);
     EXPECT_EQ(2000, ran.load());

@@ -26,7 +26,8 @@ const std::string kSign = "Brovaldentrisquemarholt";
 
 // The published reference formulation of corrected block TEA (btea: n > 1 encodes
 // n words, n < -1 decodes -n words), written out independently of the engine's code.
-void ReferenceBtea(std::uint32_t* v, int n, const std::uint32_t key[4]) {
+void ReferenceBtea(std::uint32_t* v, int n, const std::uint32_t key[4])
+{
     const std::uint32_t delta = 0x9e3779b9;
     std::uint32_t y, z, sum;
     unsigned p, rounds, e;
@@ -66,10 +67,10 @@ void ReferenceBtea(std::uint32_t* v, int n, const std::uint32_t key[4]) {
 
 // The byte convention: little-endian words, the byte length as one more word; the
 // key's first 16 bytes, zero-padded.
-std::string ReferenceEncrypt(const std::string& data, const std::string& key) {
+std::string ReferenceEncrypt(const std::string& data, const std::string& key)
+{
     std::vector<std::uint32_t> words((data.size() + 3) / 4 + 1, 0);
-    for (std::size_t i = 0; i < data.size(); ++i)
-        words[i / 4] |= std::uint32_t(std::uint8_t(data[i])) << (8 * (i % 4));
+    for (std::size_t i = 0; i < data.size(); ++i) words[i / 4] |= std::uint32_t(std::uint8_t(data[i])) << (8 * (i % 4));
     words.back() = std::uint32_t(data.size());
     std::uint32_t k[4] = {0, 0, 0, 0};
     for (std::size_t i = 0; i < key.size() && i < 16; ++i)
@@ -80,7 +81,8 @@ std::string ReferenceEncrypt(const std::string& data, const std::string& key) {
     return out;
 }
 
-std::string Hex(const std::string& bytes) {
+std::string Hex(const std::string& bytes)
+{
     static const char* digits = "0123456789abcdef";
     std::string out;
     for (unsigned char c : bytes) {
@@ -90,7 +92,8 @@ std::string Hex(const std::string& bytes) {
     return out;
 }
 
-TEST(ScriptCipherTest, ReferenceFormulationMatchesThePublishedVector) {
+TEST(ScriptCipherTest, ReferenceFormulationMatchesThePublishedVector)
+{
     // All-zero key and block: the vector published with the corrected block TEA.
     std::uint32_t block[2] = {0, 0};
     const std::uint32_t zeroKey[4] = {0, 0, 0, 0};
@@ -102,7 +105,8 @@ TEST(ScriptCipherTest, ReferenceFormulationMatchesThePublishedVector) {
     EXPECT_EQ(0u, block[1]);
 }
 
-TEST(ScriptCipherTest, EncryptionMatchesTheReferenceAndRoundTrips) {
+TEST(ScriptCipherTest, EncryptionMatchesTheReferenceAndRoundTrips)
+{
     struct Case {
         std::string data;
         std::string key;
@@ -114,10 +118,10 @@ TEST(ScriptCipherTest, EncryptionMatchesTheReferenceAndRoundTrips) {
         {"print('hello')\n", kTestKey},
         {std::string("\0\x01\xff\0binary", 10), kTestKey},
         {std::string(1000, 'x'), kTestKey},
-        {"short key", "k"},  // zero-padded key
+        {"short key", "k"}, // zero-padded key
         {"no key", ""},
         {"sixteen exactly", "0123456789abcdef"},
-        {"long key", "0123456789abcdefIGNORED"},  // only 16 bytes count
+        {"long key", "0123456789abcdefIGNORED"}, // only 16 bytes count
     };
     for (std::size_t length = 1; length <= 40; ++length) {
         std::string data;
@@ -136,14 +140,15 @@ TEST(ScriptCipherTest, EncryptionMatchesTheReferenceAndRoundTrips) {
               Engine::ScriptCipher::XxteaEncrypt("x", "0123456789abcdefB"));
 }
 
-TEST(ScriptCipherTest, FixedVectors) {
+TEST(ScriptCipherTest, FixedVectors)
+{
     // Computed once from the reference formulation outside this code base.
-    EXPECT_EQ("2fce8eec49d476340ba7e011c5075eed",
-              Hex(Engine::ScriptCipher::XxteaEncrypt("return 'hi'", kTestKey)));
+    EXPECT_EQ("2fce8eec49d476340ba7e011c5075eed", Hex(Engine::ScriptCipher::XxteaEncrypt("return 'hi'", kTestKey)));
     EXPECT_EQ("1496052f81889c55", Hex(Engine::ScriptCipher::XxteaEncrypt("a", "short")));
 }
 
-TEST(ScriptCipherTest, DecryptionRefusesDataThatIsNotOurs) {
+TEST(ScriptCipherTest, DecryptionRefusesDataThatIsNotOurs)
+{
     std::string good = Engine::ScriptCipher::XxteaEncrypt("some script text", kTestKey);
     struct Case {
         const char* what;
@@ -157,13 +162,13 @@ TEST(ScriptCipherTest, DecryptionRefusesDataThatIsNotOurs) {
         {"one word", good.substr(0, 4), kTestKey},
         {"plain text", "plain text, not enc", kTestKey},
     };
-    for (const Case& c : cases)
-        EXPECT_FALSE(Engine::ScriptCipher::XxteaDecrypt(c.data, c.key).has_value()) << c.what;
+    for (const Case& c : cases) EXPECT_FALSE(Engine::ScriptCipher::XxteaDecrypt(c.data, c.key).has_value()) << c.what;
     EXPECT_EQ("", Engine::ScriptCipher::XxteaEncrypt("", kTestKey));
     EXPECT_EQ("", Engine::ScriptCipher::XxteaDecrypt("", kTestKey).value_or("failed"));
 }
 
-TEST(ScriptCipherTest, SignMarksEncryptedFiles) {
+TEST(ScriptCipherTest, SignMarksEncryptedFiles)
+{
     Engine::ScriptCipher cipher(kTestKey, kSign);
     std::string file = cipher.Encrypt("return 1");
     EXPECT_EQ(0, file.compare(0, kSign.size(), kSign));
@@ -178,7 +183,8 @@ TEST(ScriptCipherTest, SignMarksEncryptedFiles) {
     EXPECT_FALSE(cipher.Decrypt(kSign + "12345678").has_value());
 }
 
-TEST(ScriptCipherTest, BuildSettingsHaveTheirShape) {
+TEST(ScriptCipherTest, BuildSettingsHaveTheirShape)
+{
     // The key itself is a secret: only its length is looked at, and never printed.
     const bool keyHas19Characters = Engine::GetBuildScriptKey().size() == 19;
     EXPECT_TRUE(keyHas19Characters);
@@ -186,12 +192,14 @@ TEST(ScriptCipherTest, BuildSettingsHaveTheirShape) {
 }
 
 #ifdef SCRIPT_ENCRYPT_TOOL
-std::string ReadAll(const std::filesystem::path& path) {
+std::string ReadAll(const std::filesystem::path& path)
+{
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-std::string CompiledChunk(const std::string& source) {
+std::string CompiledChunk(const std::string& source)
+{
     lua_State* L = luaL_newstate();
     luaL_openlibs(L);
     const std::string code = "return string.dump(loadstring([[" + source + "]]))";
@@ -205,13 +213,15 @@ std::string CompiledChunk(const std::string& source) {
     return dump;
 }
 
-int RunTool(const std::string& arguments) {
+int RunTool(const std::string& arguments)
+{
     std::string command = std::string("\"") + SCRIPT_ENCRYPT_TOOL + "\" " + arguments + " 2>/dev/null";
     int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TEST(ScriptCipherTest, EncryptToolWritesWhatTheCipherReads) {
+TEST(ScriptCipherTest, EncryptToolWritesWhatTheCipherReads)
+{
     namespace fs = std::filesystem;
     fs::path dir = fs::temp_directory_path() / ("ScriptEncryptTool-" + std::to_string(::getpid()));
     fs::create_directories(dir);
@@ -233,9 +243,8 @@ TEST(ScriptCipherTest, EncryptToolWritesWhatTheCipherReads) {
 
     // Without --key-env the build's key is used.
     ASSERT_EQ(0, RunTool(in + " " + out));
-    EXPECT_EQ(
-        script,
-        Engine::ScriptCipher(Engine::GetBuildScriptKey(), kSign).Decrypt(ReadAll(out)).value_or("failed"));
+    EXPECT_EQ(script,
+              Engine::ScriptCipher(Engine::GetBuildScriptKey(), kSign).Decrypt(ReadAll(out)).value_or("failed"));
 
     // A compiled chunk is encrypted as readily; a damaged one is refused.
     ASSERT_EQ(0, RunTool("--key-env SCRIPT_ENCRYPT_TEST_KEY " + (dir / "in.luac").string() + " " + out));
@@ -248,4 +257,4 @@ TEST(ScriptCipherTest, EncryptToolWritesWhatTheCipherReads) {
 }
 #endif
 
-}  // namespace
+} // namespace

@@ -1,5 +1,5 @@
-#include "Engine/FileUtils.h"
 #include "Engine/UserDefault.h"
+#include "Engine/FileUtils.h"
 
 #include "TestSupport/TempFolder.h"
 
@@ -50,14 +50,13 @@ TEST_F(UserDefaultTest, ValuesArePersistedAndReadBackAfterAReload)
         {"back\\slash", "ends with a backslash\\"},
         {"utf8", "\xE4\xB8\xAD\xE6\x96\x87 \xF0\x9F\x80\x84"},
     };
-    for (const auto& row : rows)
-        store.SetStringForKey(row.first, row.second);
+    for (const auto& row : rows) store.SetStringForKey(row.first, row.second);
     store.SetBoolForKey("flag", true);
     store.SetBoolForKey("off", false);
     ASSERT_TRUE(store.Flush());
     EXPECT_EQ(folder.Path() + "UserDefault.txt", store.GetFilePath());
 
-    store.Purge();  // as a new run would start
+    store.Purge(); // as a new run would start
 
     for (const auto& row : rows) {
         EXPECT_TRUE(store.HasKey(row.first)) << row.first;
@@ -91,8 +90,7 @@ TEST_F(UserDefaultTest, MissingAndForeignValuesReadAsTheDefault)
         {"text", false, false},
         {"text", true, true},
     };
-    for (const Row& row : rows)
-        EXPECT_EQ(row.expected, store.GetBoolForKey(row.key, row.defaultValue)) << row.key;
+    for (const Row& row : rows) EXPECT_EQ(row.expected, store.GetBoolForKey(row.key, row.defaultValue)) << row.key;
     EXPECT_EQ("fallback", store.GetStringForKey("absent", "fallback"));
 }
 

@@ -16,19 +16,19 @@ namespace {
 
 class WebViewTest : public ::testing::Test {
 protected:
-    WebViewTest() {
+    WebViewTest()
+    {
         director.Reset();
         folder.Write("pages/index.html", "<html></html>");
         Engine::FileUtils::GetInstance().SetResourceRoot(folder.Path());
         view = WebView::Create();
         view->Retain();
-        view->SetOnDidFinishLoading(
-            [this](WebView*, const std::string& url) { events.push_back("finish " + url); });
-        view->SetOnDidFailLoading(
-            [this](WebView*, const std::string& url) { events.push_back("fail " + url); });
+        view->SetOnDidFinishLoading([this](WebView*, const std::string& url) { events.push_back("finish " + url); });
+        view->SetOnDidFailLoading([this](WebView*, const std::string& url) { events.push_back("fail " + url); });
         view->SetOnJSCallback([this](WebView*, const std::string& url) { events.push_back("js " + url); });
     }
-    ~WebViewTest() override {
+    ~WebViewTest() override
+    {
         view->Release();
         director.Reset();
         Engine::FileUtils::GetInstance().Reset();
@@ -42,7 +42,8 @@ protected:
     std::vector<std::string> events;
 };
 
-TEST_F(WebViewTest, LoadsFinishOnTheNextFrameAndKeepHistory) {
+TEST_F(WebViewTest, LoadsFinishOnTheNextFrameAndKeepHistory)
+{
     view->LoadURL("https://a.example/", false);
     EXPECT_TRUE(events.empty());
     Frame();
@@ -62,7 +63,8 @@ TEST_F(WebViewTest, LoadsFinishOnTheNextFrameAndKeepHistory) {
     EXPECT_EQ(view->GetCalls()[1], "LoadURL https://b.example/ clean");
 }
 
-TEST_F(WebViewTest, ShouldStartDecidesAndTheSchemeGoesToTheCallback) {
+TEST_F(WebViewTest, ShouldStartDecidesAndTheSchemeGoesToTheCallback)
+{
     std::vector<std::string> asked;
     view->SetOnShouldStartLoading([&](WebView*, const std::string& url) {
         asked.push_back(url);
@@ -77,7 +79,8 @@ TEST_F(WebViewTest, ShouldStartDecidesAndTheSchemeGoesToTheCallback) {
     EXPECT_EQ(events, (std::vector<std::string>{"js game://close?x=1", "finish https://fine.example/"}));
 }
 
-TEST_F(WebViewTest, FilesStopsAndNewerLoads) {
+TEST_F(WebViewTest, FilesStopsAndNewerLoads)
+{
     view->LoadFile("pages/index.html");
     Frame();
     view->LoadFile("pages/missing.html");
@@ -95,17 +98,19 @@ TEST_F(WebViewTest, FilesStopsAndNewerLoads) {
     EXPECT_EQ(events, (std::vector<std::string>{"finish https://new.example/"}));
 }
 
-TEST_F(WebViewTest, AViewGoneBeforeItsFrameHearsNothing) {
+TEST_F(WebViewTest, AViewGoneBeforeItsFrameHearsNothing)
+{
     WebView* passing = WebView::Create();
     bool called = false;
     passing->SetOnDidFinishLoading([&](WebView*, const std::string&) { called = true; });
     passing->LoadURL("https://a.example/", false);
-    Engine::ReleasePool::GetInstance().Clear();  // its only reference goes
+    Engine::ReleasePool::GetInstance().Clear(); // its only reference goes
     Frame();
     EXPECT_FALSE(called);
 }
 
-TEST_F(WebViewTest, SitsInTheSceneGraphLikeAnyNode) {
+TEST_F(WebViewTest, SitsInTheSceneGraphLikeAnyNode)
+{
     Engine::Scene* scene = Engine::Scene::Create();
     director.RunWithScene(scene);
     Frame();
@@ -122,4 +127,4 @@ TEST_F(WebViewTest, SitsInTheSceneGraphLikeAnyNode) {
     EXPECT_EQ(view->GetParent(), nullptr);
 }
 
-}  // namespace
+} // namespace

@@ -17,14 +17,16 @@
 
 namespace {
 
-int Usage() {
+int Usage()
+{
     std::fprintf(stderr, "usage: ScriptEncrypt [--key-env NAME] [--sign TEXT] INPUT OUTPUT\n");
     return 2;
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     std::string key = Engine::GetBuildScriptKey();
     std::string sign = Engine::GetBuildScriptSign();
     std::string input;
@@ -58,8 +60,7 @@ int main(int argc, char** argv) {
     std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (Engine::IsCompiledChunk(script)) {
         if (std::optional<std::string> problem = Engine::CheckCompiledChunk(script)) {
-            std::fprintf(stderr, "ScriptEncrypt: %s: %s, which the engine refuses\n", input.c_str(),
-                         problem->c_str());
+            std::fprintf(stderr, "ScriptEncrypt: %s: %s, which the engine refuses\n", input.c_str(), problem->c_str());
             return 1;
         }
     }

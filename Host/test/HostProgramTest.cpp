@@ -22,7 +22,8 @@ struct Outcome {
     std::string err;
 };
 
-std::string ReadAll(const fs::path& path) {
+std::string ReadAll(const fs::path& path)
+{
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
@@ -31,11 +32,12 @@ std::string ReadAll(const fs::path& path) {
 
 class HostProgramTest : public ::testing::Test {
 protected:
-    Outcome Run(const std::string& arguments) {
+    Outcome Run(const std::string& arguments)
+    {
         const fs::path out = fs::path(folder.Path()) / "stdout";
         const fs::path err = fs::path(folder.Path()) / "stderr";
-        const std::string command = std::string("\"") + HOST_PROGRAM + "\" " + arguments + " >\"" +
-                                    out.string() + "\" 2>\"" + err.string() + "\"";
+        const std::string command = std::string("\"") + HOST_PROGRAM + "\" " + arguments + " >\"" + out.string() +
+                                    "\" 2>\"" + err.string() + "\"";
         const int raw = std::system(command.c_str());
         Outcome outcome;
         outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -43,10 +45,9 @@ protected:
         outcome.err = ReadAll(err);
         return outcome;
     }
-    std::string Writable() {
-        return "--writable \"" + (fs::path(folder.Path()) / "writable").string() + "\"";
-    }
-    fs::path MakeResources(const std::string& name, const std::string& script) {
+    std::string Writable() { return "--writable \"" + (fs::path(folder.Path()) / "writable").string() + "\""; }
+    fs::path MakeResources(const std::string& name, const std::string& script)
+    {
         const fs::path root = fs::path(folder.Path()) / name;
         fs::create_directories(root / "ToveraLua");
         if (!script.empty()) std::ofstream(root / "ToveraLua" / script) << "";
@@ -56,14 +57,16 @@ protected:
     TestSupport::TempFolder folder;
 };
 
-TEST_F(HostProgramTest, HelpPrintsTheUsageOnceOnStandardOutput) {
+TEST_F(HostProgramTest, HelpPrintsTheUsageOnceOnStandardOutput)
+{
     const Outcome outcome = Run("--help");
     EXPECT_EQ(HOST_EXIT_OK, outcome.status);
     EXPECT_EQ(std::string(HostUsage()) + "\n", outcome.out);
     EXPECT_EQ("", outcome.err);
 }
 
-TEST_F(HostProgramTest, ABadCommandLineIsAUsageError) {
+TEST_F(HostProgramTest, ABadCommandLineIsAUsageError)
+{
     for (const char* arguments : {"--frames", "--trace 9", "--resources", "--colour blue"}) {
         const Outcome outcome = Run(arguments);
         EXPECT_EQ(HOST_EXIT_USAGE, outcome.status) << arguments;
@@ -72,7 +75,8 @@ TEST_F(HostProgramTest, ABadCommandLineIsAUsageError) {
     }
 }
 
-TEST_F(HostProgramTest, ResourcesWithoutTheStartUpScriptStopTheHostBeforeAnyFrame) {
+TEST_F(HostProgramTest, ResourcesWithoutTheStartUpScriptStopTheHostBeforeAnyFrame)
+{
     const std::string missing = (fs::path(folder.Path()) / "nowhere").string();
     const std::string empty = MakeResources("empty", "").string();
     const std::string wrongName = MakeResources("other", "start.lua").string();
@@ -93,27 +97,28 @@ TEST_F(HostProgramTest, ResourcesWithoutTheStartUpScriptStopTheHostBeforeAnyFram
     }
 }
 
-TEST_F(HostProgramTest, EveryScriptFormOfTheStartUpScriptPassesTheCheck) {
+TEST_F(HostProgramTest, EveryScriptFormOfTheStartUpScriptPassesTheCheck)
+{
     for (const char* form : {"main.lua", "main.luac", "main.dat"}) {
         EXPECT_EQ("", CheckResourcesFolder(MakeResources(form, form).string())) << form;
     }
     EXPECT_NE("", CheckResourcesFolder(MakeResources("none", "").string()));
 }
 
-TEST_F(HostProgramTest, TheSampleAppRunsItsFramesThroughTheEngineLoop) {
-    const Outcome outcome =
-        Run(std::string("--resources \"") + SAMPLE_APP + "\" --frames 5 --no-wait " + Writable());
+TEST_F(HostProgramTest, TheSampleAppRunsItsFramesThroughTheEngineLoop)
+{
+    const Outcome outcome = Run(std::string("--resources \"") + SAMPLE_APP + "\" --frames 5 --no-wait " + Writable());
     EXPECT_EQ(HOST_EXIT_OK, outcome.status) << outcome.err;
     EXPECT_NE(std::string::npos, outcome.out.find("host: 5 frames run")) << outcome.out;
 }
 
-TEST_F(HostProgramTest, AWritableFolderThatCannotBeMadeStopsTheHost) {
+TEST_F(HostProgramTest, AWritableFolderThatCannotBeMadeStopsTheHost)
+{
     std::ofstream(fs::path(folder.Path()) / "file") << "not a folder";
-    const Outcome outcome =
-        Run(std::string("--resources \"") + SAMPLE_APP + "\" --frames 1 --no-wait --writable \"" +
-            (fs::path(folder.Path()) / "file" / "below").string() + "\"");
+    const Outcome outcome = Run(std::string("--resources \"") + SAMPLE_APP + "\" --frames 1 --no-wait --writable \"" +
+                                (fs::path(folder.Path()) / "file" / "below").string() + "\"");
     EXPECT_EQ(HOST_EXIT_NO_WRITABLE, outcome.status);
     EXPECT_NE(std::string::npos, outcome.err.find("cannot make the writable folder")) << outcome.err;
 }
 
-}  // namespace
+} // namespace

@@ -7,24 +7,26 @@
 namespace LuaBind {
 namespace Detail {
 
-extern const char kStateLifeKey;    // registry: the StateLife sentinel userdata
-extern const char kBindingMetaKey;  // registry: metatable of binding userdata
-extern const char kEqualsKey;       // registry: the one __eq function of all classes
-extern const char kClassKey;        // instance metatable: light userdata ClassInfo*
-extern const char kClassTableKey;   // instance metatable: the class table
-extern const char kGettersKey;      // instance metatable: property getters
-extern const char kSettersKey;      // instance metatable: property setters
+extern const char kStateLifeKey;   // registry: the StateLife sentinel userdata
+extern const char kBindingMetaKey; // registry: metatable of binding userdata
+extern const char kEqualsKey;      // registry: the one __eq function of all classes
+extern const char kClassKey;       // instance metatable: light userdata ClassInfo*
+extern const char kClassTableKey;  // instance metatable: the class table
+extern const char kGettersKey;     // instance metatable: property getters
+extern const char kSettersKey;     // instance metatable: property setters
 
-inline void PushKey(lua_State* L, const char& key) {
-  lua_pushlightuserdata(L, const_cast<char*>(&key));
+inline void PushKey(lua_State* L, const char& key)
+{
+    lua_pushlightuserdata(L, const_cast<char*>(&key));
 }
 
 // t[key] with t at index (absolute or relative), raw.
-inline void RawGetKey(lua_State* L, int index, const char& key) {
-  index = index < 0 && index > LUA_REGISTRYINDEX ? lua_gettop(L) + index + 1 : index;
-  PushKey(L, key);
-  lua_rawget(L, index);
+inline void RawGetKey(lua_State* L, int index, const char& key)
+{
+    index = index < 0 && index > LUA_REGISTRYINDEX ? lua_gettop(L) + index + 1 : index;
+    PushKey(L, key);
+    lua_rawget(L, index);
 }
 
-}  // namespace Detail
-}  // namespace LuaBind
+} // namespace Detail
+} // namespace LuaBind

@@ -11,11 +11,12 @@ namespace {
 
 const char* const kCommandHeader = "Ludrava2/include/Qv2/Command";
 
-}  // namespace
+} // namespace
 
 Command::Command() : m_buffer(kBufferSize) {}
 
-Command Command::FromBytes(uint8_t type, const void* data, uint32_t length) {
+Command Command::FromBytes(uint8_t type, const void* data, uint32_t length)
+{
     Command command;
     command.m_type = type;
     command.m_buffer = Nodrik::SharedBuffer(length);
@@ -25,15 +26,14 @@ Command Command::FromBytes(uint8_t type, const void* data, uint32_t length) {
 }
 
 Command::Command(const Command& other)
-    : m_type(other.m_type),
-      m_buffer(other.m_buffer.GetSize()),
-      m_contentOffset(other.m_contentOffset),
-      m_contentLength(other.m_contentLength),
-      m_readPosition(other.m_readPosition) {
+    : m_type(other.m_type), m_buffer(other.m_buffer.GetSize()), m_contentOffset(other.m_contentOffset),
+      m_contentLength(other.m_contentLength), m_readPosition(other.m_readPosition)
+{
     if (m_buffer.GetSize() > 0) std::memcpy(m_buffer.GetData(), other.m_buffer.GetData(), m_buffer.GetSize());
 }
 
-Command& Command::operator=(const Command& other) {
+Command& Command::operator=(const Command& other)
+{
     if (this != &other) {
         Command copy(other);
         *this = std::move(copy);
@@ -41,11 +41,13 @@ Command& Command::operator=(const Command& other) {
     return *this;
 }
 
-const uint8_t* Command::GetContent() const {
+const uint8_t* Command::GetContent() const
+{
     return static_cast<const uint8_t*>(m_buffer.GetData()) + m_contentOffset;
 }
 
-Nodrik::MemoryReader Command::MakeContentReader() const {
+Nodrik::MemoryReader Command::MakeContentReader() const
+{
     // The content ends where its length says, even when the buffer is larger.
     const uint32_t end = m_contentOffset + m_contentLength;
     const uint32_t begin = std::min(std::max(m_readPosition, m_contentOffset), end);
@@ -53,7 +55,8 @@ Nodrik::MemoryReader Command::MakeContentReader() const {
 }
 
 template <>
-Command Command::ReadContent<Command>() const {
+Command Command::ReadContent<Command>() const
+{
     Nodrik::MemoryReader reader = MakeContentReader();
     const uint8_t type = reader.ReadUint8();
     const uint16_t length = reader.ReadUint16();
@@ -66,7 +69,8 @@ Command Command::ReadContent<Command>() const {
 }
 
 template <>
-JsonValue Command::ReadContent<JsonValue>() const {
+JsonValue Command::ReadContent<JsonValue>() const
+{
     Nodrik::MemoryReader reader = MakeContentReader();
     const uint32_t before = reader.GetRemainingSize();
     JsonValue value = JsonSerializer::ReadItem(reader);
@@ -74,11 +78,13 @@ JsonValue Command::ReadContent<JsonValue>() const {
     return value;
 }
 
-std::string Command::ToString() const {
+std::string Command::ToString() const
+{
     return Nodrik::Sprintf("{type=%u,contentLength=%u}", static_cast<uint32_t>(m_type), m_contentLength);
 }
 
-JsonValue JsonSerializer::ReadItem(Nodrik::MemoryReader& reader) {
+JsonValue JsonSerializer::ReadItem(Nodrik::MemoryReader& reader)
+{
     std::string text;
     Nodrik::Deserialize(reader, text);
     JsonValue value;
@@ -86,7 +92,8 @@ JsonValue JsonSerializer::ReadItem(Nodrik::MemoryReader& reader) {
     return value;
 }
 
-void JsonSerializer::Deserialize(Nodrik::MemoryReader& reader, JsonValue& item) {
+void JsonSerializer::Deserialize(Nodrik::MemoryReader& reader, JsonValue& item)
+{
     std::string text;
     Nodrik::Deserialize(reader, text);
     JsonValue value;
@@ -95,9 +102,10 @@ void JsonSerializer::Deserialize(Nodrik::MemoryReader& reader, JsonValue& item) 
     item = value;
 }
 
-void JsonSerializer::Deserialize(Nodrik::MemoryReader& reader, EmptyType&) {
+void JsonSerializer::Deserialize(Nodrik::MemoryReader& reader, EmptyType&)
+{
     JsonValue discarded;
     Deserialize(reader, discarded);
 }
 
-}  // namespace Qv2
+} // namespace Qv2

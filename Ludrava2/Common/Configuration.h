@@ -137,4 +137,4 @@ public:
     static void LoadFromFile(const std::string& path);
 };
 
-}  // namespace Qv2
+} // namespace Qv2

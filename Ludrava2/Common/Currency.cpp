@@ -16,19 +16,21 @@ namespace {
 const char* const kSourceFile = "Ludrava2/Common/Currency";
 
 template <typename Record>
-auto FindByName(const std::vector<Record>& list, const std::string& name) {
+auto FindByName(const std::vector<Record>& list, const std::string& name)
+{
     return std::find_if(list.begin(), list.end(), [&](const Record& r) { return r.name == name; });
 }
 
 // An IEEE 754 double, little-endian.
-double ReadDouble(Nodrik::MemoryReader& reader) {
+double ReadDouble(Nodrik::MemoryReader& reader)
+{
     const uint64_t bits = reader.ReadUint64();
     double value;
     std::memcpy(&value, &bits, sizeof value);
     return value;
 }
 
-}  // namespace
+} // namespace
 
 int ToIntSaturated(double value)
 {
@@ -39,7 +41,8 @@ int ToIntSaturated(double value)
     return static_cast<int>(value); // truncates toward zero, as the plain cast did
 }
 
-void Currency::ReadFromStream(Nodrik::MemoryReader& reader) {
+void Currency::ReadFromStream(Nodrik::MemoryReader& reader)
+{
     type = reader.ReadUint32();
     displayName = reader.ReadWstring();
     name = reader.ReadString();
@@ -49,19 +52,22 @@ void Currency::ReadFromStream(Nodrik::MemoryReader& reader) {
     dateTime.ReadFromStream(reader);
 }
 
-int Currency::IsAbout(const Currency& target, int value) const {
+int Currency::IsAbout(const Currency& target, int value) const
+{
     // Also refuses a NaN rate: no comparison with NaN is true.
     if (!(target.rate > 0.0f))
         throw Nodrik::Exception(__LINE__, kSourceFile, "IsAbout", "Check failed \"target.rate > 0.0f\"");
     return ToIntSaturated(value * rate / target.rate + 0.000001);
 }
 
-Currency& Currency::Find(std::vector<Currency>& list, CurrencyType type) {
+Currency& Currency::Find(std::vector<Currency>& list, CurrencyType type)
+{
     int index = 0;
     return Find(list, type, index);
 }
 
-Currency& Currency::Find(std::vector<Currency>& list, CurrencyType type, int& index) {
+Currency& Currency::Find(std::vector<Currency>& list, CurrencyType type, int& index)
+{
     for (size_t i = 0; i < list.size(); ++i) {
         if (list[i].type == type) {
             index = static_cast<int>(i);
@@ -73,11 +79,13 @@ Currency& Currency::Find(std::vector<Currency>& list, CurrencyType type, int& in
     throw Nodrik::Exception(__LINE__, kSourceFile, "Find", "Invalid argument");
 }
 
-bool Currency::IsCurrency(const std::vector<Currency>& list, const std::string& name) {
+bool Currency::IsCurrency(const std::vector<Currency>& list, const std::string& name)
+{
     return FindByName(list, name) != list.end();
 }
 
-void CurrencyDetail::ReadFromStream(Nodrik::MemoryReader& reader) {
+void CurrencyDetail::ReadFromStream(Nodrik::MemoryReader& reader)
+{
     type = reader.ReadUint32();
     displayName = reader.ReadWstring();
     name = reader.ReadString();
@@ -85,18 +93,21 @@ void CurrencyDetail::ReadFromStream(Nodrik::MemoryReader& reader) {
     rate = ReadDouble(reader);
 }
 
-const CurrencyDetail* CurrencyDetail::Find(const std::vector<CurrencyDetail>& list, CurrencyType type) {
+const CurrencyDetail* CurrencyDetail::Find(const std::vector<CurrencyDetail>& list, CurrencyType type)
+{
     auto it = std::find_if(list.begin(), list.end(), [&](const CurrencyDetail& d) { return d.type == type; });
     return it == list.end() ? nullptr : &*it;
 }
 
-uint32_t CurrencyDetail::GetCurrencyType(const std::vector<CurrencyDetail>& list, const std::string& name) {
+uint32_t CurrencyDetail::GetCurrencyType(const std::vector<CurrencyDetail>& list, const std::string& name)
+{
     auto it = FindByName(list, name);
     return it == list.end() ? 0 : it->type;
 }
 
-bool CurrencyDetail::IsCurrency(const std::vector<CurrencyDetail>& list, const std::string& name) {
+bool CurrencyDetail::IsCurrency(const std::vector<CurrencyDetail>& list, const std::string& name)
+{
     return FindByName(list, name) != list.end();
 }
 
-}  // namespace Qv2
+} // namespace Qv2

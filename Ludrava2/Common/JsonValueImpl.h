@@ -13,4 +13,4 @@ public:
     Json::Value value;
 };
 
-}  // namespace Qv2
+} // namespace Qv2

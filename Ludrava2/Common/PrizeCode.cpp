@@ -10,23 +10,30 @@ namespace Qv2 {
 
 namespace {
 
-bool IsHexDigit(char c) {
+bool IsHexDigit(char c)
+{
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-uint32_t HexValue(const std::string& digits) {
+uint32_t HexValue(const std::string& digits)
+{
     return static_cast<uint32_t>(std::strtoul(digits.c_str(), nullptr, 16));
 }
 
-PrizeCode FromParts(const char* prefix, uint32_t suffixNumber) {
+PrizeCode FromParts(const char* prefix, uint32_t suffixNumber)
+{
     return PrizeCode(Nodrik::Sprintf("%s%04X", prefix, suffixNumber));
 }
 
-}  // namespace
+} // namespace
 
-PrizeCode::PrizeCode(const std::string& text) { TryParse(text); }
+PrizeCode::PrizeCode(const std::string& text)
+{
+    TryParse(text);
+}
 
-bool PrizeCode::TryParse(const std::string& text) {
+bool PrizeCode::TryParse(const std::string& text)
+{
     m_kind = PRIZE_KIND_NONE;
     if (text.size() != 8) return false;
     for (char c : text)
@@ -39,7 +46,7 @@ bool PrizeCode::TryParse(const std::string& text) {
 
     struct Row {
         const char* prefix;
-        const char* suffix;  // null: any suffix
+        const char* suffix; // null: any suffix
         uint32_t kind;
     };
     static const Row rows[] = {
@@ -60,20 +67,42 @@ bool PrizeCode::TryParse(const std::string& text) {
     return true;
 }
 
-uint32_t PrizeCode::GetNumber() const { return boost::lexical_cast<uint32_t>(m_suffix); }
+uint32_t PrizeCode::GetNumber() const
+{
+    return boost::lexical_cast<uint32_t>(m_suffix);
+}
 
-PrizeCode PrizeCode::Icoin() { return PrizeCode("00020001"); }
-PrizeCode PrizeCode::Diamand() { return PrizeCode("00020002"); }
-PrizeCode PrizeCode::Gold() { return PrizeCode("00030001"); }
-PrizeCode PrizeCode::ScratchCard() { return PrizeCode("00050001"); }
-PrizeCode PrizeCode::Vitem(uint32_t id) { return FromParts("0101", id); }
+PrizeCode PrizeCode::Icoin()
+{
+    return PrizeCode("00020001");
+}
+PrizeCode PrizeCode::Diamand()
+{
+    return PrizeCode("00020002");
+}
+PrizeCode PrizeCode::Gold()
+{
+    return PrizeCode("00030001");
+}
+PrizeCode PrizeCode::ScratchCard()
+{
+    return PrizeCode("00050001");
+}
+PrizeCode PrizeCode::Vitem(uint32_t id)
+{
+    return FromParts("0101", id);
+}
 
-PrizeCode PrizeCode::CurrencyCode(CurrencyType type) {
+PrizeCode PrizeCode::CurrencyCode(CurrencyType type)
+{
     if (type == CURRENCY_TYPE_MONEY) return Icoin();
     if (type == CURRENCY_TYPE_DIAMOND) return Diamand();
     return FromParts("0006", static_cast<uint32_t>(type) - 2);
 }
 
-PrizeCode WebPrize(uint32_t id) { return FromParts("0004", id); }
+PrizeCode WebPrize(uint32_t id)
+{
+    return FromParts("0004", id);
+}
 
-}  // namespace Qv2
+} // namespace Qv2

@@ -2,7 +2,8 @@
 
 namespace Qv2 {
 
-void PrizeItemContent::ReadFromStream(Nodrik::MemoryReader& reader) {
+void PrizeItemContent::ReadFromStream(Nodrik::MemoryReader& reader)
+{
     prizeId = reader.ReadUint32();
     Nodrik::Deserialize(reader, prizeCode);
     amount = reader.ReadUint32();
@@ -14,4 +15,4 @@ void PrizeItemContent::ReadFromStream(Nodrik::MemoryReader& reader) {
     extra = reader.ReadUint8();
 }
 
-}  // namespace Qv2
+} // namespace Qv2

@@ -2,16 +2,21 @@
 
 namespace Qv2 {
 
-void RedirectCommandContent::WriteToStream(Nodrik::MemoryWriter& writer) const {
+void RedirectCommandContent::WriteToStream(Nodrik::MemoryWriter& writer) const
+{
     writer.WriteUint32(index);
     writer.WriteUint8(command.GetType());
     writer.WriteUint16(static_cast<uint16_t>(command.GetContentLength()));
     writer.Write(command.GetContent(), command.GetContentLength());
 }
 
-InputRedirectCommand::InputRedirectCommand(Nodrik::MemoryReader& reader) { ReadFromStream(reader); }
+InputRedirectCommand::InputRedirectCommand(Nodrik::MemoryReader& reader)
+{
+    ReadFromStream(reader);
+}
 
-void InputRedirectCommand::ReadFromStream(Nodrik::MemoryReader& reader) {
+void InputRedirectCommand::ReadFromStream(Nodrik::MemoryReader& reader)
+{
     index = reader.ReadUint32();
     const uint8_t type = reader.ReadUint8();
     const uint16_t length = reader.ReadUint16();
@@ -25,4 +30,4 @@ void InputRedirectCommand::ReadFromStream(Nodrik::MemoryReader& reader) {
     command = Command::FromBytes(type, bytes.GetData(), length);
 }
 
-}  // namespace Qv2
+} // namespace Qv2

@@ -14,12 +14,14 @@ namespace {
 
 const char* const kSourceFile = "Ludrava2/Common/ServiceEvent";
 
-void TraceMissing(const char* key) {
+void TraceMissing(const char* key)
+{
     Nodrik::TraceReport report(Nodrik::TraceReport::VERBOSE, "TryParseJson", "Value not exists");
     report.VerboseDetail("  value name: %s", std::string(key));
 }
 
-void TraceConvertFailed(const char* key, const JsonValue& json) {
+void TraceConvertFailed(const char* key, const JsonValue& json)
+{
     JsonValue member;
     json.QueryValue(key, member);
     std::string text = member.ToString();
@@ -30,7 +32,8 @@ void TraceConvertFailed(const char* key, const JsonValue& json) {
 
 // Reads one member, tracing a missing or mistyped value the same way for every key.
 template <typename T, typename Query>
-bool ReadMember(const JsonValue& json, const char* key, T& out, Query query) {
+bool ReadMember(const JsonValue& json, const char* key, T& out, Query query)
+{
     if (!json.Contains(key)) {
         TraceMissing(key);
         return false;
@@ -42,15 +45,18 @@ bool ReadMember(const JsonValue& json, const char* key, T& out, Query query) {
     return true;
 }
 
-bool ReadUint(const JsonValue& json, const char* key, uint32_t& out) {
+bool ReadUint(const JsonValue& json, const char* key, uint32_t& out)
+{
     return ReadMember(json, key, out, &JsonValue::QueryUint);
 }
 
-bool ReadInt(const JsonValue& json, const char* key, int32_t& out) {
+bool ReadInt(const JsonValue& json, const char* key, int32_t& out)
+{
     return ReadMember(json, key, out, &JsonValue::QueryInt);
 }
 
-void SetChecked(JsonValue& json, const char* key, const std::function<void()>& set) {
+void SetChecked(JsonValue& json, const char* key, const std::function<void()>& set)
+{
     if (json.Contains(key)) {
         Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "ToJson", "Value already exists");
         report.Detail("  value name: %s", std::string(key));
@@ -58,9 +64,10 @@ void SetChecked(JsonValue& json, const char* key, const std::function<void()>& s
     set();
 }
 
-}  // namespace
+} // namespace
 
-void ServiceEvent::WriteToStream(Nodrik::MemoryWriter& writer) const {
+void ServiceEvent::WriteToStream(Nodrik::MemoryWriter& writer) const
+{
     const uint32_t size = m_data.GetSize();
     if (m_eventType > 0xFF || static_cast<uint32_t>(m_serviceType) > 0xFF || size > 0xFFFF) {
         NODRIK_THROW_INVALID_ARGUMENT(__LINE__, kSourceFile, "WriteToStream");
@@ -71,7 +78,8 @@ void ServiceEvent::WriteToStream(Nodrik::MemoryWriter& writer) const {
     if (size > 0) writer.Write(m_data.GetData(), size);
 }
 
-void ServiceEvent::ReadFromStream(Nodrik::MemoryReader& reader) {
+void ServiceEvent::ReadFromStream(Nodrik::MemoryReader& reader)
+{
     const ServiceEventType eventType = reader.ReadUint8();
     const auto serviceType = static_cast<ServiceType>(reader.ReadUint8());
     Nodrik::SharedBuffer data;
@@ -79,10 +87,10 @@ void ServiceEvent::ReadFromStream(Nodrik::MemoryReader& reader) {
     Assign(eventType, serviceType, data);
 }
 
-JsonValue ServiceEvent::ToJson() const {
+JsonValue ServiceEvent::ToJson() const
+{
     JsonValue json = JsonValue::EmptyObject();
-    SetChecked(json, "serviceEventType",
-               [&] { json.SetInt("serviceEventType", static_cast<int32_t>(m_eventType)); });
+    SetChecked(json, "serviceEventType", [&] { json.SetInt("serviceEventType", static_cast<int32_t>(m_eventType)); });
     SetChecked(json, "type", [&] { json.SetInt("type", static_cast<int32_t>(m_serviceType)); });
     std::vector<JsonValue> bytes;
     bytes.reserve(m_data.GetSize());
@@ -93,7 +101,8 @@ JsonValue ServiceEvent::ToJson() const {
 }
 
 bool ServiceEvent::ParseBase(const JsonValue& json, ServiceEventType& eventType, ServiceType& serviceType,
-                             Nodrik::SharedBuffer& data) const {
+                             Nodrik::SharedBuffer& data) const
+{
     for (const char* key : {"serviceEventType", "type", "buffer"}) {
         if (!json.Contains(key)) {
             TraceMissing(key);
@@ -125,7 +134,8 @@ bool ServiceEvent::ParseBase(const JsonValue& json, ServiceEventType& eventType,
     return true;
 }
 
-bool ServiceEvent::TryParseJson(const JsonValue& json) {
+bool ServiceEvent::TryParseJson(const JsonValue& json)
+{
     ServiceEventType eventType = kNone;
     ServiceType serviceType{};
     Nodrik::SharedBuffer data;
@@ -134,64 +144,71 @@ bool ServiceEvent::TryParseJson(const JsonValue& json) {
     return true;
 }
 
-void ServiceEvent::Assign(ServiceEventType eventType, ServiceType serviceType,
-                          const Nodrik::SharedBuffer& data) {
+void ServiceEvent::Assign(ServiceEventType eventType, ServiceType serviceType, const Nodrik::SharedBuffer& data)
+{
     m_eventType = eventType;
     m_serviceType = serviceType;
     m_data = data;
 }
 
-std::shared_ptr<ServiceEvent> ServiceEvent::CreateFake() {
+std::shared_ptr<ServiceEvent> ServiceEvent::CreateFake()
+{
     return std::make_shared<ServiceEvent>(kFake, static_cast<ServiceType>(0));
 }
 
-void ServiceEvent::Deserialize(Nodrik::MemoryReader& reader, std::shared_ptr<ServiceEvent>& event) {
+void ServiceEvent::Deserialize(Nodrik::MemoryReader& reader, std::shared_ptr<ServiceEvent>& event)
+{
     const ServiceEventType type = reader.PeekUint8();
     switch (type) {
-        case kRoulette:
-            event = std::make_shared<RouletteEvent>();
-            break;
-        case kContest:
-            event = std::make_shared<ContestEvent>();
-            break;
-        case 7:
-        case 8:
-        case 11:
-        case kFake:
-            event = std::make_shared<ServiceEvent>();
-            break;
-        default: {
-            event.reset();
-            Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "Deserialize", "Unknown service event type");
-            report.Detail("  type: %u", type);
-            return;
-        }
+    case kRoulette:
+        event = std::make_shared<RouletteEvent>();
+        break;
+    case kContest:
+        event = std::make_shared<ContestEvent>();
+        break;
+    case 7:
+    case 8:
+    case 11:
+    case kFake:
+        event = std::make_shared<ServiceEvent>();
+        break;
+    default: {
+        event.reset();
+        Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "Deserialize", "Unknown service event type");
+        report.Detail("  type: %u", type);
+        return;
+    }
     }
     event->ReadFromStream(reader);
 }
 
-void ServiceEvent::Serialize(Nodrik::MemoryWriter& writer, const std::shared_ptr<ServiceEvent>& event) {
+void ServiceEvent::Serialize(Nodrik::MemoryWriter& writer, const std::shared_ptr<ServiceEvent>& event)
+{
     if (!event) NODRIK_THROW_INVALID_ARGUMENT(__LINE__, kSourceFile, "Serialize");
     event->WriteToStream(writer);
 }
 
-void RouletteEvent::WriteToStream(Nodrik::MemoryWriter& writer) const {
+void RouletteEvent::WriteToStream(Nodrik::MemoryWriter& writer) const
+{
     ServiceEvent::WriteToStream(writer);
     writer.WriteUint16(m_score);
 }
 
-void RouletteEvent::ReadFromStream(Nodrik::MemoryReader& reader) {
+void RouletteEvent::ReadFromStream(Nodrik::MemoryReader& reader)
+{
     ServiceEvent::ReadFromStream(reader);
     m_score = reader.ReadUint16();
 }
 
-JsonValue RouletteEvent::ToJson() const {
+JsonValue RouletteEvent::ToJson() const
+{
     JsonValue json = ServiceEvent::ToJson();
     SetChecked(json, "score", [&] { json.SetUint("score", m_score); });
     return json;
 }
 
-bool RouletteEvent::TryParseJson(const JsonValue& json) {
+bool RouletteEvent::TryParseJson(const JsonValue& json)
+{
     ServiceEventType eventType = kNone;
     ServiceType serviceType{};
     Nodrik::SharedBuffer data;
@@ -202,7 +219,8 @@ bool RouletteEvent::TryParseJson(const JsonValue& json) {
     return true;
 }
 
-void ContestEvent::WriteToStream(Nodrik::MemoryWriter& writer) const {
+void ContestEvent::WriteToStream(Nodrik::MemoryWriter& writer) const
+{
     ServiceEvent::WriteToStream(writer);
     writer.WriteUint32(m_round);
     writer.WriteUint32(m_disconnectTimes);
@@ -211,7 +229,8 @@ void ContestEvent::WriteToStream(Nodrik::MemoryWriter& writer) const {
     writer.WriteUint32(m_userGroup);
 }
 
-void ContestEvent::ReadFromStream(Nodrik::MemoryReader& reader) {
+void ContestEvent::ReadFromStream(Nodrik::MemoryReader& reader)
+{
     ServiceEvent::ReadFromStream(reader);
     m_round = reader.ReadUint32();
     m_disconnectTimes = reader.ReadUint32();
@@ -220,7 +239,8 @@ void ContestEvent::ReadFromStream(Nodrik::MemoryReader& reader) {
     m_userGroup = reader.ReadUint32();
 }
 
-JsonValue ContestEvent::ToJson() const {
+JsonValue ContestEvent::ToJson() const
+{
     JsonValue json = ServiceEvent::ToJson();
     SetChecked(json, "round", [&] { json.SetUint("round", m_round); });
     SetChecked(json, "disconnectTimes", [&] { json.SetUint("disconnectTimes", m_disconnectTimes); });
@@ -230,7 +250,8 @@ JsonValue ContestEvent::ToJson() const {
     return json;
 }
 
-bool ContestEvent::TryParseJson(const JsonValue& json) {
+bool ContestEvent::TryParseJson(const JsonValue& json)
+{
     ServiceEventType eventType = kNone;
     ServiceType serviceType{};
     Nodrik::SharedBuffer data;
@@ -250,4 +271,4 @@ bool ContestEvent::TryParseJson(const JsonValue& json) {
     return true;
 }
 
-}  // namespace Qv2
+} // namespace Qv2

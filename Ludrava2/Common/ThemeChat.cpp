@@ -5,7 +5,8 @@
 
 namespace Qv2 {
 
-void ThemeChat::WriteToStream(Nodrik::MemoryWriter& writer) const {
+void ThemeChat::WriteToStream(Nodrik::MemoryWriter& writer) const
+{
     writer.WriteUint32(tag);
     writer.WriteWstring(name);
     writer.WriteUint32(color);
@@ -16,7 +17,8 @@ void ThemeChat::WriteToStream(Nodrik::MemoryWriter& writer) const {
     writer.WriteUint8(trailer);
 }
 
-void ThemeChat::ReadFromStream(Nodrik::MemoryReader& reader) {
+void ThemeChat::ReadFromStream(Nodrik::MemoryReader& reader)
+{
     tag = reader.ReadUint32();
     name = reader.ReadWstring();
     color = reader.ReadUint32();
@@ -27,42 +29,50 @@ void ThemeChat::ReadFromStream(Nodrik::MemoryReader& reader) {
     trailer = reader.ReadUint8();
 }
 
-bool ThemeChat::operator==(const ThemeChat& other) const {
+bool ThemeChat::operator==(const ThemeChat& other) const
+{
     return tag == other.tag && name == other.name && color == other.color && style == other.style &&
            type == other.type && text == other.text && themeId == other.themeId && trailer == other.trailer;
 }
 
-std::string ChannelId::ToString() const {
+std::string ChannelId::ToString() const
+{
     return Nodrik::Sprintf("#%u.%u", number, type);
 }
 
-void ChannelId::WriteToStream(Nodrik::MemoryWriter& writer) const {
+void ChannelId::WriteToStream(Nodrik::MemoryWriter& writer) const
+{
     writer.WriteUint8(static_cast<uint8_t>(type));
     writer.WriteUint32(number);
 }
 
-void ChannelId::ReadFromStream(Nodrik::MemoryReader& reader) {
+void ChannelId::ReadFromStream(Nodrik::MemoryReader& reader)
+{
     type = reader.ReadUint8();
     number = reader.ReadUint32();
 }
 
-void ChatTooFast::ReadFromStream(Nodrik::MemoryReader& reader) {
+void ChatTooFast::ReadFromStream(Nodrik::MemoryReader& reader)
+{
     themeId = reader.ReadUint32();
     milliseconds = reader.ReadUint32();
 }
 
-void ChatForbidData::ReadFromStream(Nodrik::MemoryReader& reader) {
+void ChatForbidData::ReadFromStream(Nodrik::MemoryReader& reader)
+{
     themeId = reader.ReadUint32();
     reason = reader.ReadUint32();
     name = reader.ReadWstring();
 }
 
-ExpiredTime ExpiredTime::FromNow(uint64_t ms) {
+ExpiredTime ExpiredTime::FromNow(uint64_t ms)
+{
     return ExpiredTime{ModelClock::NowTick() + ms};
 }
 
-bool ExpiredTime::IsExpired() const {
+bool ExpiredTime::IsExpired() const
+{
     return tick <= ModelClock::NowTick();
 }
 
-}  // namespace Qv2
+} // namespace Qv2

@@ -10,25 +10,29 @@ namespace Qv2 {
 namespace {
 
 template <typename Row, size_t N, typename V>
-const char* FindText(const Row (&rows)[N], V value) {
+const char* FindText(const Row (&rows)[N], V value)
+{
     for (const Row& row : rows)
         if (row.value == value) return row.text;
     return nullptr;
 }
 
 template <typename V>
-std::string UnknownValue(V value) {
+std::string UnknownValue(V value)
+{
     return Nodrik::Sprintf("%u (unknown value)", static_cast<uint32_t>(value));
 }
 
 template <typename Row, size_t N, typename V>
-std::string TextOrUnknown(const Row (&rows)[N], V value) {
+std::string TextOrUnknown(const Row (&rows)[N], V value)
+{
     const char* text = FindText(rows, value);
     return text != nullptr ? std::string(text) : UnknownValue(value);
 }
 
 template <typename V>
-std::string PrefixedOrUnknown(const char* prefix, const char* text, V value) {
+std::string PrefixedOrUnknown(const char* prefix, const char* text, V value)
+{
     return text != nullptr ? std::string(prefix) + text : UnknownValue(value);
 }
 
@@ -42,7 +46,8 @@ struct IntRow {
     const char* text;
 };
 
-bool StartsWithNoCase(const std::string& text, const char* prefix) {
+bool StartsWithNoCase(const std::string& text, const char* prefix)
+{
     const size_t n = std::char_traits<char>::length(prefix);
     if (text.size() < n) return false;
     for (size_t i = 0; i < n; ++i)
@@ -51,42 +56,63 @@ bool StartsWithNoCase(const std::string& text, const char* prefix) {
     return true;
 }
 
-bool EqualsNoCase(const std::string& text, const char* keyword) {
+bool EqualsNoCase(const std::string& text, const char* keyword)
+{
     return text.size() == std::char_traits<char>::length(keyword) && StartsWithNoCase(text, keyword);
 }
 
 // Names of the services, currencies and web domains that have one; only traces show them.
-bool IsNamedService(uint32_t v) { return (v >= 1 && v <= 21) || v == 26 || v == 28; }
-bool IsNamedCurrency(uint32_t v) { return v == 1 || v == 2 || v == 5 || v == 6 || v == 7 || v == 9 || v == 10; }
-bool IsNamedWebDomain(uint32_t v) { return v == 1 || v == 2 || v == 3 || v == 5 || (v >= 8 && v <= 22); }
+bool IsNamedService(uint32_t v)
+{
+    return (v >= 1 && v <= 21) || v == 26 || v == 28;
+}
+bool IsNamedCurrency(uint32_t v)
+{
+    return v == 1 || v == 2 || v == 5 || v == 6 || v == 7 || v == 9 || v == 10;
+}
+bool IsNamedWebDomain(uint32_t v)
+{
+    return v == 1 || v == 2 || v == 3 || v == 5 || (v >= 8 && v <= 22);
+}
 
-}  // namespace
+} // namespace
 
 namespace ThisBuild {
-Nodrik::Lexical::Version SdkVersion() { return Nodrik::Lexical::Version(3, 0, 3, 0); }
-Nodrik::Lexical::Version MinimumRequiredSdkVersion() { return Nodrik::Lexical::Version(1, 9, 17, 103); }
-}  // namespace ThisBuild
+Nodrik::Lexical::Version SdkVersion()
+{
+    return Nodrik::Lexical::Version(3, 0, 3, 0);
+}
+Nodrik::Lexical::Version MinimumRequiredSdkVersion()
+{
+    return Nodrik::Lexical::Version(1, 9, 17, 103);
+}
+} // namespace ThisBuild
 
 const UintRow kUserClientTypes[] = {
-    {0x101, "Win32"},  {0x200, "Web"},     {0x201, "Flash"},  {0x202, "Unity"},
-    {0x204, "Html5"},  {0x400, "Mobile"},  {0x410, "iOS"},    {0x411, "iPad"},
-    {0x412, "iPhone"}, {0x421, "Android"}, {0x422, "Android_Wyn"}, {0x441, "Win8"},
+    {0x101, "Win32"}, {0x200, "Web"},  {0x201, "Flash"},  {0x202, "Unity"},   {0x204, "Html5"},       {0x400, "Mobile"},
+    {0x410, "iOS"},   {0x411, "iPad"}, {0x412, "iPhone"}, {0x421, "Android"}, {0x422, "Android_Wyn"}, {0x441, "Win8"},
 };
 
-std::string Translate(UserClientType value) { return TextOrUnknown(kUserClientTypes, value); }
+std::string Translate(UserClientType value)
+{
+    return TextOrUnknown(kUserClientTypes, value);
+}
 
-std::string Translate(CountryId value) {
+std::string Translate(CountryId value)
+{
     static const UintRow rows[] = {{1, "Taiwan"}, {2, "Hongkong"}, {3, "China"}};
     return TextOrUnknown(rows, value);
 }
 
-std::string Translate(VipLevel value) {
+std::string Translate(VipLevel value)
+{
     static const wchar_t* const texts[] = {L"無", L"金卡", L"白金", L"鈦金", L"無限尊榮"};
     if (value >= sizeof(texts) / sizeof(texts[0])) return UnknownValue(value);
     return Nodrik::NarrowString(texts[value]);
 }
 
-std::string Translate(UserJoinGameResult value) {
+std::string Translate(UserJoinGameResult value)
+{
     static const UintRow rows[] = {
         {0, "SUCCESS"},
         {10, "INVALID_THEME_NAME"},
@@ -119,7 +145,8 @@ std::string Translate(UserJoinGameResult value) {
     return PrefixedOrUnknown("USER_JOIN_GAME_", FindText(rows, value), value);
 }
 
-std::string Translate(TransferResult value) {
+std::string Translate(TransferResult value)
+{
     static const IntRow rows[] = {
         {0, "TRANSFER_RESULT_ALLOWED"},
         {1, "TRANSFER_RESULT_DENIED_BUSY"},
@@ -134,7 +161,8 @@ std::string Translate(TransferResult value) {
     return TextOrUnknown(rows, value);
 }
 
-std::string Translate(MuteResult value) {
+std::string Translate(MuteResult value)
+{
     static const UintRow rows[] = {
         {0, "MUTE_SUCCESS"},           {1, "MUTE_OFFLINE_SUCCESS"},   {2, "MUTE_USER_NOT_EXIST"},
         {3, "MUTE_END_TIME_INVALIED"}, {4, "MUTE_INSERT_TABLE_FAIL"}, {5, "MUTE_GET_DATABASE_ERROR"},
@@ -142,40 +170,41 @@ std::string Translate(MuteResult value) {
     return TextOrUnknown(rows, value);
 }
 
-std::string Translate(UnmuteResult value) {
+std::string Translate(UnmuteResult value)
+{
     static const UintRow rows[] = {
-        {0, "UNMUTE_SUCCESS"},
-        {1, "UNMUTE_USER_NOT_EXIST"},
-        {2, "UNMUTE_NO_MUTE_DATA"},
-        {3, "UNMUTE_DELETE_MUTE_DATA_FAIL"},
-        {4, "UNMUTE_GM_NOT_EXISTED"},
-        {5, "UNMUTE_LOG_FAIL"},
+        {0, "UNMUTE_SUCCESS"},        {1, "UNMUTE_USER_NOT_EXIST"},
+        {2, "UNMUTE_NO_MUTE_DATA"},   {3, "UNMUTE_DELETE_MUTE_DATA_FAIL"},
+        {4, "UNMUTE_GM_NOT_EXISTED"}, {5, "UNMUTE_LOG_FAIL"},
     };
     return TextOrUnknown(rows, value);
 }
 
-std::string Translate(ServiceType value) {
+std::string Translate(ServiceType value)
+{
     return IsNamedService(value) ? Nodrik::Sprintf("SERVICE_TYPE_%u", static_cast<uint32_t>(value))
                                  : UnknownValue(value);
 }
 
-std::string Translate(CurrencyType value) {
+std::string Translate(CurrencyType value)
+{
     return IsNamedCurrency(value) ? Nodrik::Sprintf("CURRENCY_TYPE_%u", static_cast<uint32_t>(value))
                                   : UnknownValue(value);
 }
 
-std::string Translate(WebDomainType value) {
+std::string Translate(WebDomainType value)
+{
     return IsNamedWebDomain(value) ? Nodrik::Sprintf("WEB_DOMAIN_TYPE_%u", static_cast<uint32_t>(value))
                                    : UnknownValue(value);
 }
 
 template <>
-bool TryParseEnum<UserClientType>(const std::string& text, UserClientType& out) {
+bool TryParseEnum<UserClientType>(const std::string& text, UserClientType& out)
+{
     static const UintRow keywords[] = {
-        {0x101, "win32"},  {0x200, "web"},     {0x201, "flash"},       {0x202, "unity"},
-        {0x204, "html5"},  {0x400, "mobile"},  {0x410, "ios"},         {0x411, "ipad"},
-        {0x412, "iphone"}, {0x421, "android"}, {0x422, "android_wyn"}, {0x441, "win8"},
-        {0x441, "winstoreapp"},
+        {0x101, "win32"},       {0x200, "web"},  {0x201, "flash"},       {0x202, "unity"},  {0x204, "html5"},
+        {0x400, "mobile"},      {0x410, "ios"},  {0x411, "ipad"},        {0x412, "iphone"}, {0x421, "android"},
+        {0x422, "android_wyn"}, {0x441, "win8"}, {0x441, "winstoreapp"},
     };
     for (const UintRow& row : keywords) {
         if (EqualsNoCase(text, row.text)) {
@@ -187,7 +216,8 @@ bool TryParseEnum<UserClientType>(const std::string& text, UserClientType& out) 
 }
 
 template <>
-bool TryParseEnum<CountryId>(const std::string& text, CountryId& out) {
+bool TryParseEnum<CountryId>(const std::string& text, CountryId& out)
+{
     static const UintRow keywords[] = {
         {1, "tw"}, {1, "taiwan"}, {2, "hk"}, {2, "hongkong"}, {3, "cn"}, {3, "china"},
     };
@@ -200,13 +230,21 @@ bool TryParseEnum<CountryId>(const std::string& text, CountryId& out) {
     return false;
 }
 
-bool UserNameRule::IsMaster(const std::string& name) { return StartsWithNoCase(name, "gm"); }
-bool UserNameRule::IsPuppet(const std::string& name) { return StartsWithNoCase(name, "WynPuppet"); }
-bool UserNameRule::IsRobot(const std::string& name) {
+bool UserNameRule::IsMaster(const std::string& name)
+{
+    return StartsWithNoCase(name, "gm");
+}
+bool UserNameRule::IsPuppet(const std::string& name)
+{
+    return StartsWithNoCase(name, "WynPuppet");
+}
+bool UserNameRule::IsRobot(const std::string& name)
+{
     return StartsWithNoCase(name, "automation") || StartsWithNoCase(name, "wynrobot");
 }
 
-std::string ReleaseVersion::ToString() const {
+std::string ReleaseVersion::ToString() const
+{
     static const char* const phases[] = {"000", "010", "020", "030"};
     static const char* const countries[] = {"??", "TW", "HK", "CN"};
     const char* phaseText = phase < 4 ? phases[phase] : "???";
@@ -214,22 +252,29 @@ std::string ReleaseVersion::ToString() const {
     return Nodrik::Sprintf("%s-%03u-%s", phaseText, number, countryText);
 }
 
-std::string ServerId::ToString() const {
+std::string ServerId::ToString() const
+{
     switch (kind) {
-        case SERVER_KIND_LOG: return Nodrik::Sprintf("{Log,%u}", number);
-        case SERVER_KIND_LOGIN: return Nodrik::Sprintf("{Login,%u}", number);
-        case SERVER_KIND_BASE: return Nodrik::Sprintf("{Base,%u}", number);
-        case SERVER_KIND_SERVICE: return Nodrik::Sprintf("{Service,%u}", number);
-        case SERVER_KIND_GAME: return Nodrik::Sprintf("{Game,%u}", number);
+    case SERVER_KIND_LOG:
+        return Nodrik::Sprintf("{Log,%u}", number);
+    case SERVER_KIND_LOGIN:
+        return Nodrik::Sprintf("{Login,%u}", number);
+    case SERVER_KIND_BASE:
+        return Nodrik::Sprintf("{Base,%u}", number);
+    case SERVER_KIND_SERVICE:
+        return Nodrik::Sprintf("{Service,%u}", number);
+    case SERVER_KIND_GAME:
+        return Nodrik::Sprintf("{Game,%u}", number);
     }
     return "(unknown ServerId)";
 }
 
-}  // namespace Qv2
+} // namespace Qv2
 
 namespace QvLegacy {
 
-std::string Translate(PERMISSION_TYPE value) {
+std::string Translate(PERMISSION_TYPE value)
+{
     static const Qv2::UintRow rows[] = {
         {0, "NOT_READY"},
         {1, "OK"},
@@ -259,13 +304,14 @@ std::string Translate(PERMISSION_TYPE value) {
     return Qv2::PrefixedOrUnknown("PERMISSION_TYPE_", Qv2::FindText(rows, value), value);
 }
 
-std::string Translate(DISCNT_STATUS value) {
+std::string Translate(DISCNT_STATUS value)
+{
     static const Qv2::UintRow rows[] = {
-        {0, "DISCNT_NETWORK_FAILED"}, {1, "DISCNT_ACCESS_DENIED"},    {2, "DISCNT_WRONG_PROTOCOL"},
-        {3, "DISCNT_BASE_CLIENT_LOGOUT"}, {4, "DISCNT_TIMEOUT"},      {5, "DISCNT_NETWORK_SHUTDOWN"},
+        {0, "DISCNT_NETWORK_FAILED"},     {1, "DISCNT_ACCESS_DENIED"}, {2, "DISCNT_WRONG_PROTOCOL"},
+        {3, "DISCNT_BASE_CLIENT_LOGOUT"}, {4, "DISCNT_TIMEOUT"},       {5, "DISCNT_NETWORK_SHUTDOWN"},
         {6, "DISCNT_RESET_BY_PEER"},
     };
     return Qv2::TextOrUnknown(rows, value);
 }
 
-}  // namespace QvLegacy
+} // namespace QvLegacy

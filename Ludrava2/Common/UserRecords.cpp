@@ -2,11 +2,13 @@
 
 namespace Qv2 {
 
-bool ReadBool(Nodrik::MemoryReader& reader) {
+bool ReadBool(Nodrik::MemoryReader& reader)
+{
     return reader.ReadUint8() != 0;
 }
 
-void ThemeInfo::ReadFromStream(Nodrik::MemoryReader& reader) {
+void ThemeInfo::ReadFromStream(Nodrik::MemoryReader& reader)
+{
     themeName = reader.ReadString();
     themeTitle = reader.ReadWstring();
     themeDesc = reader.ReadWstring();
@@ -18,7 +20,8 @@ void ThemeInfo::ReadFromStream(Nodrik::MemoryReader& reader) {
     Nodrik::Deserialize(reader, customStatus);
 }
 
-void UserProfile::ReadFromStream(Nodrik::MemoryReader& reader) {
+void UserProfile::ReadFromStream(Nodrik::MemoryReader& reader)
+{
     userName = reader.ReadString();
     nickname = reader.ReadWstring();
     accountId = reader.ReadUint32();
@@ -29,7 +32,8 @@ void UserProfile::ReadFromStream(Nodrik::MemoryReader& reader) {
     text2 = reader.ReadString();
 }
 
-void UserStatus::ReadFromStream(Nodrik::MemoryReader& reader) {
+void UserStatus::ReadFromStream(Nodrik::MemoryReader& reader)
+{
     verified = ReadBool(reader);
     bonusPoints = reader.ReadUint32();
     depositTimes = reader.ReadUint32();
@@ -41,7 +45,8 @@ void UserStatus::ReadFromStream(Nodrik::MemoryReader& reader) {
     muteDeadline.ReadFromStream(reader);
 }
 
-void DailyRefillResult::ReadFromStream(Nodrik::MemoryReader& reader) {
+void DailyRefillResult::ReadFromStream(Nodrik::MemoryReader& reader)
+{
     a = reader.ReadUint8();
     b = reader.ReadUint32();
     c = reader.ReadUint32();
@@ -49,13 +54,15 @@ void DailyRefillResult::ReadFromStream(Nodrik::MemoryReader& reader) {
     e = ReadBool(reader);
 }
 
-void CurrencyRefillItem::ReadFromStream(Nodrik::MemoryReader& reader) {
+void CurrencyRefillItem::ReadFromStream(Nodrik::MemoryReader& reader)
+{
     value1 = reader.ReadUint32();
     value2 = reader.ReadUint32();
     value3 = reader.ReadUint32();
 }
 
-void ExchangeReply::ReadFromStream(Nodrik::MemoryReader& reader) {
+void ExchangeReply::ReadFromStream(Nodrik::MemoryReader& reader)
+{
     result = reader.ReadUint8();
     appDefinedReason = reader.ReadUint32();
     source = reader.ReadUint32();
@@ -65,17 +72,20 @@ void ExchangeReply::ReadFromStream(Nodrik::MemoryReader& reader) {
     themeId = reader.ReadUint32();
 }
 
-void ServiceInfo::ReadFromStream(Nodrik::MemoryReader& reader) {
+void ServiceInfo::ReadFromStream(Nodrik::MemoryReader& reader)
+{
     serviceType = reader.ReadUint8();
     state = reader.ReadUint8();
 }
 
-void NotifyLeaveGameContent::ReadFromStream(Nodrik::MemoryReader& reader) {
+void NotifyLeaveGameContent::ReadFromStream(Nodrik::MemoryReader& reader)
+{
     gameIndex = reader.ReadUint32();
     reason = reader.ReadUint8();
 }
 
-void PermitJoinGameContent::ReadFromStream(Nodrik::MemoryReader& reader) {
+void PermitJoinGameContent::ReadFromStream(Nodrik::MemoryReader& reader)
+{
     result = reader.ReadUint8();
     gameIndex = reader.ReadUint32();
     themeId = reader.ReadUint32();
@@ -83,20 +93,23 @@ void PermitJoinGameContent::ReadFromStream(Nodrik::MemoryReader& reader) {
     themeTitle = reader.ReadWstring();
 }
 
-void PermitLeaveGameContent::ReadFromStream(Nodrik::MemoryReader& reader) {
+void PermitLeaveGameContent::ReadFromStream(Nodrik::MemoryReader& reader)
+{
     rejected = ReadBool(reader);
     gameIndex = reader.ReadUint32();
     value = reader.ReadUint32();
     themeName = reader.ReadString();
 }
 
-void ReplyCareerStatsContent::ReadFromStream(Nodrik::MemoryReader& reader) {
+void ReplyCareerStatsContent::ReadFromStream(Nodrik::MemoryReader& reader)
+{
     gameName = reader.ReadString();
     type = reader.ReadUint8();
     Nodrik::Deserialize(reader, data);
 }
 
-void Proclaim::ReadFromStream(Nodrik::MemoryReader& reader) {
+void Proclaim::ReadFromStream(Nodrik::MemoryReader& reader)
+{
     text = reader.ReadWstring();
     color = reader.ReadUint32();
     scope = reader.ReadUint8();
@@ -104,7 +117,8 @@ void Proclaim::ReadFromStream(Nodrik::MemoryReader& reader) {
     trailer = reader.ReadUint8();
 }
 
-void AnnounceContent::ReadFromStream(Nodrik::MemoryReader& reader) {
+void AnnounceContent::ReadFromStream(Nodrik::MemoryReader& reader)
+{
     name = reader.ReadWstring();
     scope = reader.ReadUint8();
     parameter = reader.ReadUint32();
@@ -113,7 +127,8 @@ void AnnounceContent::ReadFromStream(Nodrik::MemoryReader& reader) {
     trailer = reader.ReadUint8();
 }
 
-void UserInformation::ReadFromStream(Nodrik::MemoryReader& reader) {
+void UserInformation::ReadFromStream(Nodrik::MemoryReader& reader)
+{
     profile.ReadFromStream(reader);
     currencyMode = reader.ReadUint8();
     money = reader.ReadUint32();
@@ -127,9 +142,10 @@ void UserInformation::ReadFromStream(Nodrik::MemoryReader& reader) {
     vipLevel = reader.ReadUint32();
 }
 
-void CurrencyRefill::ReadFromStream(Nodrik::MemoryReader& reader) {
+void CurrencyRefill::ReadFromStream(Nodrik::MemoryReader& reader)
+{
     money = reader.ReadUint32();
     Nodrik::Deserialize(reader, currencies);
 }
 
-}  // namespace Qv2
+} // namespace Qv2

@@ -20,7 +20,7 @@ enum StoreCommand : uint8_t {
     STORE_PRODUCT_LIST = 0x61,
     STORE_QUOTA_CHECK = 0x62,
     STORE_PRODUCT_LIST_V2 = 0x63,
-    STORE_PURCHASE = 0x64,  // to the service: a receipt piece; from it: the game store's permission
+    STORE_PURCHASE = 0x64, // to the service: a receipt piece; from it: the game store's permission
     STORE_LAST = 0x6F,
 };
 
@@ -33,19 +33,23 @@ class JsonFields {
 public:
     explicit JsonFields(const JsonValue& json) : m_json(json) {}
 
-    bool Int(const char* key, int32_t& out) {
+    bool Int(const char* key, int32_t& out)
+    {
         JsonValue value;
         return Take(key, value) && Check(key, value.TryAsInt(out));
     }
-    bool String(const char* key, std::string& out) {
+    bool String(const char* key, std::string& out)
+    {
         JsonValue value;
         return Take(key, value) && Check(key, value.GetType() == JSON_STRING && value.TryAsString(out));
     }
-    bool Wstring(const char* key, std::wstring& out) {
+    bool Wstring(const char* key, std::wstring& out)
+    {
         JsonValue value;
         return Take(key, value) && Check(key, value.GetType() == JSON_STRING && value.TryAsWstring(out));
     }
-    bool Date(const char* key, Nodrik::DateTime& out) {
+    bool Date(const char* key, Nodrik::DateTime& out)
+    {
         JsonValue value;
         std::string text;
         if (!Take(key, value)) return false;
@@ -56,13 +60,15 @@ public:
     }
 
 private:
-    bool Take(const char* key, JsonValue& value) {
+    bool Take(const char* key, JsonValue& value)
+    {
         if (m_json.QueryValue(key, value)) return true;
         Nodrik::TraceReport report(Nodrik::TraceReport::VERBOSE, "TryParseJson", "Value not exists");
         report.VerboseDetail("  value name: %s", key);
         return false;
     }
-    bool Check(const char* key, bool converted) {
+    bool Check(const char* key, bool converted)
+    {
         if (converted) return true;
         Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "TryParseJson", "Value convert failed");
         report.Detail("  value name: %s, json=%s", key, m_json.ToString());
@@ -72,25 +78,26 @@ private:
     const JsonValue& m_json;
 };
 
-std::string BonusDescription(const std::string& bonusJson) {
+std::string BonusDescription(const std::string& bonusJson)
+{
     JsonValue bonus;
     if (!bonus.TryParse(bonusJson).first || bonus.GetType() != JSON_OBJECT) return std::string();
     JsonValue script;
     if (!bonus.QueryValue("bonusScript", script) || script.GetType() != JSON_OBJECT) return std::string();
     JsonValue description;
     std::string text;
-    if (!script.QueryValue("description", description) || description.GetType() != JSON_STRING)
-        return std::string();
+    if (!script.QueryValue("description", description) || description.GetType() != JSON_STRING) return std::string();
     description.TryAsString(text);
     return text;
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------------------
 // Records
 
-JsonValue UserClientKey::ToJson() const {
+JsonValue UserClientKey::ToJson() const
+{
     JsonValue json = JsonValue::EmptyObject();
     json.SetUint("gk", static_cast<uint32_t>(static_cast<int32_t>(gameId)));
     json.SetInt("uct", static_cast<int32_t>(userClientType));
@@ -98,24 +105,28 @@ JsonValue UserClientKey::ToJson() const {
     return json;
 }
 
-bool AppStorePurchasePermission::TryParseJson(const JsonValue& json) {
+bool AppStorePurchasePermission::TryParseJson(const JsonValue& json)
+{
     JsonFields fields(json);
     return fields.Int("result", result) && fields.String("transactionId", transactionId);
 }
 
-JsonValue AppStorePurchasePermission::ToJson() const {
+JsonValue AppStorePurchasePermission::ToJson() const
+{
     JsonValue json = JsonValue::EmptyObject();
     json.SetInt("result", result);
     json.SetString("transactionId", transactionId);
     return json;
 }
 
-bool ApproveQuotaResult::TryParseJson(const JsonValue& json) {
+bool ApproveQuotaResult::TryParseJson(const JsonValue& json)
+{
     JsonFields fields(json);
     return fields.String("productId", productId) && fields.Int("result", result);
 }
 
-JsonValue ApproveQuotaResult::ToJson() const {
+JsonValue ApproveQuotaResult::ToJson() const
+{
     JsonValue json = JsonValue::EmptyObject();
     json.SetString("productId", productId);
     json.SetInt("result", result);
@@ -126,30 +137,35 @@ namespace {
 
 // A text that is not JSON gives no values at all, not the part before the fault.
 template <typename Record>
-void ReadJsonRecord(Nodrik::MemoryReader& reader, Record& record) {
+void ReadJsonRecord(Nodrik::MemoryReader& reader, Record& record)
+{
     std::string text;
     Nodrik::Deserialize(reader, text);
     JsonValue value;
     if (value.TryParse(text).first) record.TryParseJson(value);
 }
 
-}  // namespace
+} // namespace
 
-void AppStoreProductListTitle::ReadFromStream(Nodrik::MemoryReader& reader) {
+void AppStoreProductListTitle::ReadFromStream(Nodrik::MemoryReader& reader)
+{
     ReadJsonRecord(reader, *this);
 }
 
-void AppStoreProductInfo::ReadFromStream(Nodrik::MemoryReader& reader) {
+void AppStoreProductInfo::ReadFromStream(Nodrik::MemoryReader& reader)
+{
     ReadJsonRecord(reader, *this);
 }
 
-bool AppStoreProductListTitle::TryParseJson(const JsonValue& json) {
+bool AppStoreProductListTitle::TryParseJson(const JsonValue& json)
+{
     JsonFields fields(json);
     return fields.Int("status", status) && fields.Int("remainingQuota", remainingQuota) &&
            fields.Date("renewTime", renewTime);
 }
 
-JsonValue AppStoreProductListTitle::ToJson() const {
+JsonValue AppStoreProductListTitle::ToJson() const
+{
     JsonValue json = JsonValue::EmptyObject();
     json.SetInt("status", status);
     json.SetInt("remainingQuota", remainingQuota);
@@ -157,14 +173,16 @@ JsonValue AppStoreProductListTitle::ToJson() const {
     return json;
 }
 
-bool AppStoreProductInfo::TryParseJson(const JsonValue& json) {
+bool AppStoreProductInfo::TryParseJson(const JsonValue& json)
+{
     JsonFields fields(json);
     return fields.Int("reserved", reserved) && fields.String("productName", productName) &&
            fields.Wstring("description", description) && fields.Int("priceInCents", priceInCents) &&
            fields.String("bonusJson", bonusJson);
 }
 
-JsonValue AppStoreProductInfo::ToJson() const {
+JsonValue AppStoreProductInfo::ToJson() const
+{
     JsonValue json = JsonValue::EmptyObject();
     json.SetInt("reserved", reserved);
     json.SetString("productName", productName);
@@ -174,17 +192,20 @@ JsonValue AppStoreProductInfo::ToJson() const {
     return json;
 }
 
-bool AppStoreProductInfoV2::TryParseJson(const JsonValue& json) {
+bool AppStoreProductInfoV2::TryParseJson(const JsonValue& json)
+{
     return AppStoreProductInfo::TryParseJson(json) && JsonFields(json).String("prizeCode", prizeCode);
 }
 
-JsonValue AppStoreProductInfoV2::ToJson() const {
+JsonValue AppStoreProductInfoV2::ToJson() const
+{
     JsonValue json = AppStoreProductInfo::ToJson();
     json.SetString("prizeCode", prizeCode);
     return json;
 }
 
-JsonValue NetAppStorePurchaseRequestV2::ToJson() const {
+JsonValue NetAppStorePurchaseRequestV2::ToJson() const
+{
     JsonValue json = JsonValue::EmptyObject();
     json.SetInt("serialNumber", static_cast<int32_t>(serialNumber));
     json.SetBool("isFinished", isFinished);
@@ -194,37 +215,41 @@ JsonValue NetAppStorePurchaseRequestV2::ToJson() const {
     return json;
 }
 
-void JsonContent::WriteToStream(Nodrik::MemoryWriter& writer) const {
+void JsonContent::WriteToStream(Nodrik::MemoryWriter& writer) const
+{
     writer.WriteString(value.ToString());
 }
 
 // ---------------------------------------------------------------------------------------
 // Model
 
-void AppStoreModel::Deadline::Arm(uint32_t ms) {
+void AppStoreModel::Deadline::Arm(uint32_t ms)
+{
     timeout = ms;
     due = ModelClock::NowTick() + ms;
 }
 
 AppStoreModel::AppStoreModel() = default;
 
-AppStoreModel::~AppStoreModel() {
+AppStoreModel::~AppStoreModel()
+{
     Stop();
 }
 
-uint32_t AppStoreModel::GetAndAddSerialNumber() {
+uint32_t AppStoreModel::GetAndAddSerialNumber()
+{
     return ++g_serialNumber;
 }
 
-void AppStoreModel::Start(IUserClient* session, const UserClientKey& key) {
+void AppStoreModel::Start(IUserClient* session, const UserClientKey& key)
+{
     auto* userClient = dynamic_cast<UserClient*>(session);
     if (userClient == nullptr) {
         throw Nodrik::Exception(__LINE__, "Ludrava2/UserClient/AppStoreModel", "Start", "Invalid argument");
     }
     // The handler keeps the model alive until Stop, so the model must already be shared.
     std::shared_ptr<AppStoreModel> self = weak_from_this().lock();
-    if (!self)
-        throw Nodrik::Exception(__LINE__, "Ludrava2/UserClient/AppStoreModel", "Start", "Invalid operation");
+    if (!self) throw Nodrik::Exception(__LINE__, "Ludrava2/UserClient/AppStoreModel", "Start", "Invalid operation");
     auto finance = userClient->CreateServiceClient(kFinanceService);
     {
         Nodrik::Mutex::scoped_lock lock(m_mutex);
@@ -235,7 +260,8 @@ void AppStoreModel::Start(IUserClient* session, const UserClientKey& key) {
     finance->AddCommandHandler(kHandlerName, [self](const Command& command) { self->OnCommand(command); });
 }
 
-void AppStoreModel::Stop() {
+void AppStoreModel::Stop()
+{
     std::shared_ptr<IServiceClientForUser> finance;
     {
         Nodrik::Mutex::scoped_lock lock(m_mutex);
@@ -244,22 +270,26 @@ void AppStoreModel::Stop() {
     if (finance) finance->RemoveCommandHandler(kHandlerName);
 }
 
-UserClientKey AppStoreModel::GetUserClientKey() const {
+UserClientKey AppStoreModel::GetUserClientKey() const
+{
     Nodrik::Mutex::scoped_lock lock(m_mutex);
     return m_key;
 }
 
-AppStorePurchasePermission AppStoreModel::GetPermission() const {
+AppStorePurchasePermission AppStoreModel::GetPermission() const
+{
     Nodrik::Mutex::scoped_lock lock(m_mutex);
     return m_permission;
 }
 
-ApproveQuotaResult AppStoreModel::GetQuotaResult() const {
+ApproveQuotaResult AppStoreModel::GetQuotaResult() const
+{
     Nodrik::Mutex::scoped_lock lock(m_mutex);
     return m_quota;
 }
 
-void AppStoreModel::Send(uint8_t type, const JsonValue& json) {
+void AppStoreModel::Send(uint8_t type, const JsonValue& json)
+{
     const Command command(type, JsonContent{json});
     std::shared_ptr<UserClient> session;
     {
@@ -269,23 +299,28 @@ void AppStoreModel::Send(uint8_t type, const JsonValue& json) {
     if (session) session->SendPassCommandToService(kFinanceService, command);
 }
 
-void AppStoreModel::QueryProductList() {
+void AppStoreModel::QueryProductList()
+{
     Send(STORE_PRODUCT_LIST, GetUserClientKey().ToJson());
 }
 
-void AppStoreModel::QueryProductListV2() {
+void AppStoreModel::QueryProductListV2()
+{
     Send(STORE_PRODUCT_LIST_V2, GetUserClientKey().ToJson());
 }
 
-void AppStoreModel::VerifyQuotaCheck(const std::string& productId) {
+void AppStoreModel::VerifyQuotaCheck(const std::string& productId)
+{
     Send(STORE_QUOTA_CHECK, JsonValue::FromString(productId));
 }
 
-void AppStoreModel::RequestPurchase(const NetAppStorePurchaseRequestV2& request) {
+void AppStoreModel::RequestPurchase(const NetAppStorePurchaseRequestV2& request)
+{
     Send(STORE_PURCHASE, request.ToJson());
 }
 
-void AppStoreModel::SendReceipt(const std::string& receiptData, const std::string& transactionId) {
+void AppStoreModel::SendReceipt(const std::string& receiptData, const std::string& transactionId)
+{
     int32_t productType = 0;
     {
         Nodrik::Mutex::scoped_lock lock(m_mutex);
@@ -296,8 +331,7 @@ void AppStoreModel::SendReceipt(const std::string& receiptData, const std::strin
     const uint32_t serial = GetAndAddSerialNumber();
     const size_t length = receiptData.size();
     if (length > kMaxReceiptBytes) {
-        Nodrik::Trace::WriteWarning("receiving error receipt data, length : %d",
-                                    static_cast<uint64_t>(length));
+        Nodrik::Trace::WriteWarning("receiving error receipt data, length : %d", static_cast<uint64_t>(length));
         // Refused at once: waiting out the deadline would report it as a lost reply.
         {
             Nodrik::Mutex::scoped_lock lock(m_mutex);
@@ -323,7 +357,8 @@ void AppStoreModel::SendReceipt(const std::string& receiptData, const std::strin
     }
 }
 
-ProductListAndResult AppStoreModel::GetProductList() {
+ProductListAndResult AppStoreModel::GetProductList()
+{
     {
         Nodrik::Mutex::scoped_lock lock(m_mutex);
         if (m_lists.result == 1 && !m_lists.list.products.empty()) return m_lists;
@@ -334,7 +369,8 @@ ProductListAndResult AppStoreModel::GetProductList() {
     return m_lists;
 }
 
-ProductListAndResult AppStoreModel::GetProductListV2() {
+ProductListAndResult AppStoreModel::GetProductListV2()
+{
     {
         Nodrik::Mutex::scoped_lock lock(m_mutex);
         if (m_lists.result == 1 && !m_lists.listV2.products.empty()) return m_lists;
@@ -345,12 +381,14 @@ ProductListAndResult AppStoreModel::GetProductListV2() {
     return m_lists;
 }
 
-void AppStoreModel::PushEvent(int32_t kind, AppStoreEventResult result) {
+void AppStoreModel::PushEvent(int32_t kind, AppStoreEventResult result)
+{
     Nodrik::Mutex::scoped_lock lock(m_mutex);
     m_events.push_back(AppStoreEvent{kind, result});
 }
 
-bool AppStoreModel::GetIfHasEvent(AppStoreEvent& out) {
+bool AppStoreModel::GetIfHasEvent(AppStoreEvent& out)
+{
     Nodrik::Mutex::scoped_lock lock(m_mutex);
     const uint64_t now = ModelClock::NowTick();
     if (m_permissionDeadline.IsDue(now)) ReceivePermitPurchase(m_permission, -2);
@@ -362,15 +400,16 @@ bool AppStoreModel::GetIfHasEvent(AppStoreEvent& out) {
     return true;
 }
 
-void AppStoreModel::ReceivePermitPurchase(const AppStorePurchasePermission& permission,
-                                          AppStoreEventResult result) {
+void AppStoreModel::ReceivePermitPurchase(const AppStorePurchasePermission& permission, AppStoreEventResult result)
+{
     Nodrik::Mutex::scoped_lock lock(m_mutex);
     m_permissionDeadline.Disarm();
     m_permission = permission;
     m_events.push_back(AppStoreEvent{APP_STORE_EVENT_PERMISSION, result});
 }
 
-void AppStoreModel::ReceiveReplyProductList(const AppStoreProductList& list, AppStoreEventResult result) {
+void AppStoreModel::ReceiveReplyProductList(const AppStoreProductList& list, AppStoreEventResult result)
+{
     Nodrik::Mutex::scoped_lock lock(m_mutex);
     m_listDeadline.Disarm();
     m_lists.list = list;
@@ -378,14 +417,16 @@ void AppStoreModel::ReceiveReplyProductList(const AppStoreProductList& list, App
     m_events.push_back(AppStoreEvent{APP_STORE_EVENT_PRODUCT_LIST, result});
 }
 
-void AppStoreModel::ReceiveApproveQuotaCheck(const ApproveQuotaResult& quota, AppStoreEventResult result) {
+void AppStoreModel::ReceiveApproveQuotaCheck(const ApproveQuotaResult& quota, AppStoreEventResult result)
+{
     Nodrik::Mutex::scoped_lock lock(m_mutex);
     m_quotaDeadline.Disarm();
     m_quota = quota;
     m_events.push_back(AppStoreEvent{APP_STORE_EVENT_QUOTA_CHECK, result});
 }
 
-void AppStoreModel::ReceiveReplyProductListV2(const AppStoreProductListV2& list, AppStoreEventResult result) {
+void AppStoreModel::ReceiveReplyProductListV2(const AppStoreProductListV2& list, AppStoreEventResult result)
+{
     // Kept, so that the groups and the second-form getter see what the service sent.
     Nodrik::Mutex::scoped_lock lock(m_mutex);
     m_listDeadline.Disarm();
@@ -394,76 +435,77 @@ void AppStoreModel::ReceiveReplyProductListV2(const AppStoreProductListV2& list,
     m_events.push_back(AppStoreEvent{APP_STORE_EVENT_PRODUCT_LIST, result});
 }
 
-void AppStoreModel::OnCommand(const Command& command) {
+void AppStoreModel::OnCommand(const Command& command)
+{
     const uint8_t type = command.GetType();
     if (type < STORE_PERMIT_PURCHASE || type > STORE_LAST) return;
     switch (type) {
-        case STORE_PERMIT_PURCHASE:
-        case STORE_PURCHASE: {
-            const JsonValue item = command.ReadContent<JsonValue>();
-            AppStorePurchasePermission permission;
-            if (permission.TryParseJson(item)) {
-                ReceivePermitPurchase(permission, 1);
-                return;
-            }
-            ReceivePermitPurchase(permission, -1);
-            Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-            Nodrik::Trace::WriteWarning("%s", type == STORE_PERMIT_PURCHASE
-                                                  ? "FINANCE_S2U_APP_STORE_PERMIT_PURCHASE Query "
-                                                    "AppStorePurchasePermission Fail."
-                                                  : "FINANCE_S2U_APP_STORE_PERMIT_PURCHASE_FOR_PVX Query "
-                                                    "AppStorePurchasePermission Fail.");
-            Nodrik::Trace::WriteInfo("JsonInfo: %s ", item.ToString());
+    case STORE_PERMIT_PURCHASE:
+    case STORE_PURCHASE: {
+        const JsonValue item = command.ReadContent<JsonValue>();
+        AppStorePurchasePermission permission;
+        if (permission.TryParseJson(item)) {
+            ReceivePermitPurchase(permission, 1);
             return;
         }
-        case STORE_QUOTA_CHECK: {
-            const JsonValue item = command.ReadContent<JsonValue>();
-            ApproveQuotaResult quota;
-            if (quota.TryParseJson(item)) {
-                ReceiveApproveQuotaCheck(quota, 1);
-                Nodrik::Trace::WriteInfo("產品 : %s - 狀態 : %d", quota.productId, quota.result);
-                return;
-            }
-            ReceiveApproveQuotaCheck(quota, -1);
-            Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-            Nodrik::Trace::WriteWarning(
-                "%s", "FINANCE_S2U_APP_STORE_APPROVE_QUOTA_CHECK Query ApproveQuotaResult Fail.");
-            Nodrik::Trace::WriteInfo("JsonInfo: %s ", item.ToString());
+        ReceivePermitPurchase(permission, -1);
+        Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
+        Nodrik::Trace::WriteWarning("%s", type == STORE_PERMIT_PURCHASE
+                                              ? "FINANCE_S2U_APP_STORE_PERMIT_PURCHASE Query "
+                                                "AppStorePurchasePermission Fail."
+                                              : "FINANCE_S2U_APP_STORE_PERMIT_PURCHASE_FOR_PVX Query "
+                                                "AppStorePurchasePermission Fail.");
+        Nodrik::Trace::WriteInfo("JsonInfo: %s ", item.ToString());
+        return;
+    }
+    case STORE_QUOTA_CHECK: {
+        const JsonValue item = command.ReadContent<JsonValue>();
+        ApproveQuotaResult quota;
+        if (quota.TryParseJson(item)) {
+            ReceiveApproveQuotaCheck(quota, 1);
+            Nodrik::Trace::WriteInfo("產品 : %s - 狀態 : %d", quota.productId, quota.result);
             return;
         }
-        case STORE_PRODUCT_LIST: {
-            if (!m_listReceiver.Receive(command)) return;
-            AppStoreProductList list;
-            {
-                Nodrik::Mutex::scoped_lock lock(m_listReceiver.GetMutex());
-                list.title = m_listReceiver.GetHeader();
-                list.products = m_listReceiver.GetItems();
-            }
-            m_listReceiver.Reset();
-            ReceiveReplyProductList(list, 1);
-            return;
+        ReceiveApproveQuotaCheck(quota, -1);
+        Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
+        Nodrik::Trace::WriteWarning("%s", "FINANCE_S2U_APP_STORE_APPROVE_QUOTA_CHECK Query ApproveQuotaResult Fail.");
+        Nodrik::Trace::WriteInfo("JsonInfo: %s ", item.ToString());
+        return;
+    }
+    case STORE_PRODUCT_LIST: {
+        if (!m_listReceiver.Receive(command)) return;
+        AppStoreProductList list;
+        {
+            Nodrik::Mutex::scoped_lock lock(m_listReceiver.GetMutex());
+            list.title = m_listReceiver.GetHeader();
+            list.products = m_listReceiver.GetItems();
         }
-        case STORE_PRODUCT_LIST_V2: {
-            if (!m_listV2Receiver.Receive(command)) return;
-            AppStoreProductListV2 list;
-            {
-                Nodrik::Mutex::scoped_lock lock(m_listV2Receiver.GetMutex());
-                list.title = m_listV2Receiver.GetHeader();
-                list.products = m_listV2Receiver.GetItems();
-            }
-            m_listV2Receiver.Reset();
-            ReceiveReplyProductListV2(list, 1);
-            return;
+        m_listReceiver.Reset();
+        ReceiveReplyProductList(list, 1);
+        return;
+    }
+    case STORE_PRODUCT_LIST_V2: {
+        if (!m_listV2Receiver.Receive(command)) return;
+        AppStoreProductListV2 list;
+        {
+            Nodrik::Mutex::scoped_lock lock(m_listV2Receiver.GetMutex());
+            list.title = m_listV2Receiver.GetHeader();
+            list.products = m_listV2Receiver.GetItems();
         }
-        default: {
-            Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "OnCommand", "Unknown command");
-            report.Detail("  cmdType: %u, contentLength: %u", type, command.GetContentLength());
-            return;
-        }
+        m_listV2Receiver.Reset();
+        ReceiveReplyProductListV2(list, 1);
+        return;
+    }
+    default: {
+        Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "OnCommand", "Unknown command");
+        report.Detail("  cmdType: %u, contentLength: %u", type, command.GetContentLength());
+        return;
+    }
     }
 }
 
-void AppStoreModel::GetProductGroup(Nodrik::ConcurrentMap<PrizeKind, std::vector<ProductInfo>>& groups) {
+void AppStoreModel::GetProductGroup(Nodrik::ConcurrentMap<PrizeKind, std::vector<ProductInfo>>& groups)
+{
     std::vector<AppStoreProductInfoV2> items;
     {
         Nodrik::Mutex::scoped_lock lock(m_mutex);
@@ -486,7 +528,8 @@ void AppStoreModel::GetProductGroup(Nodrik::ConcurrentMap<PrizeKind, std::vector
     for (const auto& group : built) groups.Insert(PrizeKind(group.front().prizeKind, 0), group);
 }
 
-ProductInfo AppStoreModel::TransferProductInfo(const AppStoreProductInfoV2& item) {
+ProductInfo AppStoreModel::TransferProductInfo(const AppStoreProductInfoV2& item)
+{
     PrizeCode code;
     code.TryParse(item.prizeCode);
     ProductInfo product;
@@ -502,4 +545,4 @@ ProductInfo AppStoreModel::TransferProductInfo(const AppStoreProductInfoV2& item
     return product;
 }
 
-}  // namespace Qv2
+} // namespace Qv2

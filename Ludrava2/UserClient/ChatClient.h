@@ -59,7 +59,7 @@ private:
     std::weak_ptr<GameClient> m_game;
     MasterDataInfo m_master;
 
-    mutable Nodrik::Mutex m_queueMutex;  // held across every change of the queue
+    mutable Nodrik::Mutex m_queueMutex; // held across every change of the queue
     bool m_enabled = false;
     Nodrik::ConcurrentDeque<ThemeChat> m_queue;
 
@@ -67,4 +67,4 @@ private:
     std::deque<ThemeChatInfo> m_history;
 };
 
-}  // namespace Qv2
+} // namespace Qv2

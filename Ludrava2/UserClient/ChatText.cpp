@@ -5,7 +5,8 @@
 
 namespace Qv2 {
 
-ThemeChat MakeSystemLine(const std::wstring& text, uint16_t type, uint32_t themeId) {
+ThemeChat MakeSystemLine(const std::wstring& text, uint16_t type, uint32_t themeId)
+{
     ThemeChat line;
     line.name = L"系統訊息";
     line.color = 0xFF00FFFF;
@@ -17,7 +18,8 @@ ThemeChat MakeSystemLine(const std::wstring& text, uint16_t type, uint32_t theme
     return line;
 }
 
-std::wstring FillName(const std::wstring& text, const std::wstring& name) {
+std::wstring FillName(const std::wstring& text, const std::wstring& name)
+{
     const size_t at = text.find(L"%s");
     if (at == std::wstring::npos) return text;
     std::wstring filled = text;
@@ -25,12 +27,12 @@ std::wstring FillName(const std::wstring& text, const std::wstring& name) {
     return filled;
 }
 
-std::wstring DateAndTime(const Nodrik::DateTime& time) {
+std::wstring DateAndTime(const Nodrik::DateTime& time)
+{
     const auto day = time.GetTimeOfDay().GetDuration();
-    return Nodrik::WidenString(time.ToDateString() + Nodrik::Sprintf(" %02d:%02d:%02d",
-                                                                     static_cast<int>(day.hours()),
+    return Nodrik::WidenString(time.ToDateString() + Nodrik::Sprintf(" %02d:%02d:%02d", static_cast<int>(day.hours()),
                                                                      static_cast<int>(day.minutes()),
                                                                      static_cast<int>(day.seconds())));
 }
 
-}  // namespace Qv2
+} // namespace Qv2

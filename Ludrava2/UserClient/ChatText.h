@@ -19,4 +19,4 @@ std::wstring FillName(const std::wstring& text, const std::wstring& name);
 // The date as ToDateString writes it, a blank and HH:MM:SS.
 std::wstring DateAndTime(const Nodrik::DateTime& time);
 
-}  // namespace Qv2
+} // namespace Qv2

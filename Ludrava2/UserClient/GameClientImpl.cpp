@@ -14,50 +14,62 @@ const char* const kSourceFile = "Ludrava2/UserClient/GameClientImpl";
 constexpr LeaveGameReason kLeaveSessionDisconnects = 7;
 constexpr LeaveGameReason kLeavePermitted = 0;
 
-void Warn(const char* operation, const char* text) {
+void Warn(const char* operation, const char* text)
+{
     Nodrik::Trace::WriteWarning("WARNING: %s - %s", operation, text);
 }
 
-}  // namespace
+} // namespace
 
 GameClient::GameClient(const std::shared_ptr<UserClient>& session, IGameClientCallbacks* callbacks)
-    : m_session(session), m_callbacks(callbacks) {}
+    : m_session(session), m_callbacks(callbacks)
+{
+}
 
-std::shared_ptr<UserClient> GameClient::LockSession() const {
+std::shared_ptr<UserClient> GameClient::LockSession() const
+{
     return m_session.lock();
 }
 
-std::shared_ptr<IUserClient> GameClient::GetParent() const {
+std::shared_ptr<IUserClient> GameClient::GetParent() const
+{
     return std::shared_ptr<UserClient>(m_session);
 }
 
-uint16_t GameClient::GetGameId() const {
+uint16_t GameClient::GetGameId() const
+{
     return m_gameId.load();
 }
-uint32_t GameClient::GetThemeId() const {
+uint32_t GameClient::GetThemeId() const
+{
     return m_themeId.load();
 }
 
-std::string GameClient::GetThemeName() const {
+std::string GameClient::GetThemeName() const
+{
     Nodrik::Mutex::scoped_lock lock(m_mutex);
     return m_themeName;
 }
 
-std::wstring GameClient::GetThemeTitle() const {
+std::wstring GameClient::GetThemeTitle() const
+{
     Nodrik::Mutex::scoped_lock lock(m_mutex);
     return m_themeTitle;
 }
 
-UserJoinGameResult GameClient::GetJoinResult() const {
+UserJoinGameResult GameClient::GetJoinResult() const
+{
     return static_cast<UserJoinGameResult>(m_joinResult.load());
 }
 
-std::string GameClient::GetRemoteName() const {
+std::string GameClient::GetRemoteName() const
+{
     Nodrik::Mutex::scoped_lock lock(m_mutex);
     return !m_themeName.empty() || !m_byEndpoint ? m_themeName : m_endpoint.ToString();
 }
 
-void GameClient::Join(const std::string& themeName, const ReleaseVersion& version) {
+void GameClient::Join(const std::string& themeName, const ReleaseVersion& version)
+{
     {
         Nodrik::Mutex::scoped_lock lock(m_mutex);
         if (m_state != STATE_INITIAL) {
@@ -74,7 +86,8 @@ void GameClient::Join(const std::string& themeName, const ReleaseVersion& versio
     if (auto session = LockSession()) session->JoinGame(shared_from_this(), version);
 }
 
-void GameClient::Join(const Nodrik::IpEndpoint& endpoint, const ReleaseVersion& version) {
+void GameClient::Join(const Nodrik::IpEndpoint& endpoint, const ReleaseVersion& version)
+{
     {
         Nodrik::Mutex::scoped_lock lock(m_mutex);
         if (m_state != STATE_INITIAL) {
@@ -92,7 +105,8 @@ void GameClient::Join(const Nodrik::IpEndpoint& endpoint, const ReleaseVersion& 
     if (auto session = LockSession()) session->JoinGame(shared_from_this(), version, endpoint);
 }
 
-void GameClient::Leave() {
+void GameClient::Leave()
+{
     {
         Nodrik::Mutex::scoped_lock lock(m_mutex);
         if (m_state != STATE_JOINED) {
@@ -109,7 +123,8 @@ void GameClient::Leave() {
     if (auto session = LockSession()) session->LeaveGame(*this, kUserLeaveReason);
 }
 
-void GameClient::ExchangeCurrency(CurrencyType source, CurrencyType target, int amount) {
+void GameClient::ExchangeCurrency(CurrencyType source, CurrencyType target, int amount)
+{
     // Nothing to exchange, or a negative amount that would turn the exchange around.
     if (amount <= 0) NODRIK_THROW_INVALID_ARGUMENT(__LINE__, kSourceFile, "ExchangeCurrency");
     auto session = LockSession();
@@ -123,7 +138,8 @@ void GameClient::ExchangeCurrency(CurrencyType source, CurrencyType target, int 
         uint32_t source, target;
         int32_t amount;
         uint32_t themeId;
-        void WriteToStream(Nodrik::MemoryWriter& w) const {
+        void WriteToStream(Nodrik::MemoryWriter& w) const
+        {
             w.WriteUint32(source);
             w.WriteUint32(target);
             w.WriteUint32(static_cast<uint32_t>(amount));
@@ -133,12 +149,14 @@ void GameClient::ExchangeCurrency(CurrencyType source, CurrencyType target, int 
     session->SendCommandToBase(Command(0x17, Content{source, target, amount, themeId}));
 }
 
-void GameClient::ExchangeCurrencyAll(CurrencyType source, CurrencyType target) {
+void GameClient::ExchangeCurrencyAll(CurrencyType source, CurrencyType target)
+{
     auto session = LockSession();
     if (session) ExchangeCurrency(source, target, session->GetMoney(source));
 }
 
-void GameClient::SendCommand(const Command& command) {
+void GameClient::SendCommand(const Command& command)
+{
     if (m_state != STATE_JOINED) return;
     if (command.GetContentLength() > kMaxCommandContent) {
         {
@@ -151,16 +169,19 @@ void GameClient::SendCommand(const Command& command) {
     if (auto session = LockSession()) session->SendCommandToGame(m_gameIndex, command);
 }
 
-void GameClient::SetDiagnosticHandler(std::function<void(const std::vector<uint32_t>&)> handler) {
+void GameClient::SetDiagnosticHandler(std::function<void(const std::vector<uint32_t>&)> handler)
+{
     Nodrik::Mutex::scoped_lock lock(m_mutex);
     m_diagnosticHandler = std::move(handler);
 }
 
-void GameClient::SendDiagnostic(std::vector<uint32_t>& values) {
+void GameClient::SendDiagnostic(std::vector<uint32_t>& values)
+{
     if (auto session = LockSession()) session->SendDiagnostic(m_gameIndex, values);
 }
 
-void GameClient::OnReceiveDiagnostic(const std::vector<uint32_t>& values) const {
+void GameClient::OnReceiveDiagnostic(const std::vector<uint32_t>& values) const
+{
     std::function<void(const std::vector<uint32_t>&)> handler;
     {
         Nodrik::Mutex::scoped_lock lock(m_mutex);
@@ -171,12 +192,12 @@ void GameClient::OnReceiveDiagnostic(const std::vector<uint32_t>& values) const 
         handler(values);
     } catch (...) {
         Nodrik::Mutex::scoped_lock traceLock(*Nodrik::Trace::GetMutex());
-        Nodrik::Trace::WriteWarning("FAIL: %s - %s", "OnReceiveDiagnostic",
-                                    "GameClient::OnReceiveDiagnostic() throws");
+        Nodrik::Trace::WriteWarning("FAIL: %s - %s", "OnReceiveDiagnostic", "GameClient::OnReceiveDiagnostic() throws");
     }
 }
 
-void GameClient::OnJoinedGame(const PermitJoinGameContent& content) {
+void GameClient::OnJoinedGame(const PermitJoinGameContent& content)
+{
     m_themeId = content.themeId;
     m_joinResult = content.result;
     m_gameId = static_cast<uint16_t>(content.themeId / 10000);
@@ -218,7 +239,8 @@ void GameClient::OnJoinedGame(const PermitJoinGameContent& content) {
     FailJoin(Translate(static_cast<UserJoinGameResult>(content.result)).c_str());
 }
 
-void GameClient::OnJoinRefused(const PermitJoinGameContent& content) {
+void GameClient::OnJoinRefused(const PermitJoinGameContent& content)
+{
     m_themeId = content.themeId;
     m_gameId = static_cast<uint16_t>(content.themeId / 10000);
     m_joinResult = USER_JOIN_GAME_UNDEF;
@@ -230,7 +252,8 @@ void GameClient::OnJoinRefused(const PermitJoinGameContent& content) {
     FailJoin("invalid game index");
 }
 
-void GameClient::FailJoin(const char* resultText) {
+void GameClient::FailJoin(const char* resultText)
+{
     if (m_quietTraceLevel != 2) {
         Nodrik::Mutex::scoped_lock traceLock(*Nodrik::Trace::GetMutex());
         Warn("OnJoinedGame", "Join game failed");
@@ -245,7 +268,8 @@ void GameClient::FailJoin(const char* resultText) {
     }
 }
 
-void GameClient::OnLeftGame(LeaveGameReason reason) {
+void GameClient::OnLeftGame(LeaveGameReason reason)
+{
     {
         Nodrik::Mutex::scoped_lock lock(m_mutex);
         const uint32_t state = m_state.load();
@@ -280,7 +304,8 @@ void GameClient::OnLeftGame(LeaveGameReason reason) {
     }
 }
 
-void GameClient::Expel(uint32_t reason) {
+void GameClient::Expel(uint32_t reason)
+{
     {
         Nodrik::Mutex::scoped_lock lock(m_mutex);
         if (m_state != STATE_JOINED) {
@@ -298,7 +323,8 @@ void GameClient::Expel(uint32_t reason) {
     if (auto session = LockSession()) session->LeaveGame(*this, reason);
 }
 
-void GameClient::OnUserDisconnecting() {
+void GameClient::OnUserDisconnecting()
+{
     {
         Nodrik::Mutex::scoped_lock lock(m_mutex);
         if (m_state != STATE_JOINED) return;
@@ -307,7 +333,8 @@ void GameClient::OnUserDisconnecting() {
     OnLeftGame(kLeaveSessionDisconnects);
 }
 
-void GameClient::OnCommand(const Command& command) {
+void GameClient::OnCommand(const Command& command)
+{
     if (m_state != STATE_JOINED || m_callbacks == nullptr) return;
     try {
         m_callbacks->OnCommand(command);
@@ -317,8 +344,9 @@ void GameClient::OnCommand(const Command& command) {
     }
 }
 
-void GameClient::OnCurrencyExchanged(const ExchangeReply& reply) {
+void GameClient::OnCurrencyExchanged(const ExchangeReply& reply)
+{
     if (m_callbacks != nullptr) m_callbacks->OnCurrencyExchanged(reply);
 }
 
-}  // namespace Qv2
+} // namespace Qv2

@@ -21,9 +21,7 @@ namespace Qv2 {
 class ChatClient;
 class UserClient;
 
-class GameClient : public IGameClient,
-                   public std::enable_shared_from_this<GameClient>,
-                   public IGameClientConcealed {
+class GameClient : public IGameClient, public std::enable_shared_from_this<GameClient>, public IGameClientConcealed {
 public:
     enum State : uint32_t {
         STATE_INITIAL = 0,
@@ -95,7 +93,7 @@ private:
     std::weak_ptr<UserClient> m_session;
     IGameClientCallbacks* m_callbacks;
 
-    mutable Nodrik::Mutex m_mutex;  // the state lock; also guards the texts below
+    mutable Nodrik::Mutex m_mutex; // the state lock; also guards the texts below
     std::atomic<State> m_state{STATE_INITIAL};
     std::atomic<uint32_t> m_gameIndex{0xFFFFFFFF};
     std::atomic<uint16_t> m_gameId{0xFFFF};
@@ -118,4 +116,4 @@ private:
     std::shared_ptr<RankingModel> m_rankingModel;
 };
 
-}  // namespace Qv2
+} // namespace Qv2

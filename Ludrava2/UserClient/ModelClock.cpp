@@ -11,23 +11,27 @@ namespace {
 
 std::atomic<uint64_t> g_advancedMs{0};
 
-}  // namespace
+} // namespace
 
-uint64_t ModelClock::NowTick() {
+uint64_t ModelClock::NowTick()
+{
     return Nodrik::TickClock::Now() + g_advancedMs.load();
 }
 
-std::time_t ModelClock::NowSeconds() {
+std::time_t ModelClock::NowSeconds()
+{
     return std::time(nullptr) + static_cast<std::time_t>(g_advancedMs.load() / 1000);
 }
 
-Nodrik::DateTime ModelClock::NowLocal() {
+Nodrik::DateTime ModelClock::NowLocal()
+{
     return Nodrik::DateTime::Now() +
            Nodrik::TimeSpan(boost::posix_time::milliseconds(static_cast<int64_t>(g_advancedMs.load())));
 }
 
-void ModelClock::Advance(uint64_t ms) {
+void ModelClock::Advance(uint64_t ms)
+{
     g_advancedMs += ms;
 }
 
-}  // namespace Qv2
+} // namespace Qv2

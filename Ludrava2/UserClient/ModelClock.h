@@ -22,4 +22,4 @@ public:
     static void Advance(uint64_t ms);
 };
 
-}  // namespace Qv2
+} // namespace Qv2

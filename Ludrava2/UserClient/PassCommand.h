@@ -8,7 +8,8 @@ namespace Qv2 {
 struct InnerCommandContent {
     const Command& command;
 
-    void WriteToStream(Nodrik::MemoryWriter& writer) const {
+    void WriteToStream(Nodrik::MemoryWriter& writer) const
+    {
         writer.WriteUint8(command.GetType());
         writer.WriteUint16(static_cast<uint16_t>(command.GetContentLength()));
         writer.Write(command.GetContent(), command.GetContentLength());
@@ -16,8 +17,9 @@ struct InnerCommandContent {
 };
 
 // Throws the writer's exception when the inner command does not fit the buffer.
-inline Command WrapPassCommand(uint8_t passType, const Command& inner) {
+inline Command WrapPassCommand(uint8_t passType, const Command& inner)
+{
     return Command(passType, InnerCommandContent{inner});
 }
 
-}  // namespace Qv2
+} // namespace Qv2

@@ -21,9 +21,10 @@ enum RouletteCommand : uint8_t {
     ROULETTE_END = 0x5F,
 };
 
-}  // namespace
+} // namespace
 
-void RoulettePlayerPointInfo::ReadFromStream(Nodrik::MemoryReader& r) {
+void RoulettePlayerPointInfo::ReadFromStream(Nodrik::MemoryReader& r)
+{
     value1 = r.ReadUint32();
     value2 = r.ReadUint32();
     value3 = r.ReadUint32();
@@ -31,12 +32,14 @@ void RoulettePlayerPointInfo::ReadFromStream(Nodrik::MemoryReader& r) {
     value4 = r.ReadUint32();
 }
 
-void ClientRoulettePlayerInfo::ReadFromStream(Nodrik::MemoryReader& r) {
+void ClientRoulettePlayerInfo::ReadFromStream(Nodrik::MemoryReader& r)
+{
     for (uint32_t& s : scores) s = r.ReadUint32();
     for (RoulettePlayerPointInfo& p : points) p.ReadFromStream(r);
 }
 
-void RoulettePrizeInfo::ReadFromStream(Nodrik::MemoryReader& r) {
+void RoulettePrizeInfo::ReadFromStream(Nodrik::MemoryReader& r)
+{
     value1 = r.ReadUint32();
     value2 = r.ReadUint32();
     text1 = r.ReadWstring();
@@ -46,116 +49,128 @@ void RoulettePrizeInfo::ReadFromStream(Nodrik::MemoryReader& r) {
     value3 = r.ReadUint32();
 }
 
-void RouletteBeginInfo::ReadFromStream(Nodrik::MemoryReader& r) {
+void RouletteBeginInfo::ReadFromStream(Nodrik::MemoryReader& r)
+{
     value1 = r.ReadUint32();
     value2 = r.ReadUint32();
     Nodrik::Deserialize(r, plate);
     prize.ReadFromStream(r);
 }
 
-RouletteModel::RouletteModel(IUserClient* session, IGameClient* game) {
+RouletteModel::RouletteModel(IUserClient* session, IGameClient* game)
+{
     if (auto* userClient = dynamic_cast<UserClient*>(session)) m_session = userClient->weak_from_this();
     if (auto* gameClient = dynamic_cast<GameClient*>(game)) m_game = gameClient->weak_from_this();
 }
 
-void RouletteModel::SetController(std::shared_ptr<RouletteController> controller) {
+void RouletteModel::SetController(std::shared_ptr<RouletteController> controller)
+{
     Nodrik::Mutex::scoped_lock lock(m_mutex);
     m_controller = std::move(controller);
 }
 
-void RouletteModel::RequestRouletteInfo() {
+void RouletteModel::RequestRouletteInfo()
+{
     SendRouletteCommand(Command(ROULETTE_INFO, EmptyType()));
 }
-void RouletteModel::RequestRoulettePlate() {
+void RouletteModel::RequestRoulettePlate()
+{
     SendRouletteCommand(Command(ROULETTE_PLATE, EmptyType()));
 }
-void RouletteModel::SendRoulettePlateAck() {
+void RouletteModel::SendRoulettePlateAck()
+{
     SendRouletteCommand(Command(ROULETTE_PLATE_ACK, EmptyType()));
 }
-void RouletteModel::RequestLeave() {
+void RouletteModel::RequestLeave()
+{
     SendRouletteCommand(Command(ROULETTE_LEAVE, EmptyType()));
 }
-void RouletteModel::RequestNextRound() {
+void RouletteModel::RequestNextRound()
+{
     SendRouletteCommand(Command(ROULETTE_NEXT_ROUND, EmptyType()));
 }
-void RouletteModel::RequestDouble() {
+void RouletteModel::RequestDouble()
+{
     SendRouletteCommand(Command(ROULETTE_DOUBLE, EmptyType()));
 }
-void RouletteModel::SendGotICoinsAck() {
+void RouletteModel::SendGotICoinsAck()
+{
     SendRouletteCommand(Command(ROULETTE_GOT_COINS, EmptyType()));
 }
 
-void RouletteModel::SendRouletteCommand(const Command& command) {
+void RouletteModel::SendRouletteCommand(const Command& command)
+{
     auto session = m_session.lock();
     auto game = m_game.lock();
     if (!session || !game) return;
     session->SendPassCommandToGame(game->GetGameIndex(), WrapPassCommand(kPassType, command));
 }
 
-void RouletteModel::OnCommand(const Command& command) {
+void RouletteModel::OnCommand(const Command& command)
+{
     Nodrik::MemoryReader reader(command.GetContent(), command.GetContentLength());
     uint32_t event = 0;
     std::shared_ptr<RouletteController> controller;
     {
         // Read whole before anything is stored, so a short content changes nothing.
         switch (command.GetType()) {
-            case ROULETTE_INFO: {
-                ClientRoulettePlayerInfo info;
-                info.ReadFromStream(reader);
-                Nodrik::Mutex::scoped_lock lock(m_mutex);
-                m_playerInfo = info;
-                event = 1;
-                break;
-            }
-            case ROULETTE_PLATE: {
-                RouletteBeginInfo begin;
-                begin.ReadFromStream(reader);
-                Nodrik::Mutex::scoped_lock lock(m_mutex);
-                m_begin = std::move(begin);
-                event = 2;
-                break;
-            }
-            case ROULETTE_PLATE_ACK: {
-                RoulettePlateAnswer answer;
-                answer.value1 = reader.ReadUint32();
-                answer.value2 = reader.ReadUint32();
-                Nodrik::Mutex::scoped_lock lock(m_mutex);
-                m_plateAnswer = answer;
-                event = 3;
-                break;
-            }
-            case ROULETTE_LEAVE:
-                ResetData();
-                return;
-            case ROULETTE_NEXT_ROUND: {
-                const uint32_t value = reader.ReadUint32();
-                Nodrik::Mutex::scoped_lock lock(m_mutex);
-                m_nextRound = value;
-                event = 5;
-                break;
-            }
-            case ROULETTE_DOUBLE: {
-                const uint32_t value = reader.ReadUint16();
-                Nodrik::Mutex::scoped_lock lock(m_mutex);
-                m_doubleResult = value;
-                event = 6;
-                break;
-            }
-            case ROULETTE_GOT_COINS: {
-                const uint32_t value = reader.ReadUint16();
-                Nodrik::Mutex::scoped_lock lock(m_mutex);
-                m_gotCoins = value;
-                event = 7;
-                break;
-            }
-            case ROULETTE_END:
-                event = 8;
-                break;
-            default: {
-                Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "OnCommand", "Unknown Roulette Command Type ");
-                report.Detail(" Command Type : %u", command.GetType());
-                return;
-            }
+        case ROULETTE_INFO: {
+            ClientRoulettePlayerInfo info;
+            info.ReadFromStream(reader);
+            Nodrik::Mutex::scoped_lock lock(m_mutex);
+            m_playerInfo = info;
+            event = 1;
+            break;
+        }
+        case ROULETTE_PLATE: {
+            RouletteBeginInfo begin;
+            begin.ReadFromStream(reader);
+            Nodrik::Mutex::scoped_lock lock(m_mutex);
+            m_begin = std::move(begin);
+            event = 2;
+            break;
+        }
+        case ROULETTE_PLATE_ACK: {
+            RoulettePlateAnswer answer;
+            answer.value1 = reader.ReadUint32();
+            answer.value2 = reader.ReadUint32();
+            Nodrik::Mutex::scoped_lock lock(m_mutex);
+            m_plateAnswer = answer;
+            event = 3;
+            break;
+        }
+        case ROULETTE_LEAVE:
+            ResetData();
+            return;
+        case ROULETTE_NEXT_ROUND: {
+            const uint32_t value = reader.ReadUint32();
+            Nodrik::Mutex::scoped_lock lock(m_mutex);
+            m_nextRound = value;
+            event = 5;
+            break;
+        }
+        case ROULETTE_DOUBLE: {
+            const uint32_t value = reader.ReadUint16();
+            Nodrik::Mutex::scoped_lock lock(m_mutex);
+            m_doubleResult = value;
+            event = 6;
+            break;
+        }
+        case ROULETTE_GOT_COINS: {
+            const uint32_t value = reader.ReadUint16();
+            Nodrik::Mutex::scoped_lock lock(m_mutex);
+            m_gotCoins = value;
+            event = 7;
+            break;
+        }
+        case ROULETTE_END:
+            event = 8;
+            break;
+        default: {
+            Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "OnCommand", "Unknown Roulette Command Type ");
+            report.Detail(" Command Type : %u", command.GetType());
+            return;
+        }
         }
         Nodrik::Mutex::scoped_lock lock(m_mutex);
         controller = m_controller;
@@ -163,21 +178,24 @@ void RouletteModel::OnCommand(const Command& command) {
     if (controller) controller->OnRouletteEvent(event);
 }
 
-void RouletteModel::ResetData() {
+void RouletteModel::ResetData()
+{
     Nodrik::Mutex::scoped_lock lock(m_mutex);
     m_doubleResult = 0;
     m_gotCoins = 0;
 }
 
-bool RouletteModel::IsRouletteScoreValid() const {
+bool RouletteModel::IsRouletteScoreValid() const
+{
     Nodrik::Mutex::scoped_lock lock(m_mutex);
     return m_playerInfo.scores[0] != 0 && m_playerInfo.scores[1] != 0 && m_playerInfo.scores[2] != 0;
 }
 
-#define ROULETTE_LOCKED_GETTER(Type, Name, Field) \
-    Type RouletteModel::Name() const {            \
-        Nodrik::Mutex::scoped_lock lock(m_mutex); \
-        return Field;                             \
+#define ROULETTE_LOCKED_GETTER(Type, Name, Field)                                                                      \
+    Type RouletteModel::Name() const                                                                                   \
+    {                                                                                                                  \
+        Nodrik::Mutex::scoped_lock lock(m_mutex);                                                                      \
+        return Field;                                                                                                  \
     }
 
 ROULETTE_LOCKED_GETTER(uint32_t, GetNextRound, m_nextRound)
@@ -189,4 +207,4 @@ ROULETTE_LOCKED_GETTER(ClientRoulettePlayerInfo, GetPlayerInfo, m_playerInfo)
 
 #undef ROULETTE_LOCKED_GETTER
 
-}  // namespace Qv2
+} // namespace Qv2

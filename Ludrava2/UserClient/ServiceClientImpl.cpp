@@ -14,16 +14,20 @@ namespace {
 const char* const kSourceFile = "Ludrava2/UserClient/ServiceClientImpl";
 constexpr ServiceUserState kIgnoredState = 2;
 
-}  // namespace
+} // namespace
 
 ServiceClient::ServiceClient(const std::shared_ptr<UserClient>& session, ServiceType type)
-    : m_session(session), m_type(type) {}
+    : m_session(session), m_type(type)
+{
+}
 
-std::shared_ptr<IUserClient> ServiceClient::GetUserClient() const {
+std::shared_ptr<IUserClient> ServiceClient::GetUserClient() const
+{
     return m_session;
 }
 
-void ServiceClient::SendCommand(const Command& command) {
+void ServiceClient::SendCommand(const Command& command)
+{
     if (!m_session) return;
     if (m_state != kAvailable) {
         Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "SendCommand", "Service is not available!!!");
@@ -33,7 +37,8 @@ void ServiceClient::SendCommand(const Command& command) {
     m_session->SendCommandToService(m_type, command);
 }
 
-void ServiceClient::AddCommandHandler(const std::string& keyName, Handler handler) {
+void ServiceClient::AddCommandHandler(const std::string& keyName, Handler handler)
+{
     Nodrik::Mutex::scoped_lock lock(m_mutex);
     if (m_handlers.count(keyName) != 0) {
         {
@@ -46,18 +51,21 @@ void ServiceClient::AddCommandHandler(const std::string& keyName, Handler handle
     m_snapshot.Clear();
 }
 
-void ServiceClient::RemoveCommandHandler(const std::string& keyName) {
+void ServiceClient::RemoveCommandHandler(const std::string& keyName)
+{
     Nodrik::Mutex::scoped_lock lock(m_mutex);
     m_handlers.erase(keyName);
     m_snapshot.Clear();
 }
 
-void ServiceClient::SetChangeStateHandler(std::function<void(ServiceUserState)> handler) {
+void ServiceClient::SetChangeStateHandler(std::function<void(ServiceUserState)> handler)
+{
     Nodrik::Mutex::scoped_lock lock(m_mutex);
     m_changeStateHandler = std::move(handler);
 }
 
-void ServiceClient::SetState(ServiceUserState state) {
+void ServiceClient::SetState(ServiceUserState state)
+{
     if (state == kIgnoredState) return;
     m_state = state;
     std::function<void(ServiceUserState)> handler;
@@ -68,7 +76,8 @@ void ServiceClient::SetState(ServiceUserState state) {
     if (handler) handler(state);
 }
 
-void ServiceClient::OnCommand(const Command& command) {
+void ServiceClient::OnCommand(const Command& command)
+{
     Nodrik::ConstSharedArray<Handler> handlers;
     {
         Nodrik::Mutex::scoped_lock lock(m_mutex);
@@ -79,4 +88,4 @@ void ServiceClient::OnCommand(const Command& command) {
     for (const Handler& handler : handlers) handler(command);
 }
 
-}  // namespace Qv2
+} // namespace Qv2

@@ -41,8 +41,8 @@ private:
     mutable Nodrik::Mutex m_mutex;
     std::map<std::string, Handler> m_handlers;
     Nodrik::SnapshotBuilder<Handler> m_snapshot;
-    std::function<void(ServiceUserState)> m_changeStateHandler;  // under m_mutex
+    std::function<void(ServiceUserState)> m_changeStateHandler; // under m_mutex
     std::atomic<ServiceUserState> m_state{0};
 };
 
-}  // namespace Qv2
+} // namespace Qv2

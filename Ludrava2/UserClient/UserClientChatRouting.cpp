@@ -10,7 +10,8 @@ namespace Qv2 {
 
 namespace {
 
-void Warn(const char* operation, const char* text) {
+void Warn(const char* operation, const char* text)
+{
     Nodrik::Trace::WriteWarning("WARNING: %s - %s", operation, text);
 }
 
@@ -23,10 +24,11 @@ enum ChatServiceCommand : uint8_t {
     CHAT_FORBID = 0x84,
 };
 
-}  // namespace
+} // namespace
 
 void UserClient::ForEachChatClient(const std::function<bool(const GameClient&)>& addressed,
-                                   const std::function<void(ChatClient&)>& call) {
+                                   const std::function<void(ChatClient&)>& call)
+{
     for (auto& slot : m_gameSlots) {
         auto game = slot.Get();
         if (!game || !addressed(*game)) continue;
@@ -36,7 +38,8 @@ void UserClient::ForEachChatClient(const std::function<bool(const GameClient&)>&
     }
 }
 
-void UserClient::RouteToChatClients(ServiceType type, const Command& command) {
+void UserClient::RouteToChatClients(ServiceType type, const Command& command)
+{
     const uint32_t service = type;
     if (service != 1 && service != 2) return;
     const uint8_t inner = command.GetType();
@@ -64,7 +67,8 @@ void UserClient::RouteToChatClients(ServiceType type, const Command& command) {
     }
 }
 
-void UserClient::OnGameProclaim(const Proclaim& proclaim) {
+void UserClient::OnGameProclaim(const Proclaim& proclaim)
+{
     ThemeChat line;
     line.name = L"系統公告";
     line.color = proclaim.color;
@@ -82,12 +86,12 @@ void UserClient::OnGameProclaim(const Proclaim& proclaim) {
     } else {
         Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
         Warn("OnCommand", "Unknown proclaim scope type");
-        Nodrik::Trace::WriteInfo("  scope: %u, parameter: %u", static_cast<uint32_t>(proclaim.scope),
-                                 parameter);
+        Nodrik::Trace::WriteInfo("  scope: %u, parameter: %u", static_cast<uint32_t>(proclaim.scope), parameter);
     }
 }
 
-void UserClient::OnServiceAnnounce(uint32_t service, const AnnounceContent& announce) {
+void UserClient::OnServiceAnnounce(uint32_t service, const AnnounceContent& announce)
+{
     ThemeChat line;
     line.name = announce.name;
     line.color = announce.color;
@@ -99,24 +103,23 @@ void UserClient::OnServiceAnnounce(uint32_t service, const AnnounceContent& anno
     auto add = [&](ChatClient& chat) { chat.AddChatMessage(line); };
     const uint32_t parameter = announce.parameter;
     switch (announce.scope) {
-        case 1:
-            ForEachChatClient([](const GameClient&) { return true; }, add);
-            break;
-        case 2:
-            ForEachChatClient([&](const GameClient& g) { return g.GetGameId() == (parameter & 0xFFFF); },
-                              add);
-            break;
-        case 3:
-            ForEachChatClient([&](const GameClient& g) { return g.GetThemeId() == parameter; }, add);
-            break;
-        default: {
-            Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-            Warn("OnCommand", "Unknown announce scope type");
-            Nodrik::Trace::WriteInfo("  service: %u, scope: %u, parameter: %u", service,
-                                     static_cast<uint32_t>(announce.scope), parameter);
-            break;
-        }
+    case 1:
+        ForEachChatClient([](const GameClient&) { return true; }, add);
+        break;
+    case 2:
+        ForEachChatClient([&](const GameClient& g) { return g.GetGameId() == (parameter & 0xFFFF); }, add);
+        break;
+    case 3:
+        ForEachChatClient([&](const GameClient& g) { return g.GetThemeId() == parameter; }, add);
+        break;
+    default: {
+        Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
+        Warn("OnCommand", "Unknown announce scope type");
+        Nodrik::Trace::WriteInfo("  service: %u, scope: %u, parameter: %u", service,
+                                 static_cast<uint32_t>(announce.scope), parameter);
+        break;
+    }
     }
 }
 
-}  // namespace Qv2
+} // namespace Qv2

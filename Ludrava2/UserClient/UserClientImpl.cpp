@@ -26,45 +26,51 @@ const char* const kSourceFile = "Ludrava2/UserClient/UserClientImpl";
 constexpr uint32_t kLoginCodeLoginType = 99;
 
 const ConfigTuple kUserClientTuples[] = {
-    {CONFIG_TUPLE_UINT, "SocketPollingInterval", 20},  // socket thread period, ms
+    {CONFIG_TUPLE_UINT, "SocketPollingInterval", 20}, // socket thread period, ms
     {CONFIG_TUPLE_BOOL, "DisableKeepAlive", 0},
     {CONFIG_TUPLE_BOOL, "QuietDisconnectTrace", 0},
 };
 const ConfigSection s_settings("UserClient", kUserClientTuples, 3);
 
-const ConfigSection& Settings() {
+const ConfigSection& Settings()
+{
     return s_settings;
 }
 
-void TraceWarning(const char* operation, const char* text) {
+void TraceWarning(const char* operation, const char* text)
+{
     Nodrik::Trace::WriteWarning("WARNING: %s - %s", operation, text);
 }
 
-std::string MakeTraceName(const ConnectParameters& parameters) {
+std::string MakeTraceName(const ConnectParameters& parameters)
+{
     return parameters.loginType == kLoginCodeLoginType ? std::string("(login code)") : parameters.userName;
 }
 
-}  // namespace
+} // namespace
 
-std::shared_ptr<IUserClient> IUserClient::Create(IUserClientCallbacks* callbacks, bool noThreads) {
+std::shared_ptr<IUserClient> IUserClient::Create(IUserClientCallbacks* callbacks, bool noThreads)
+{
     UserClientManager::GetInstance();
     auto* session = new UserClient(callbacks, noThreads);
     // Owned as the session's own type, so that it can hand out references to itself.
     return std::shared_ptr<UserClient>(session, [](UserClient* p) { UserClient::Destroy(p); });
 }
 
-UserClient::UserClient(IUserClientCallbacks* callbacks, bool noThreads)
-    : m_callbacks(callbacks), m_noThreads(noThreads) {
+UserClient::UserClient(IUserClientCallbacks* callbacks, bool noThreads) : m_callbacks(callbacks), m_noThreads(noThreads)
+{
     if (noThreads) Nodrik::ThreadPool::RegisterScheduling(*this);
 }
 
-UserClient::~UserClient() {
+UserClient::~UserClient()
+{
     // Threads still running (a time-out in WaitToStop) must not step a half-destroyed session.
     m_socketThread.Abort();
     m_workerThread.Abort();
 }
 
-void UserClient::Destroy(IUserClient* pointer) {
+void UserClient::Destroy(IUserClient* pointer)
+{
     auto* raw = static_cast<UserClient*>(pointer);
     // A fresh owner: works submitted while the session stops keep it alive through this one.
     std::shared_ptr<UserClient> owner(raw);
@@ -72,7 +78,7 @@ void UserClient::Destroy(IUserClient* pointer) {
     const bool threadsAlive = raw->m_socketThread.IsAlive() || raw->m_workerThread.IsAlive();
     if (raw->IsUnconnected() && !threadsAlive) {
         lock.unlock();
-        return;  // owner deletes it
+        return; // owner deletes it
     }
     const uint32_t self = Nodrik::ThisThread::GetCurrentThreadId();
     const bool onOwnThread = (raw->m_socketThread.IsAlive() && raw->m_socketThread.GetThreadId() == self) ||
@@ -100,7 +106,8 @@ void UserClient::Destroy(IUserClient* pointer) {
     raw->WaitToStop();
 }
 
-void UserClient::WaitToStop() {
+void UserClient::WaitToStop()
+{
     {
         Nodrik::Mutex::scoped_lock lock(m_apiMutex);
         if (IsConnected() && m_quietTraceLevel != 1) {
@@ -150,7 +157,8 @@ void UserClient::WaitToStop() {
     }
 }
 
-void UserClient::Connect(const ConnectParameters& parameters) {
+void UserClient::Connect(const ConnectParameters& parameters)
+{
     Nodrik::Mutex::scoped_lock lock(m_apiMutex);
     if (!IsUnconnected()) {
         {
@@ -171,8 +179,7 @@ void UserClient::Connect(const ConnectParameters& parameters) {
         if (m_parametersSet) {
             {
                 Nodrik::Mutex::scoped_lock traceLock(*Nodrik::Trace::GetMutex());
-                Nodrik::Trace::WriteWarning("FAIL: %s - %s", "Connect",
-                                            "Connect() can't be called more than once");
+                Nodrik::Trace::WriteWarning("FAIL: %s - %s", "Connect", "Connect() can't be called more than once");
             }
             NODRIK_THROW_INVALID_OPERATION(__LINE__, kSourceFile, "Connect");
         }
@@ -191,7 +198,8 @@ void UserClient::Connect(const ConnectParameters& parameters) {
     DoConnect();
 }
 
-void UserClient::Disconnect() {
+void UserClient::Disconnect()
+{
     std::vector<std::shared_ptr<GameClient>> games;
     {
         Nodrik::Mutex::scoped_lock lock(m_apiMutex);
@@ -219,25 +227,28 @@ void UserClient::Disconnect() {
     for (auto& game : games) game->OnUserDisconnecting();
 }
 
-bool UserClient::IsConnecting() const {
+bool UserClient::IsConnecting() const
+{
     switch (GetState()) {
-        case S_LOGIN_CONNECTING:
-        case S_LOGIN_WAIT_RECONNECT:
-        case S_LOGIN_CONNECTED:
-        case S_BASE_CONNECTING:
-        case S_BASE_TRANSFERING:
-            return true;
-        default:
-            return false;
+    case S_LOGIN_CONNECTING:
+    case S_LOGIN_WAIT_RECONNECT:
+    case S_LOGIN_CONNECTED:
+    case S_BASE_CONNECTING:
+    case S_BASE_TRANSFERING:
+        return true;
+    default:
+        return false;
     }
 }
 
-bool UserClient::IsActive() const {
+bool UserClient::IsActive() const
+{
     const State state = GetState();
     return state != S_INITIAL && state != S_DISCONNECTED;
 }
 
-bool UserClient::CanDelete() const {
+bool UserClient::CanDelete() const
+{
     if (IsUnconnected() || m_accessDenyReason != 0) return true;
     if (!m_disconnectedNotified) return false;
     if (m_noThreads) return GetNumTotalWorks() == 0;
@@ -246,86 +257,102 @@ bool UserClient::CanDelete() const {
     return !m_socketThread.IsAlive() && m_pendingWorks == 0;
 }
 
-ConnectParameters UserClient::GetConnectParameters() const {
+ConnectParameters UserClient::GetConnectParameters() const
+{
     ConnectParameters copy = ParametersWithSecret();
     // The password stays inside the session: copies go to other components.
     copy.password.clear();
     return copy;
 }
 
-ConnectParameters UserClient::ParametersWithSecret() const {
+ConnectParameters UserClient::ParametersWithSecret() const
+{
     Nodrik::Mutex::scoped_lock lock(m_parametersMutex);
     return m_parameters;
 }
 
-std::string UserClient::TraceableUserName() const {
+std::string UserClient::TraceableUserName() const
+{
     Nodrik::Mutex::scoped_lock lock(m_parametersMutex);
     return m_traceName;
 }
 
-UserProfile UserClient::GetUserProfile() const {
+UserProfile UserClient::GetUserProfile() const
+{
     Nodrik::Mutex::scoped_lock lock(m_profileMutex);
     return m_profile;
 }
 
-UserStatus UserClient::GetUserStatus() const {
+UserStatus UserClient::GetUserStatus() const
+{
     Nodrik::Mutex::scoped_lock lock(m_profileMutex);
     return m_status;
 }
 
-ContestRecharge UserClient::GetContestRecharge() const {
+ContestRecharge UserClient::GetContestRecharge() const
+{
     Nodrik::Mutex::scoped_lock lock(m_profileMutex);
     return m_contestRecharge;
 }
 
-std::vector<Currency> UserClient::GetUserCurrenciesCredit() const {
+std::vector<Currency> UserClient::GetUserCurrenciesCredit() const
+{
     Nodrik::Mutex::scoped_lock lock(m_profileMutex);
     return m_currencies;
 }
 
-uint32_t UserClient::GetAccountId() const {
+uint32_t UserClient::GetAccountId() const
+{
     Nodrik::Mutex::scoped_lock lock(m_profileMutex);
     return m_profile.accountId;
 }
 
-std::string UserClient::GetUserName() const {
+std::string UserClient::GetUserName() const
+{
     Nodrik::Mutex::scoped_lock lock(m_profileMutex);
     return m_profile.userName;
 }
 
-std::wstring UserClient::GetNickname() const {
+std::wstring UserClient::GetNickname() const
+{
     Nodrik::Mutex::scoped_lock lock(m_profileMutex);
     return m_profile.nickname;
 }
 
-uint32_t UserClient::GetCurrencyMode() const {
+uint32_t UserClient::GetCurrencyMode() const
+{
     Nodrik::Mutex::scoped_lock lock(m_profileMutex);
     return m_currencyMode;
 }
 
-uint32_t UserClient::GetVIP() const {
+uint32_t UserClient::GetVIP() const
+{
     Nodrik::Mutex::scoped_lock lock(m_profileMutex);
     return m_vipLevel;
 }
 
-int32_t UserClient::GetMoney(CurrencyType type) const {
+int32_t UserClient::GetMoney(CurrencyType type) const
+{
     Nodrik::Mutex::scoped_lock lock(m_profileMutex);
     if (type == CURRENCY_TYPE_MONEY) return static_cast<int32_t>(m_money);
     auto& currencies = const_cast<std::vector<Currency>&>(m_currencies);
     return static_cast<int32_t>(Currency::Find(currencies, type).amount);
 }
 
-bool UserClient::IsCurrency(const std::string& name) const {
+bool UserClient::IsCurrency(const std::string& name) const
+{
     Nodrik::Mutex::scoped_lock lock(m_profileMutex);
     return Currency::IsCurrency(m_currencies, name);
 }
 
-uint32_t UserClient::GetNetworkQuality() const {
+uint32_t UserClient::GetNetworkQuality() const
+{
     // The connection belongs to the socket thread, which publishes the figure each step.
     return m_networkQuality.load();
 }
 
-bool UserClient::TakeDailyRefillResult(DailyRefillResult& out) {
+bool UserClient::TakeDailyRefillResult(DailyRefillResult& out)
+{
     Nodrik::Mutex::scoped_lock lock(m_profileMutex);
     out = m_dailyRefill;
     const bool present = m_dailyRefillPresent;
@@ -333,11 +360,13 @@ bool UserClient::TakeDailyRefillResult(DailyRefillResult& out) {
     return present;
 }
 
-std::shared_ptr<IGameClient> UserClient::CreateGameClient(IGameClientCallbacks* callbacks) {
+std::shared_ptr<IGameClient> UserClient::CreateGameClient(IGameClientCallbacks* callbacks)
+{
     return std::make_shared<GameClient>(shared_from_this(), callbacks);
 }
 
-std::shared_ptr<IServiceClientForUser> UserClient::CreateServiceClient(ServiceType type) {
+std::shared_ptr<IServiceClientForUser> UserClient::CreateServiceClient(ServiceType type)
+{
     std::shared_ptr<ServiceClient> client;
     bool haveState = false;
     ServiceUserState state = 0;
@@ -345,8 +374,7 @@ std::shared_ptr<IServiceClientForUser> UserClient::CreateServiceClient(ServiceTy
         Nodrik::Mutex::scoped_lock lock(m_serviceMutex);
         auto found = m_serviceClients.find(type);
         if (found != m_serviceClients.end()) {
-            Nodrik::Trace::WriteInfo(" Already have this service client, ServiceType: %u",
-                                     static_cast<uint32_t>(type));
+            Nodrik::Trace::WriteInfo(" Already have this service client, ServiceType: %u", static_cast<uint32_t>(type));
             return found->second;
         }
         client = std::make_shared<ServiceClient>(shared_from_this(), type);
@@ -361,7 +389,8 @@ std::shared_ptr<IServiceClientForUser> UserClient::CreateServiceClient(ServiceTy
     return client;
 }
 
-std::shared_ptr<AppStoreModel> UserClient::RequireAppStoreModel() {
+std::shared_ptr<AppStoreModel> UserClient::RequireAppStoreModel()
+{
     Nodrik::Mutex::scoped_lock lock(m_serviceMutex);
     if (!m_storeModel) {
         auto model = std::make_shared<AppStoreModel>();
@@ -376,7 +405,8 @@ std::shared_ptr<AppStoreModel> UserClient::RequireAppStoreModel() {
     return m_storeModel;
 }
 
-void UserClient::ReleaseAllServiceClients() {
+void UserClient::ReleaseAllServiceClients()
+{
     std::map<ServiceType, std::shared_ptr<ServiceClient>> released;
     std::shared_ptr<AppStoreModel> store;
     {
@@ -399,21 +429,25 @@ struct ContentWriter {
     void WriteToStream(Nodrik::MemoryWriter& writer) const { write(writer); }
 };
 
-Command MakeCommand(uint8_t type, std::function<void(Nodrik::MemoryWriter&)> write) {
+Command MakeCommand(uint8_t type, std::function<void(Nodrik::MemoryWriter&)> write)
+{
     return Command(type, ContentWriter{std::move(write)});
 }
 
-}  // namespace
+} // namespace
 
-void UserClient::FindThemes(const std::string& name) {
+void UserClient::FindThemes(const std::string& name)
+{
     SendCommandToBase(MakeCommand(0x11, [&](Nodrik::MemoryWriter& w) { w.WriteString(name); }));
 }
 
-void UserClient::QueryCareerStats(const std::string& gameName) {
+void UserClient::QueryCareerStats(const std::string& gameName)
+{
     SendCommandToBase(MakeCommand(0x1a, [&](Nodrik::MemoryWriter& w) { w.WriteString(gameName); }));
 }
 
-void UserClient::LaunchWebPage(WebPageKind kind, unsigned int flags) {
+void UserClient::LaunchWebPage(WebPageKind kind, unsigned int flags)
+{
     const uint8_t type = (flags & 1) != 0 ? 0x1d : 0x1b;
     SendCommandToBase(MakeCommand(type, [&](Nodrik::MemoryWriter& w) {
         w.WriteUint8(1);
@@ -421,7 +455,8 @@ void UserClient::LaunchWebPage(WebPageKind kind, unsigned int flags) {
     }));
 }
 
-void UserClient::QueryLcEncode(unsigned char kind, bool flag) {
+void UserClient::QueryLcEncode(unsigned char kind, bool flag)
+{
     SendCommandToBase(MakeCommand(0x28, [&](Nodrik::MemoryWriter& w) {
         w.WriteUint8(1);
         w.WriteUint8(kind);
@@ -429,21 +464,26 @@ void UserClient::QueryLcEncode(unsigned char kind, bool flag) {
     }));
 }
 
-void UserClient::QueryTapjoyState() {
+void UserClient::QueryTapjoyState()
+{
     SendCommandToBase(Command(0x29, Nodrik::EmptyType()));
 }
-void UserClient::QueryDepositValue() {
+void UserClient::QueryDepositValue()
+{
     SendCommandToBase(Command(0x2a, Nodrik::EmptyType()));
 }
-void UserClient::QueryLoginCount() {
+void UserClient::QueryLoginCount()
+{
     SendCommandToBase(Command(0x2b, Nodrik::EmptyType()));
 }
 
-void UserClient::QueryDepositRelativeStats(const std::string& name) {
+void UserClient::QueryDepositRelativeStats(const std::string& name)
+{
     SendCommandToBase(MakeCommand(0x27, [&](Nodrik::MemoryWriter& w) { w.WriteString(name); }));
 }
 
-void UserClient::JoinGame(const std::shared_ptr<GameClient>& game, const ReleaseVersion& version) {
+void UserClient::JoinGame(const std::shared_ptr<GameClient>& game, const ReleaseVersion& version)
+{
     {
         Nodrik::SpinMutex::scoped_lock lock(m_joinersMutex);
         m_pendingJoiners.push_back(game);
@@ -458,7 +498,8 @@ void UserClient::JoinGame(const std::shared_ptr<GameClient>& game, const Release
 }
 
 void UserClient::JoinGame(const std::shared_ptr<GameClient>& game, const ReleaseVersion& version,
-                          const Nodrik::IpEndpoint& endpoint) {
+                          const Nodrik::IpEndpoint& endpoint)
+{
     {
         Nodrik::SpinMutex::scoped_lock lock(m_joinersMutex);
         m_pendingJoiners.push_back(game);
@@ -471,7 +512,8 @@ void UserClient::JoinGame(const std::shared_ptr<GameClient>& game, const Release
     }));
 }
 
-void UserClient::LeaveGame(const GameClient& game, uint32_t reason) {
+void UserClient::LeaveGame(const GameClient& game, uint32_t reason)
+{
     const uint32_t index = game.GetGameIndex();
     SendCommandToBase(MakeCommand(0x13, [&](Nodrik::MemoryWriter& w) {
         w.WriteUint32(index);
@@ -479,11 +521,13 @@ void UserClient::LeaveGame(const GameClient& game, uint32_t reason) {
     }));
 }
 
-void UserClient::Enqueue(CommandEntry entry) {
+void UserClient::Enqueue(CommandEntry entry)
+{
     m_commandQueue.PushBack(entry);
 }
 
-void UserClient::SendCommandToBase(const Command& command) {
+void UserClient::SendCommandToBase(const Command& command)
+{
     if (command.GetType() == 0) return;
     CommandEntry entry;
     entry.kind = KIND_BASE;
@@ -491,7 +535,8 @@ void UserClient::SendCommandToBase(const Command& command) {
     Enqueue(std::move(entry));
 }
 
-void UserClient::SendCommandToGame(uint32_t gameIndex, const Command& command) {
+void UserClient::SendCommandToGame(uint32_t gameIndex, const Command& command)
+{
     CommandEntry entry;
     entry.kind = KIND_GAME;
     entry.gameIndex = gameIndex;
@@ -499,7 +544,8 @@ void UserClient::SendCommandToGame(uint32_t gameIndex, const Command& command) {
     Enqueue(std::move(entry));
 }
 
-void UserClient::SendPassCommandToGame(uint32_t gameIndex, const Command& command) {
+void UserClient::SendPassCommandToGame(uint32_t gameIndex, const Command& command)
+{
     CommandEntry entry;
     entry.kind = KIND_GAME;
     entry.gameIndex = gameIndex;
@@ -508,7 +554,8 @@ void UserClient::SendPassCommandToGame(uint32_t gameIndex, const Command& comman
     Enqueue(std::move(entry));
 }
 
-void UserClient::SendCommandToService(ServiceType type, const Command& command) {
+void UserClient::SendCommandToService(ServiceType type, const Command& command)
+{
     CommandEntry entry;
     entry.kind = KIND_SERVICE;
     entry.serviceType = static_cast<uint32_t>(type);
@@ -516,7 +563,8 @@ void UserClient::SendCommandToService(ServiceType type, const Command& command) 
     Enqueue(std::move(entry));
 }
 
-void UserClient::SendPassCommandToService(ServiceType type, const Command& command) {
+void UserClient::SendPassCommandToService(ServiceType type, const Command& command)
+{
     CommandEntry entry;
     entry.kind = KIND_SERVICE;
     entry.serviceType = static_cast<uint32_t>(type);
@@ -525,7 +573,8 @@ void UserClient::SendPassCommandToService(ServiceType type, const Command& comma
     Enqueue(std::move(entry));
 }
 
-void UserClient::SendDiagnostic(uint32_t gameIndex, const std::vector<uint32_t>& values) {
+void UserClient::SendDiagnostic(uint32_t gameIndex, const std::vector<uint32_t>& values)
+{
     QvLegacy::DiagnosticInfo info;
     info.kind = 3;
     info.gameIndex = gameIndex;
@@ -533,50 +582,54 @@ void UserClient::SendDiagnostic(uint32_t gameIndex, const std::vector<uint32_t>&
     m_diagnosticQueue.PushBack(info);
 }
 
-void UserClient::SendQueued() {
+void UserClient::SendQueued()
+{
     CommandEntry entry;
     while (m_commandQueue.TryPopFront(entry)) {
         switch (entry.kind) {
-            case KIND_SERVICE: {
-                const auto type = static_cast<ServiceType>(entry.serviceType);
-                if (entry.pass) {
-                    m_base->SendPassCommandToService(type, entry.command);
-                } else {
-                    m_base->SendCommandToService(type, entry.command);
-                }
-                break;
+        case KIND_SERVICE: {
+            const auto type = static_cast<ServiceType>(entry.serviceType);
+            if (entry.pass) {
+                m_base->SendPassCommandToService(type, entry.command);
+            } else {
+                m_base->SendCommandToService(type, entry.command);
             }
-            case KIND_GAME:
-                if (entry.pass) {
-                    m_base->SendPassCommandToGame(entry.gameIndex, entry.command);
-                } else {
-                    m_base->SendCommandToGame(entry.gameIndex, entry.command);
-                }
-                break;
-            case KIND_BASE:
-                m_base->SendCommand(entry.command);
-                break;
-            default:
-                NODRIK_THROW_NOT_REACHED(__LINE__, kSourceFile, "Execute");
+            break;
+        }
+        case KIND_GAME:
+            if (entry.pass) {
+                m_base->SendPassCommandToGame(entry.gameIndex, entry.command);
+            } else {
+                m_base->SendCommandToGame(entry.gameIndex, entry.command);
+            }
+            break;
+        case KIND_BASE:
+            m_base->SendCommand(entry.command);
+            break;
+        default:
+            NODRIK_THROW_NOT_REACHED(__LINE__, kSourceFile, "Execute");
         }
     }
     QvLegacy::DiagnosticInfo info;
     while (m_diagnosticQueue.TryPopFront(info)) m_base->SendDiagnosticCommandToGame(info);
 }
 
-void UserClient::SetPassCommandHandlers(uint32_t type, std::function<void(const Command&)> handler) {
+void UserClient::SetPassCommandHandlers(uint32_t type, std::function<void(const Command&)> handler)
+{
     Nodrik::Mutex::scoped_lock lock(m_passHandlersMutex);
     if (!m_passHandlers.emplace(type, std::move(handler)).second) {
         Nodrik::Trace::WriteInfo(" Already have this PassCommandHandler, PassCommand Type: %u", type);
     }
 }
 
-void UserClient::RemovePassCommandHandlers(uint32_t type) {
+void UserClient::RemovePassCommandHandlers(uint32_t type)
+{
     Nodrik::Mutex::scoped_lock lock(m_passHandlersMutex);
     m_passHandlers.erase(type);
 }
 
-void UserClient::RemoveAllPassCommandHandlers() {
+void UserClient::RemoveAllPassCommandHandlers()
+{
     Nodrik::Mutex::scoped_lock lock(m_passHandlersMutex);
     m_passHandlers.clear();
 }
@@ -584,7 +637,8 @@ void UserClient::RemoveAllPassCommandHandlers() {
 // ---------------------------------------------------------------------------------------
 // Worker hand-over and callbacks
 
-void UserClient::SubmitWork(const std::string& name, std::function<void()> function) {
+void UserClient::SubmitWork(const std::string& name, std::function<void()> function)
+{
     // Without threads a pool work keeps the session alive until it ran. With threads the
     // release itself waits for the worker's works (WaitToStop), so a work holds no
     // reference: otherwise a work could hold the last one, and the session would go on
@@ -611,7 +665,8 @@ void UserClient::SubmitWork(const std::string& name, std::function<void()> funct
     }
 }
 
-bool UserClient::CallConnectFailed(uint32_t& delayMs) {
+bool UserClient::CallConnectFailed(uint32_t& delayMs)
+{
     bool retry = false;
     unsigned int delay = 0;
     ++m_retryCounter;
@@ -634,26 +689,28 @@ bool UserClient::CallConnectFailed(uint32_t& delayMs) {
     return retry;
 }
 
-void UserClient::CallAccessDenied(AccessDenyReason reason) {
+void UserClient::CallAccessDenied(AccessDenyReason reason)
+{
     m_accessDenyReason = reason;
     IUserClientCallbacks* callbacks = m_callbacks;
     if (callbacks == nullptr) return;
     SubmitWork("IUserClientCallbacks::OnAccessDenied", [callbacks] { callbacks->OnAccessDenied(); });
 }
 
-void UserClient::CallConnected() {
+void UserClient::CallConnected()
+{
     if (m_callbacks == nullptr) return;
     try {
         m_callbacks->OnConnected();
     } catch (...) {
         Nodrik::Mutex::scoped_lock traceLock(*Nodrik::Trace::GetMutex());
-        Nodrik::Trace::WriteWarning("FAIL: %s - %s", "CallConnected",
-                                    "OnConnected() throws, go to disconnect");
+        Nodrik::Trace::WriteWarning("FAIL: %s - %s", "CallConnected", "OnConnected() throws, go to disconnect");
         DoDisconnect();
     }
 }
 
-void UserClient::CallDisconnected() {
+void UserClient::CallDisconnected()
+{
     if (!Settings().GetBoolValue("QuietDisconnectTrace")) {
         Nodrik::Trace::WriteVerbose("%s disconnected, reason: %u", TraceableUserName(),
                                     static_cast<uint32_t>(m_disconnectReason));
@@ -668,11 +725,13 @@ void UserClient::CallDisconnected() {
 // ---------------------------------------------------------------------------------------
 // Socket thread
 
-std::string UserClient::GetName() const {
+std::string UserClient::GetName() const
+{
     return Nodrik::Sprintf("UserClient[%s].SocketThread", TraceableUserName());
 }
 
-Nodrik::Sint32 UserClient::Execute() {
+Nodrik::Sint32 UserClient::Execute()
+{
     if (GetState() == S_BASE_CONNECTED && m_base) SendQueued();
     for (auto& slot : m_gameSlots) {
         auto game = slot.Get();
@@ -683,79 +742,85 @@ Nodrik::Sint32 UserClient::Execute() {
     return IsDisconnected() ? EXECUTE_STOP : EXECUTE_AGAIN;
 }
 
-void UserClient::DoMainProcess() {
+void UserClient::DoMainProcess()
+{
     const State state = m_state.Tick();
     const bool entered = m_state.IsStateEntered();
     switch (state) {
-        case S_INITIAL:
-            DoInitial();
-            break;
-        case S_LOGIN_CONNECTING:
-            DoLoginConnecting(entered);
-            break;
-        case S_LOGIN_CHECK_RECONNECT:
-            DoLoginCheckReconnect();
-            break;
-        case S_LOGIN_WAIT_RECONNECT:
-            DoLoginWaitReconnect();
-            break;
-        case S_LOGIN_CONNECTED:
-            DoLoginConnected(entered);
-            break;
-        case S_LOGIN_DISCONNECTING:
-            DoLoginDisconnecting();
-            break;
-        case S_BASE_CONNECTING:
-            DoBaseConnecting();
-            break;
-        case S_BASE_CHECK_RECONNECT:
-            DoBaseCheckReconnect();
-            break;
-        case S_BASE_WAIT_RECONNECT:
-            DoBaseWaitReconnect();
-            break;
-        case S_BASE_TRANSFERING:
-            DoBaseTransfering();
-            break;
-        case S_BASE_REGISTERING:
-            DoBaseRegistering(entered);
-            break;
-        case S_BASE_DISCONNECTING_BEFORE_TRANSFERED:
-            DoBaseDisconnectingBeforeTransfered(entered);
-            break;
-        case S_BASE_CONNECTED:
-            DoBaseConnected(entered);
-            break;
-        case S_BASE_DISCONNECTING:
-            DoBaseDisconnecting();
-            break;
-        case S_DISCONNECTED:
-            DoDisconnected(entered);
-            break;
-        default:
-            NODRIK_THROW_NOT_REACHED(__LINE__, kSourceFile, "DoMainProcess");
+    case S_INITIAL:
+        DoInitial();
+        break;
+    case S_LOGIN_CONNECTING:
+        DoLoginConnecting(entered);
+        break;
+    case S_LOGIN_CHECK_RECONNECT:
+        DoLoginCheckReconnect();
+        break;
+    case S_LOGIN_WAIT_RECONNECT:
+        DoLoginWaitReconnect();
+        break;
+    case S_LOGIN_CONNECTED:
+        DoLoginConnected(entered);
+        break;
+    case S_LOGIN_DISCONNECTING:
+        DoLoginDisconnecting();
+        break;
+    case S_BASE_CONNECTING:
+        DoBaseConnecting();
+        break;
+    case S_BASE_CHECK_RECONNECT:
+        DoBaseCheckReconnect();
+        break;
+    case S_BASE_WAIT_RECONNECT:
+        DoBaseWaitReconnect();
+        break;
+    case S_BASE_TRANSFERING:
+        DoBaseTransfering();
+        break;
+    case S_BASE_REGISTERING:
+        DoBaseRegistering(entered);
+        break;
+    case S_BASE_DISCONNECTING_BEFORE_TRANSFERED:
+        DoBaseDisconnectingBeforeTransfered(entered);
+        break;
+    case S_BASE_CONNECTED:
+        DoBaseConnected(entered);
+        break;
+    case S_BASE_DISCONNECTING:
+        DoBaseDisconnecting();
+        break;
+    case S_DISCONNECTED:
+        DoDisconnected(entered);
+        break;
+    default:
+        NODRIK_THROW_NOT_REACHED(__LINE__, kSourceFile, "DoMainProcess");
     }
 }
 
-void UserClient::PumpLogin() {
+void UserClient::PumpLogin()
+{
     if (m_login) m_login->MainProcess();
 }
 
-void UserClient::PumpBase() {
+void UserClient::PumpBase()
+{
     if (m_base) m_base->MainProcess();
 }
 
-bool UserClient::IsLoginReady() const {
+bool UserClient::IsLoginReady() const
+{
     return m_login && m_login->GetConnectState() == LoginTransceiver::CS_READY;
 }
 
-bool UserClient::IsLoginClosed() const {
+bool UserClient::IsLoginClosed() const
+{
     if (!m_login) return true;
     const auto state = m_login->GetConnectState();
     return state != LoginTransceiver::CS_CONNECTING && state != LoginTransceiver::CS_READY;
 }
 
-bool UserClient::IsBaseClosed() const {
+bool UserClient::IsBaseClosed() const
+{
     // A base connection that failed before it was up is closed as well: waiting for its
     // disconnect would wait for ever.
     if (!m_base) return true;
@@ -763,7 +828,8 @@ bool UserClient::IsBaseClosed() const {
     return state != BaseTransceiver::S_CONNECTING && state != BaseTransceiver::S_READY;
 }
 
-void UserClient::GoToTransferRequest() {
+void UserClient::GoToTransferRequest()
+{
     if (IsLoginReady()) {
         GoTo(S_LOGIN_CONNECTED);
     } else {
@@ -772,7 +838,8 @@ void UserClient::GoToTransferRequest() {
     }
 }
 
-void UserClient::AbandonConnect() {
+void UserClient::AbandonConnect()
+{
     if (IsLoginReady() || (m_login && m_login->GetConnectState() == LoginTransceiver::CS_CONNECTING)) {
         m_login->Disconnect();
     }
@@ -784,7 +851,8 @@ void UserClient::AbandonConnect() {
     GoTo(S_DISCONNECTED);
 }
 
-void UserClient::DoInitial() {
+void UserClient::DoInitial()
+{
     if (m_disconnectRequested) {
         GoTo(S_DISCONNECTED);
     } else if (m_connectRequested) {
@@ -793,7 +861,8 @@ void UserClient::DoInitial() {
     }
 }
 
-void UserClient::DoLoginConnecting(bool entered) {
+void UserClient::DoLoginConnecting(bool entered)
+{
     if (entered) {
         m_login = std::make_unique<LoginTransceiver>();
         m_login->Connect(ParametersWithSecret());
@@ -804,24 +873,25 @@ void UserClient::DoLoginConnecting(bool entered) {
         return;
     }
     switch (m_login->GetConnectState()) {
-        case LoginTransceiver::CS_READY:
-            GoTo(S_LOGIN_CONNECTED);
-            break;
-        case LoginTransceiver::CS_CONNECT_FAILED:
-        case LoginTransceiver::CS_DISCONNECTED:
-            Nodrik::Trace::WriteInfo("S_LOGIN_CONNECTING ( %s )", TraceableUserName());
-            GoTo(S_LOGIN_CHECK_RECONNECT);
-            break;
-        case LoginTransceiver::CS_ACCESS_DENIED:
-            GoTo(S_DISCONNECTED);
-            CallAccessDenied(m_login->GetDenyReason());
-            break;
-        default:
-            break;
+    case LoginTransceiver::CS_READY:
+        GoTo(S_LOGIN_CONNECTED);
+        break;
+    case LoginTransceiver::CS_CONNECT_FAILED:
+    case LoginTransceiver::CS_DISCONNECTED:
+        Nodrik::Trace::WriteInfo("S_LOGIN_CONNECTING ( %s )", TraceableUserName());
+        GoTo(S_LOGIN_CHECK_RECONNECT);
+        break;
+    case LoginTransceiver::CS_ACCESS_DENIED:
+        GoTo(S_DISCONNECTED);
+        CallAccessDenied(m_login->GetDenyReason());
+        break;
+    default:
+        break;
     }
 }
 
-void UserClient::DoLoginCheckReconnect() {
+void UserClient::DoLoginCheckReconnect()
+{
     if (m_disconnectRequested) {
         GoTo(S_DISCONNECTED);
         return;
@@ -842,13 +912,14 @@ void UserClient::DoLoginCheckReconnect() {
     {
         Nodrik::Mutex::scoped_lock traceLock(*Nodrik::Trace::GetMutex());
         TraceWarning("DoLoginCheckReconnect", "Connect to Login failed");
-        Nodrik::Trace::WriteInfo("  %s ip: %s, retries: %u of %u", TraceableUserName(), endpoint,
-                                 m_retryCounter, ParametersWithSecret().reconnectRetries);
+        Nodrik::Trace::WriteInfo("  %s ip: %s, retries: %u of %u", TraceableUserName(), endpoint, m_retryCounter,
+                                 ParametersWithSecret().reconnectRetries);
     }
     GoTo(S_DISCONNECTED);
 }
 
-void UserClient::DoLoginWaitReconnect() {
+void UserClient::DoLoginWaitReconnect()
+{
     if (m_disconnectRequested) {
         GoTo(S_DISCONNECTED);
     } else if (Nodrik::TickClock::Now() >= m_reconnectAt) {
@@ -856,7 +927,8 @@ void UserClient::DoLoginWaitReconnect() {
     }
 }
 
-void UserClient::DoLoginConnected(bool entered) {
+void UserClient::DoLoginConnected(bool entered)
+{
     if (entered) m_login->RequestTransfer(ParametersWithSecret().initGameName);
     PumpLogin();
     if (m_disconnectRequested) {
@@ -865,25 +937,25 @@ void UserClient::DoLoginConnected(bool entered) {
         return;
     }
     switch (m_login->GetTransferState()) {
-        case LoginTransceiver::TRANSFER_PERMITTED:
-            m_base = std::make_unique<BaseTransceiver>(this);
-            m_base->Connect(m_login->GetGrantedParameters());
-            GoTo(S_BASE_CONNECTING);
-            return;
-        case LoginTransceiver::TRANSFER_REJECTED: {
-            Nodrik::Mutex::scoped_lock traceLock(*Nodrik::Trace::GetMutex());
-            TraceWarning("DoLoginConnected", "Transfer to Base rejected");
+    case LoginTransceiver::TRANSFER_PERMITTED:
+        m_base = std::make_unique<BaseTransceiver>(this);
+        m_base->Connect(m_login->GetGrantedParameters());
+        GoTo(S_BASE_CONNECTING);
+        return;
+    case LoginTransceiver::TRANSFER_REJECTED: {
+        Nodrik::Mutex::scoped_lock traceLock(*Nodrik::Trace::GetMutex());
+        TraceWarning("DoLoginConnected", "Transfer to Base rejected");
+    }
+        if (++m_retryCounter > ParametersWithSecret().reconnectRetries) {
+            GoTo(S_LOGIN_DISCONNECTING);
+            m_login->Disconnect();
+            CallAccessDenied(kDenyNoBase);
+        } else {
+            GoTo(S_LOGIN_CONNECTED);
         }
-            if (++m_retryCounter > ParametersWithSecret().reconnectRetries) {
-                GoTo(S_LOGIN_DISCONNECTING);
-                m_login->Disconnect();
-                CallAccessDenied(kDenyNoBase);
-            } else {
-                GoTo(S_LOGIN_CONNECTED);
-            }
-            return;
-        default:
-            break;
+        return;
+    default:
+        break;
     }
     if (IsLoginClosed()) {
         GoTo(S_DISCONNECTED);
@@ -894,12 +966,14 @@ void UserClient::DoLoginConnected(bool entered) {
     }
 }
 
-void UserClient::DoLoginDisconnecting() {
+void UserClient::DoLoginDisconnecting()
+{
     PumpLogin();
     if (IsLoginClosed()) GoTo(S_DISCONNECTED);
 }
 
-void UserClient::DoBaseConnecting() {
+void UserClient::DoBaseConnecting()
+{
     PumpLogin();
     PumpBase();
     if (m_disconnectRequested) {
@@ -907,31 +981,32 @@ void UserClient::DoBaseConnecting() {
         return;
     }
     switch (m_base->GetState()) {
-        case BaseTransceiver::S_READY:
-            GoTo(S_BASE_TRANSFERING);
-            break;
-        case BaseTransceiver::S_CONNECT_FAILED:
-            GoTo(S_BASE_CHECK_RECONNECT);
-            break;
-        case BaseTransceiver::S_ACCESS_DENIED: {
-            Nodrik::Mutex::scoped_lock traceLock(*Nodrik::Trace::GetMutex());
-            TraceWarning("DoBaseConnecting", "Access denied by Base");
-        }
-            GoTo(S_DISCONNECTED);
-            CallAccessDenied(m_base->GetDenyReason());
-            break;
-        case BaseTransceiver::S_DISCONNECTED: {
-            Nodrik::Mutex::scoped_lock traceLock(*Nodrik::Trace::GetMutex());
-            TraceWarning("DoBaseConnecting", "Before Base Connecting, Base get OnDisconnect ");
-        }
-            GoToTransferRequest();
-            break;
-        default:
-            break;
+    case BaseTransceiver::S_READY:
+        GoTo(S_BASE_TRANSFERING);
+        break;
+    case BaseTransceiver::S_CONNECT_FAILED:
+        GoTo(S_BASE_CHECK_RECONNECT);
+        break;
+    case BaseTransceiver::S_ACCESS_DENIED: {
+        Nodrik::Mutex::scoped_lock traceLock(*Nodrik::Trace::GetMutex());
+        TraceWarning("DoBaseConnecting", "Access denied by Base");
+    }
+        GoTo(S_DISCONNECTED);
+        CallAccessDenied(m_base->GetDenyReason());
+        break;
+    case BaseTransceiver::S_DISCONNECTED: {
+        Nodrik::Mutex::scoped_lock traceLock(*Nodrik::Trace::GetMutex());
+        TraceWarning("DoBaseConnecting", "Before Base Connecting, Base get OnDisconnect ");
+    }
+        GoToTransferRequest();
+        break;
+    default:
+        break;
     }
 }
 
-void UserClient::DoBaseCheckReconnect() {
+void UserClient::DoBaseCheckReconnect()
+{
     if (m_disconnectRequested) {
         AbandonConnect();
         return;
@@ -952,7 +1027,8 @@ void UserClient::DoBaseCheckReconnect() {
     }
 }
 
-void UserClient::DoBaseWaitReconnect() {
+void UserClient::DoBaseWaitReconnect()
+{
     PumpLogin();
     PumpBase();
     if (m_disconnectRequested) {
@@ -963,7 +1039,8 @@ void UserClient::DoBaseWaitReconnect() {
     }
 }
 
-void UserClient::DoBaseTransfering() {
+void UserClient::DoBaseTransfering()
+{
     PumpLogin();
     PumpBase();
     if (m_disconnectRequested) {
@@ -985,7 +1062,8 @@ void UserClient::DoBaseTransfering() {
     }
 }
 
-void UserClient::SendRegistration() {
+void UserClient::SendRegistration()
+{
     const ConnectParameters parameters = ParametersWithSecret();
     m_base->SendCommand(MakeCommand(0x16, [&](Nodrik::MemoryWriter& w) {
         w.WriteString(parameters.initGameName);
@@ -995,7 +1073,8 @@ void UserClient::SendRegistration() {
     }));
 }
 
-void UserClient::DoBaseRegistering(bool entered) {
+void UserClient::DoBaseRegistering(bool entered)
+{
     PumpLogin();
     PumpBase();
     if (entered) SendRegistration();
@@ -1005,8 +1084,8 @@ void UserClient::DoBaseRegistering(bool entered) {
         m_registrationDeadline = ~uint64_t(0);
     }
     const auto transfer = m_login->GetTransferState();
-    if (transfer == LoginTransceiver::TRANSFER_COMPLETE && IsLoginClosed() &&
-        m_base->IsUserInformationReceived() && m_base->GetState() == BaseTransceiver::S_READY) {
+    if (transfer == LoginTransceiver::TRANSFER_COMPLETE && IsLoginClosed() && m_base->IsUserInformationReceived() &&
+        m_base->GetState() == BaseTransceiver::S_READY) {
         m_retryCounter = 0;
         m_registrationTimeout = ~uint32_t(0);
         m_registrationDeadline = ~uint64_t(0);
@@ -1030,14 +1109,16 @@ void UserClient::DoBaseRegistering(bool entered) {
     }
 }
 
-void UserClient::DoBaseDisconnectingBeforeTransfered(bool entered) {
+void UserClient::DoBaseDisconnectingBeforeTransfered(bool entered)
+{
     PumpLogin();
     PumpBase();
     if (entered && !IsBaseClosed()) m_base->Disconnect();
     if (IsBaseClosed()) GoTo(m_disconnectRequested ? S_DISCONNECTED : S_LOGIN_CHECK_RECONNECT);
 }
 
-void UserClient::DoBaseConnected(bool entered) {
+void UserClient::DoBaseConnected(bool entered)
+{
     if (entered) {
         CallConnected();
         if (Settings().GetBoolValue("DisableKeepAlive")) m_base->SetKeepAliveDisabled(true);
@@ -1061,7 +1142,8 @@ void UserClient::DoBaseConnected(bool entered) {
     }
 }
 
-void UserClient::DoBaseDisconnecting() {
+void UserClient::DoBaseDisconnecting()
+{
     PumpBase();
     if (IsBaseClosed()) {
         GoTo(S_DISCONNECTED);
@@ -1069,7 +1151,8 @@ void UserClient::DoBaseDisconnecting() {
     }
 }
 
-void UserClient::DoDisconnected(bool entered) {
+void UserClient::DoDisconnected(bool entered)
+{
     if (!entered) return;
     // Every end of a session reaches the app: a refusal as OnAccessDenied, anything else
     // (a connect given up, a disconnect while connecting) as OnDisconnected.
@@ -1078,4 +1161,4 @@ void UserClient::DoDisconnected(bool entered) {
     m_base.reset();
 }
 
-}  // namespace Qv2
+} // namespace Qv2

@@ -334,4 +334,4 @@ private:
     Nodrik::WorkerThread m_workerThread;
 };
 
-}  // namespace Qv2
+} // namespace Qv2

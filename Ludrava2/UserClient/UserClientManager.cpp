@@ -12,16 +12,18 @@ const ConfigTuple kUserClientManagerTuples[] = {
 };
 const ConfigSection s_settings("UserClientManager", kUserClientManagerTuples, 1);
 
-}  // namespace
+} // namespace
 
 UserClientManager::UserClientManager() : m_threads("UserClientManager") {}
 
-UserClientManager::~UserClientManager() {
+UserClientManager::~UserClientManager()
+{
     m_threads.Shutdown(UserClient::kStopTimeoutMs);
 }
 
-void UserClientManager::AddOnceThread(const std::string& name, std::function<void()> function) {
+void UserClientManager::AddOnceThread(const std::string& name, std::function<void()> function)
+{
     m_threads.AddOnceThread(name, std::move(function));
 }
 
-}  // namespace Qv2
+} // namespace Qv2

@@ -23,4 +23,4 @@ private:
     Nodrik::ThreadGroup m_threads;
 };
 
-}  // namespace Qv2
+} // namespace Qv2

@@ -52,13 +52,15 @@ enum PassCommandType : uint8_t {
 constexpr LeaveGameReason kLeaveGameGone = 3;
 constexpr LeaveGameReason kLeaveKicked = 4;
 
-void Warn(const char* operation, const char* text) {
+void Warn(const char* operation, const char* text)
+{
     Nodrik::Trace::WriteWarning("WARNING: %s - %s", operation, text);
 }
 
 // Runs a socket-thread callback of the app; what it throws is traced, never passed on.
 template <typename Call>
-void CallQuick(const char* failure, Call call, const std::function<void()>& details) {
+void CallQuick(const char* failure, Call call, const std::function<void()>& details)
+{
     try {
         call();
     } catch (...) {
@@ -68,169 +70,165 @@ void CallQuick(const char* failure, Call call, const std::function<void()>& deta
     }
 }
 
-}  // namespace
+} // namespace
 
-void UserClient::OnCommand(uint8_t type, const void* data, uint16_t length) {
+void UserClient::OnCommand(uint8_t type, const void* data, uint16_t length)
+{
     Nodrik::MemoryReader reader(data, length);
     IUserClientCallbacks* callbacks = m_callbacks;
     switch (type) {
-        case B2U_THEME_LIST:
-            OnThemeListPart(reader);
-            break;
-        case B2U_PERMIT_JOIN_GAME: {
-            PermitJoinGameContent content;
-            content.ReadFromStream(reader);
-            SubmitWork("UserClient::PermitJoinGame", [this, content] { PermitJoinGame(content); });
-            break;
+    case B2U_THEME_LIST:
+        OnThemeListPart(reader);
+        break;
+    case B2U_PERMIT_JOIN_GAME: {
+        PermitJoinGameContent content;
+        content.ReadFromStream(reader);
+        SubmitWork("UserClient::PermitJoinGame", [this, content] { PermitJoinGame(content); });
+        break;
+    }
+    case B2U_PERMIT_LEAVE_GAME: {
+        PermitLeaveGameContent content;
+        content.ReadFromStream(reader);
+        DailyRefillResult refill;
+        refill.ReadFromStream(reader);
+        KeepRefillResult(refill, true);
+        SubmitWork("UserClient::PermitLeaveGame", [this, content] { PermitLeaveGame(content); });
+        break;
+    }
+    case B2U_GAME_DISCONNECT: {
+        const uint32_t index = reader.ReadUint32();
+        SubmitWork(Nodrik::Sprintf("UserClient::DoGameDisconnect( %u )", index),
+                   [this, index] { DoGameDisconnect(index); });
+        break;
+    }
+    case B2U_SERVICE_STATE:
+        OnServiceState(reader);
+        break;
+    case B2U_KICKED_BY_ADMIN:
+        SubmitWork("UserClient::OnKickedByAdmin", [this] { OnKickedByAdmin(); });
+        break;
+    case B2U_USER_INFO:
+        OnUserInformation(reader);
+        break;
+    case B2U_CURRENCY_SETTING:
+        OnCurrencySetting(reader);
+        break;
+    case B2U_CURRENCY_REFILL:
+        OnCurrencyRefill(reader);
+        break;
+    case B2U_EXCHANGE_REPLY: {
+        const Command command = Command::FromBytes(type, data, length);
+        ExchangeReply reply;
+        reply.ReadFromStream(reader);
+        const uint32_t themeId = reply.themeId;
+        SubmitWork(Nodrik::Sprintf("UserClient::OnGameCommandByThemeId( %u )", themeId),
+                   [this, themeId, command] { OnGameCommandByThemeId(themeId, command); });
+        break;
+    }
+    case B2U_SERVICE_ANNOUNCE: {
+        const uint32_t service = reader.ReadUint8();
+        AnnounceContent announce;
+        announce.ReadFromStream(reader);
+        OnServiceAnnounce(service, announce);
+        break;
+    }
+    case B2U_THEME_LIST_AGAIN:
+        if (callbacks != nullptr) callbacks->OnFoundThemes(m_themes);
+        break;
+    case B2U_CAREER_STATS: {
+        ReplyCareerStatsContent content;
+        content.ReadFromStream(reader);
+        SubmitWork("UserClient::ReplyCareerStats", [this, content] { ReplyCareerStats(content); });
+        break;
+    }
+    case B2U_USER_STATUS: {
+        UserStatus status;
+        status.ReadFromStream(reader);
+        ContestRecharge recharge;
+        recharge.value1 = reader.ReadUint32();
+        recharge.value2 = reader.ReadUint32();
+        SubmitWork("UserClient::UpdateUserStatus", [this, status] { UpdateUserStatus(status); });
+        SubmitWork("UserClient::UpdateContestRecharge", [this, recharge] { UpdateContestRecharge(recharge); });
+        break;
+    }
+    case B2U_WEB_PAGE:
+    case B2U_WEB_PAGE_FLAGGED:
+        OnWebPageReply(type, reader);
+        break;
+    case B2U_NOTIFY_LEAVE_GAME: {
+        NotifyLeaveGameContent content;
+        content.ReadFromStream(reader);
+        SubmitWork("UserClient::NotifyLeaveGame", [this, content] { NotifyLeaveGame(content); });
+        break;
+    }
+    case B2U_PROCLAIM: {
+        Proclaim proclaim;
+        proclaim.ReadFromStream(reader);
+        OnGameProclaim(proclaim);
+        break;
+    }
+    case B2U_LC_ENCODE:
+        OnLcEncodeReply(reader);
+        break;
+    case B2U_TAPJOY_STATE: {
+        const bool value = ReadBool(reader);
+        if (callbacks == nullptr) break;
+        CallQuick(
+            "IUserClientCallbacks::OnTapjoyState() throws", [&] { callbacks->OnTapjoyState(value); },
+            [&] { Nodrik::Trace::WriteInfo("  result :%d", value ? 1 : 0); });
+        break;
+    }
+    case B2U_DEPOSIT_VALUE: {
+        const uint32_t value = reader.ReadUint32();
+        if (callbacks == nullptr) break;
+        CallQuick(
+            "IUserClientCallbacks::OnReceiveDepositValue() throws", [&] { callbacks->OnReceiveDepositValue(value); },
+            [&] { Nodrik::Trace::WriteInfo("  result :%d", static_cast<int>(value)); });
+        break;
+    }
+    case B2U_LOGIN_COUNT: {
+        const uint32_t value = reader.ReadUint32();
+        if (callbacks == nullptr) break;
+        CallQuick(
+            "IUserClientCallbacks::OnReceiveLoginCount() throws", [&] { callbacks->OnReceiveLoginCount(value); },
+            [&] { Nodrik::Trace::WriteInfo("  result :%d", static_cast<int>(value)); });
+        break;
+    }
+    case REDIRECT_FROM_GAME:
+    case REDIRECT_PASS_FROM_GAME:
+    case REDIRECT_FROM_SERVICE:
+    case REDIRECT_PASS_FROM_SERVICE: {
+        const InputRedirectCommand envelope(reader);
+        const uint32_t index = envelope.index;
+        const Command inner = envelope.command;
+        if (type == REDIRECT_FROM_GAME) {
+            SubmitWork(Nodrik::Sprintf("UserClient::OnGameCommand( %u )", index),
+                       [this, index, inner] { OnGameCommand(index, inner); });
+        } else if (type == REDIRECT_PASS_FROM_GAME) {
+            SubmitWork(Nodrik::Sprintf("UserClient::OnPassCommand( %u )", index),
+                       [this, index, inner] { OnPassCommandFromGame(index, inner); });
+        } else if (type == REDIRECT_FROM_SERVICE) {
+            SubmitWork(Nodrik::Sprintf("UserClient::OnServiceCommand( %u, %u )", index,
+                                       static_cast<uint32_t>(inner.GetType())),
+                       [this, index, inner] { OnServiceCommand(static_cast<ServiceType>(index), inner); });
+        } else {
+            SubmitWork(Nodrik::Sprintf("UserClient::OnPassCommandFromService( %u )", index),
+                       [this, index, inner] { OnPassCommandFromService(static_cast<ServiceType>(index), inner); });
         }
-        case B2U_PERMIT_LEAVE_GAME: {
-            PermitLeaveGameContent content;
-            content.ReadFromStream(reader);
-            DailyRefillResult refill;
-            refill.ReadFromStream(reader);
-            KeepRefillResult(refill, true);
-            SubmitWork("UserClient::PermitLeaveGame", [this, content] { PermitLeaveGame(content); });
-            break;
-        }
-        case B2U_GAME_DISCONNECT: {
-            const uint32_t index = reader.ReadUint32();
-            SubmitWork(Nodrik::Sprintf("UserClient::DoGameDisconnect( %u )", index),
-                       [this, index] { DoGameDisconnect(index); });
-            break;
-        }
-        case B2U_SERVICE_STATE:
-            OnServiceState(reader);
-            break;
-        case B2U_KICKED_BY_ADMIN:
-            SubmitWork("UserClient::OnKickedByAdmin", [this] { OnKickedByAdmin(); });
-            break;
-        case B2U_USER_INFO:
-            OnUserInformation(reader);
-            break;
-        case B2U_CURRENCY_SETTING:
-            OnCurrencySetting(reader);
-            break;
-        case B2U_CURRENCY_REFILL:
-            OnCurrencyRefill(reader);
-            break;
-        case B2U_EXCHANGE_REPLY: {
-            const Command command = Command::FromBytes(type, data, length);
-            ExchangeReply reply;
-            reply.ReadFromStream(reader);
-            const uint32_t themeId = reply.themeId;
-            SubmitWork(Nodrik::Sprintf("UserClient::OnGameCommandByThemeId( %u )", themeId),
-                       [this, themeId, command] { OnGameCommandByThemeId(themeId, command); });
-            break;
-        }
-        case B2U_SERVICE_ANNOUNCE: {
-            const uint32_t service = reader.ReadUint8();
-            AnnounceContent announce;
-            announce.ReadFromStream(reader);
-            OnServiceAnnounce(service, announce);
-            break;
-        }
-        case B2U_THEME_LIST_AGAIN:
-            if (callbacks != nullptr) callbacks->OnFoundThemes(m_themes);
-            break;
-        case B2U_CAREER_STATS: {
-            ReplyCareerStatsContent content;
-            content.ReadFromStream(reader);
-            SubmitWork("UserClient::ReplyCareerStats", [this, content] { ReplyCareerStats(content); });
-            break;
-        }
-        case B2U_USER_STATUS: {
-            UserStatus status;
-            status.ReadFromStream(reader);
-            ContestRecharge recharge;
-            recharge.value1 = reader.ReadUint32();
-            recharge.value2 = reader.ReadUint32();
-            SubmitWork("UserClient::UpdateUserStatus", [this, status] { UpdateUserStatus(status); });
-            SubmitWork("UserClient::UpdateContestRecharge",
-                       [this, recharge] { UpdateContestRecharge(recharge); });
-            break;
-        }
-        case B2U_WEB_PAGE:
-        case B2U_WEB_PAGE_FLAGGED:
-            OnWebPageReply(type, reader);
-            break;
-        case B2U_NOTIFY_LEAVE_GAME: {
-            NotifyLeaveGameContent content;
-            content.ReadFromStream(reader);
-            SubmitWork("UserClient::NotifyLeaveGame", [this, content] { NotifyLeaveGame(content); });
-            break;
-        }
-        case B2U_PROCLAIM: {
-            Proclaim proclaim;
-            proclaim.ReadFromStream(reader);
-            OnGameProclaim(proclaim);
-            break;
-        }
-        case B2U_LC_ENCODE:
-            OnLcEncodeReply(reader);
-            break;
-        case B2U_TAPJOY_STATE: {
-            const bool value = ReadBool(reader);
-            if (callbacks == nullptr) break;
-            CallQuick(
-                "IUserClientCallbacks::OnTapjoyState() throws", [&] { callbacks->OnTapjoyState(value); },
-                [&] { Nodrik::Trace::WriteInfo("  result :%d", value ? 1 : 0); });
-            break;
-        }
-        case B2U_DEPOSIT_VALUE: {
-            const uint32_t value = reader.ReadUint32();
-            if (callbacks == nullptr) break;
-            CallQuick(
-                "IUserClientCallbacks::OnReceiveDepositValue() throws",
-                [&] { callbacks->OnReceiveDepositValue(value); },
-                [&] { Nodrik::Trace::WriteInfo("  result :%d", static_cast<int>(value)); });
-            break;
-        }
-        case B2U_LOGIN_COUNT: {
-            const uint32_t value = reader.ReadUint32();
-            if (callbacks == nullptr) break;
-            CallQuick(
-                "IUserClientCallbacks::OnReceiveLoginCount() throws",
-                [&] { callbacks->OnReceiveLoginCount(value); },
-                [&] { Nodrik::Trace::WriteInfo("  result :%d", static_cast<int>(value)); });
-            break;
-        }
-        case REDIRECT_FROM_GAME:
-        case REDIRECT_PASS_FROM_GAME:
-        case REDIRECT_FROM_SERVICE:
-        case REDIRECT_PASS_FROM_SERVICE: {
-            const InputRedirectCommand envelope(reader);
-            const uint32_t index = envelope.index;
-            const Command inner = envelope.command;
-            if (type == REDIRECT_FROM_GAME) {
-                SubmitWork(Nodrik::Sprintf("UserClient::OnGameCommand( %u )", index),
-                           [this, index, inner] { OnGameCommand(index, inner); });
-            } else if (type == REDIRECT_PASS_FROM_GAME) {
-                SubmitWork(Nodrik::Sprintf("UserClient::OnPassCommand( %u )", index),
-                           [this, index, inner] { OnPassCommandFromGame(index, inner); });
-            } else if (type == REDIRECT_FROM_SERVICE) {
-                SubmitWork(
-                    Nodrik::Sprintf("UserClient::OnServiceCommand( %u, %u )", index,
-                                    static_cast<uint32_t>(inner.GetType())),
-                    [this, index, inner] { OnServiceCommand(static_cast<ServiceType>(index), inner); });
-            } else {
-                SubmitWork(Nodrik::Sprintf("UserClient::OnPassCommandFromService( %u )", index),
-                           [this, index, inner] {
-                               OnPassCommandFromService(static_cast<ServiceType>(index), inner);
-                           });
-            }
-            break;
-        }
-        default: {
-            Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-            Warn("OnCommand", "Unknown command");
-            Nodrik::Trace::WriteInfo("  commandType: %u, length: %u", static_cast<uint32_t>(type),
-                                     static_cast<uint32_t>(length));
-            break;
-        }
+        break;
+    }
+    default: {
+        Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
+        Warn("OnCommand", "Unknown command");
+        Nodrik::Trace::WriteInfo("  commandType: %u, length: %u", static_cast<uint32_t>(type),
+                                 static_cast<uint32_t>(length));
+        break;
+    }
     }
 }
 
-void UserClient::OnReceiveDiagnosticCommand(const QvLegacy::DiagnosticInfo& info) {
+void UserClient::OnReceiveDiagnosticCommand(const QvLegacy::DiagnosticInfo& info)
+{
     auto game = GetGameClient(info.gameIndex);
     if (!game) {
         Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
@@ -241,7 +239,8 @@ void UserClient::OnReceiveDiagnosticCommand(const QvLegacy::DiagnosticInfo& info
     game->OnReceiveDiagnostic(info.values);
 }
 
-void UserClient::OnThemeListPart(Nodrik::MemoryReader& reader) {
+void UserClient::OnThemeListPart(Nodrik::MemoryReader& reader)
+{
     if (!m_themeReceiver.Receive(reader)) return;
     m_themes.clear();
     m_themeReceiver.AssignTo(m_themes);
@@ -249,7 +248,8 @@ void UserClient::OnThemeListPart(Nodrik::MemoryReader& reader) {
     if (m_callbacks != nullptr) m_callbacks->OnFoundThemes(m_themes);
 }
 
-void UserClient::KeepRefillResult(const DailyRefillResult& refill, bool fromLeave) {
+void UserClient::KeepRefillResult(const DailyRefillResult& refill, bool fromLeave)
+{
     Nodrik::Mutex::scoped_lock lock(m_profileMutex);
     if (!refill.IsPresent() && m_dailyRefillPresent) {
         Nodrik::Mutex::scoped_lock traceLock(*Nodrik::Trace::GetMutex());
@@ -264,7 +264,8 @@ void UserClient::KeepRefillResult(const DailyRefillResult& refill, bool fromLeav
     m_dailyRefill = refill;
 }
 
-void UserClient::OnUserInformation(Nodrik::MemoryReader& reader) {
+void UserClient::OnUserInformation(Nodrik::MemoryReader& reader)
+{
     // Read whole first: a short command changes nothing.
     UserInformation info;
     info.ReadFromStream(reader);
@@ -285,22 +286,25 @@ void UserClient::OnUserInformation(Nodrik::MemoryReader& reader) {
 
 namespace {
 
-void WarnUnknownCurrency(const char* operation, uint32_t type) {
+void WarnUnknownCurrency(const char* operation, uint32_t type)
+{
     Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
     Warn(operation, "CurrencyType does not exist");
     Nodrik::Trace::WriteInfo("  CurrencyType: %u", type);
 }
 
-Currency* FindCurrency(std::vector<Currency>& list, uint32_t type) {
+Currency* FindCurrency(std::vector<Currency>& list, uint32_t type)
+{
     for (Currency& currency : list) {
         if (currency.type == type) return &currency;
     }
     return nullptr;
 }
 
-}  // namespace
+} // namespace
 
-void UserClient::OnCurrencySetting(Nodrik::MemoryReader& reader) {
+void UserClient::OnCurrencySetting(Nodrik::MemoryReader& reader)
+{
     std::vector<CurrencyDetail> details;
     Nodrik::Deserialize(reader, details);
     Nodrik::Mutex::scoped_lock lock(m_profileMutex);
@@ -318,7 +322,8 @@ void UserClient::OnCurrencySetting(Nodrik::MemoryReader& reader) {
     }
 }
 
-void UserClient::OnCurrencyRefill(Nodrik::MemoryReader& reader) {
+void UserClient::OnCurrencyRefill(Nodrik::MemoryReader& reader)
+{
     CurrencyRefill refill;
     refill.ReadFromStream(reader);
     Nodrik::Mutex::scoped_lock lock(m_profileMutex);
@@ -333,7 +338,8 @@ void UserClient::OnCurrencyRefill(Nodrik::MemoryReader& reader) {
     m_money = refill.money;
 }
 
-void UserClient::OnServiceState(Nodrik::MemoryReader& reader) {
+void UserClient::OnServiceState(Nodrik::MemoryReader& reader)
+{
     ServiceInfo info;
     info.ReadFromStream(reader);
     const auto type = static_cast<ServiceType>(info.serviceType);
@@ -347,7 +353,8 @@ void UserClient::OnServiceState(Nodrik::MemoryReader& reader) {
     if (client) client->SetState(info.state);
 }
 
-bool UserClient::IsServiceEnabled(ServiceType type) const {
+bool UserClient::IsServiceEnabled(ServiceType type) const
+{
     Nodrik::Mutex::scoped_lock lock(m_serviceMutex);
     auto found = m_serviceStates.find(type);
     if (found == m_serviceStates.end()) {
@@ -359,15 +366,15 @@ bool UserClient::IsServiceEnabled(ServiceType type) const {
     return found->second == IServiceClientForUser::kAvailable;
 }
 
-void UserClient::OnWebPageReply(uint8_t type, Nodrik::MemoryReader& reader) {
+void UserClient::OnWebPageReply(uint8_t type, Nodrik::MemoryReader& reader)
+{
     const uint32_t result = reader.ReadUint8();
     const WebPageKind kind = reader.ReadUint8();
     const std::string url = reader.ReadString();
     if (result != 0) {
         Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
         Warn("OnCommand", "Request web page url failes");
-        Nodrik::Trace::WriteInfo("   result :%d, kind : %d", static_cast<int>(result),
-                                 static_cast<int>(kind));
+        Nodrik::Trace::WriteInfo("   result :%d, kind : %d", static_cast<int>(result), static_cast<int>(kind));
         return;
     }
     if (m_callbacks == nullptr) return;
@@ -380,7 +387,8 @@ void UserClient::OnWebPageReply(uint8_t type, Nodrik::MemoryReader& reader) {
         });
 }
 
-void UserClient::OnLcEncodeReply(Nodrik::MemoryReader& reader) {
+void UserClient::OnLcEncodeReply(Nodrik::MemoryReader& reader)
+{
     const uint32_t result = reader.ReadUint8();
     const uint8_t kind = reader.ReadUint8();
     const bool flag = ReadBool(reader);
@@ -388,14 +396,12 @@ void UserClient::OnLcEncodeReply(Nodrik::MemoryReader& reader) {
     if (result != 0) {
         Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
         Warn("OnCommand", "Request login code failed");
-        Nodrik::Trace::WriteInfo("   result :%d, kind : %d", static_cast<int>(result),
-                                 static_cast<int>(kind));
+        Nodrik::Trace::WriteInfo("   result :%d, kind : %d", static_cast<int>(result), static_cast<int>(kind));
         return;
     }
     if (m_callbacks == nullptr) return;
     CallQuick(
-        "IUserClientCallbacks::OnReplyLcEncode() throws",
-        [&] { m_callbacks->OnReplyLcEncode(code, kind, flag); },
+        "IUserClientCallbacks::OnReplyLcEncode() throws", [&] { m_callbacks->OnReplyLcEncode(code, kind, flag); },
         [&] {
             Nodrik::Trace::WriteInfo("  username :%s, result :%d, kind : %d", TraceableUserName(),
                                      static_cast<int>(result), static_cast<int>(kind));
@@ -405,11 +411,13 @@ void UserClient::OnLcEncodeReply(Nodrik::MemoryReader& reader) {
 // ---------------------------------------------------------------------------------------
 // Worker thread
 
-std::shared_ptr<GameClient> UserClient::GetGameClient(uint32_t gameIndex) const {
+std::shared_ptr<GameClient> UserClient::GetGameClient(uint32_t gameIndex) const
+{
     return gameIndex < kNumGameSlots ? m_gameSlots[gameIndex].Get() : nullptr;
 }
 
-void UserClient::PermitJoinGame(const PermitJoinGameContent& content) {
+void UserClient::PermitJoinGame(const PermitJoinGameContent& content)
+{
     std::shared_ptr<GameClient> joiner;
     {
         // The answer belongs to the client that asked for its theme; else to the oldest ask.
@@ -433,8 +441,7 @@ void UserClient::PermitJoinGame(const PermitJoinGameContent& content) {
             {
                 Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
                 Warn("PermitJoinGame", "Invalid game index");
-                Nodrik::Trace::WriteInfo("  gameIndex: %u, themeName: %s", content.gameIndex,
-                                         content.themeName);
+                Nodrik::Trace::WriteInfo("  gameIndex: %u, themeName: %s", content.gameIndex, content.themeName);
             }
             // A client left joining for ever would never hear back: the join fails.
             joiner->OnJoinRefused(content);
@@ -445,7 +452,8 @@ void UserClient::PermitJoinGame(const PermitJoinGameContent& content) {
     joiner->OnJoinedGame(content);
 }
 
-void UserClient::PermitLeaveGame(const PermitLeaveGameContent& content) {
+void UserClient::PermitLeaveGame(const PermitLeaveGameContent& content)
+{
     if (content.rejected) {
         Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
         Warn("PermitLeaveGame", "Base rejected user to leave game");
@@ -463,15 +471,18 @@ void UserClient::PermitLeaveGame(const PermitLeaveGameContent& content) {
     RemoveGameClient(content.gameIndex, expel != GameClient::kNoExpel ? expel : 0);
 }
 
-void UserClient::DoGameDisconnect(uint32_t gameIndex) {
+void UserClient::DoGameDisconnect(uint32_t gameIndex)
+{
     RemoveGameClient(gameIndex, kLeaveGameGone);
 }
 
-void UserClient::NotifyLeaveGame(const NotifyLeaveGameContent& content) {
+void UserClient::NotifyLeaveGame(const NotifyLeaveGameContent& content)
+{
     RemoveGameClient(content.gameIndex, content.reason);
 }
 
-std::vector<std::shared_ptr<GameClient>> UserClient::TakeAllGameClients() {
+std::vector<std::shared_ptr<GameClient>> UserClient::TakeAllGameClients()
+{
     std::vector<std::shared_ptr<GameClient>> games;
     for (auto& slot : m_gameSlots) {
         if (auto game = slot.Get()) {
@@ -482,15 +493,18 @@ std::vector<std::shared_ptr<GameClient>> UserClient::TakeAllGameClients() {
     return games;
 }
 
-void UserClient::OnKickedByAdmin() {
+void UserClient::OnKickedByAdmin()
+{
     for (auto& game : TakeAllGameClients()) game->OnLeftGame(kLeaveKicked);
 }
 
-void UserClient::OnRemoteDisconnected() {
+void UserClient::OnRemoteDisconnected()
+{
     for (auto& game : TakeAllGameClients()) game->OnLeftGame(kLeaveGameGone);
 }
 
-void UserClient::RemoveGameClient(uint32_t gameIndex, LeaveGameReason reason) {
+void UserClient::RemoveGameClient(uint32_t gameIndex, LeaveGameReason reason)
+{
     if (gameIndex >= kNumGameSlots) {
         Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
         Warn("RemoveGameClient", "Invalid game index");
@@ -508,7 +522,8 @@ void UserClient::RemoveGameClient(uint32_t gameIndex, LeaveGameReason reason) {
     game->OnLeftGame(reason);
 }
 
-void UserClient::OnGameCommand(uint32_t gameIndex, const Command& command) {
+void UserClient::OnGameCommand(uint32_t gameIndex, const Command& command)
+{
     auto game = GetGameClient(gameIndex);
     if (!game) {
         Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
@@ -519,7 +534,8 @@ void UserClient::OnGameCommand(uint32_t gameIndex, const Command& command) {
     game->OnCommand(command);
 }
 
-void UserClient::OnGameCommandByThemeId(uint32_t themeId, const Command& command) {
+void UserClient::OnGameCommandByThemeId(uint32_t themeId, const Command& command)
+{
     std::shared_ptr<GameClient> game;
     for (auto& slot : m_gameSlots) {
         auto candidate = slot.Get();
@@ -541,7 +557,8 @@ void UserClient::OnGameCommandByThemeId(uint32_t themeId, const Command& command
     }
 }
 
-std::vector<std::shared_ptr<ServiceEvent>> UserClient::DecodeServiceEvents(const Command& command) const {
+std::vector<std::shared_ptr<ServiceEvent>> UserClient::DecodeServiceEvents(const Command& command) const
+{
     Nodrik::MemoryReader reader(command.GetContent(), command.GetContentLength());
     const uint16_t count = reader.ReadUint16();
     std::vector<std::shared_ptr<ServiceEvent>> events;
@@ -554,7 +571,8 @@ std::vector<std::shared_ptr<ServiceEvent>> UserClient::DecodeServiceEvents(const
     return events;
 }
 
-void UserClient::DeliverServiceEvents(const Command& command) {
+void UserClient::DeliverServiceEvents(const Command& command)
+{
     for (const auto& event : DecodeServiceEvents(command)) {
         if (!event) {
             if (Nodrik::Trace::TestOnce(__FILE__, __LINE__)) {
@@ -566,7 +584,8 @@ void UserClient::DeliverServiceEvents(const Command& command) {
     }
 }
 
-void UserClient::OnPassCommandFromGame(uint32_t gameIndex, const Command& command) {
+void UserClient::OnPassCommandFromGame(uint32_t gameIndex, const Command& command)
+{
     auto game = GetGameClient(gameIndex);
     if (!game) {
         Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
@@ -575,26 +594,26 @@ void UserClient::OnPassCommandFromGame(uint32_t gameIndex, const Command& comman
         return;
     }
     switch (command.GetType()) {
-        case PASS_SERVICE_EVENTS:
-            DeliverServiceEvents(command);
+    case PASS_SERVICE_EVENTS:
+        DeliverServiceEvents(command);
+        return;
+    case PASS_EXPEL:
+        game->Expel(command.ReadContent<uint8_t>());
+        return;
+    case PASS_CHATROOM:
+        if (auto room = game->GetChatroomModel()) room->OnCommand(command.ReadContent<Command>());
+        return;
+    case PASS_ROULETTE:
+        if (auto roulette = game->GetRouletteModel()) roulette->OnCommand(command.ReadContent<Command>());
+        return;
+    case PASS_RANKING:
+        if (auto ranking = game->GetRankingModel()) {
+            ranking->OnCommand(command.ReadContent<Command>());
             return;
-        case PASS_EXPEL:
-            game->Expel(command.ReadContent<uint8_t>());
-            return;
-        case PASS_CHATROOM:
-            if (auto room = game->GetChatroomModel()) room->OnCommand(command.ReadContent<Command>());
-            return;
-        case PASS_ROULETTE:
-            if (auto roulette = game->GetRouletteModel()) roulette->OnCommand(command.ReadContent<Command>());
-            return;
-        case PASS_RANKING:
-            if (auto ranking = game->GetRankingModel()) {
-                ranking->OnCommand(command.ReadContent<Command>());
-                return;
-            }
-            break;
-        default:
-            break;
+        }
+        break;
+    default:
+        break;
     }
     std::function<void(const Command&)> handler;
     {
@@ -618,13 +637,14 @@ void UserClient::OnPassCommandFromGame(uint32_t gameIndex, const Command& comman
             Nodrik::Trace::WriteInfo("  PassCommand type %d", static_cast<int>(passType));
         } else {
             Warn("OnPassCommandFromGame", " PassCommandHandler throws ");
-            Nodrik::Trace::WriteInfo("  PassCommand type : %d, subCommand type : %d ",
-                                     static_cast<int>(passType), static_cast<int>(inner.GetType()));
+            Nodrik::Trace::WriteInfo("  PassCommand type : %d, subCommand type : %d ", static_cast<int>(passType),
+                                     static_cast<int>(inner.GetType()));
         }
     }
 }
 
-void UserClient::OnServiceCommand(ServiceType type, const Command& command) {
+void UserClient::OnServiceCommand(ServiceType type, const Command& command)
+{
     ServiceCommandHook* hook = m_serviceHook;
     if (hook != nullptr && hook->OnServiceCommand(type, command)) return;
     RouteToChatClients(type, command);
@@ -637,7 +657,8 @@ void UserClient::OnServiceCommand(ServiceType type, const Command& command) {
     if (client) client->OnCommand(command);
 }
 
-void UserClient::OnPassCommandFromService(ServiceType type, const Command& command) {
+void UserClient::OnPassCommandFromService(ServiceType type, const Command& command)
+{
     if (command.GetType() == PASS_SERVICE_EVENTS) {
         DeliverServiceEvents(command);
         return;
@@ -648,42 +669,44 @@ void UserClient::OnPassCommandFromService(ServiceType type, const Command& comma
     (void)type;
 }
 
-void UserClient::ReplyCareerStats(const ReplyCareerStatsContent& content) {
+void UserClient::ReplyCareerStats(const ReplyCareerStatsContent& content)
+{
     CareerStats stats;
     stats.gameName = content.gameName;
     switch (content.type) {
-        case 0:
-            stats.queryResult = 0;
-            stats.data = content.data;
-            break;
-        case 1:
-        case 2:
-        case 3: {
-            stats.queryResult = content.type + 1;
-            Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-            Warn("ReplyCareerStats", "Query career stats failed");
-            Nodrik::Trace::WriteInfo("  gameName: %s, queryResult: %d", stats.gameName, stats.queryResult);
-            break;
-        }
-        default: {
-            Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-            Warn("ReplyCareerStats", "Unknown reply career stats");
-            Nodrik::Trace::WriteInfo("  gameName: %s, type: %d", stats.gameName,
-                                     static_cast<int>(content.type));
-            return;
-        }
+    case 0:
+        stats.queryResult = 0;
+        stats.data = content.data;
+        break;
+    case 1:
+    case 2:
+    case 3: {
+        stats.queryResult = content.type + 1;
+        Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
+        Warn("ReplyCareerStats", "Query career stats failed");
+        Nodrik::Trace::WriteInfo("  gameName: %s, queryResult: %d", stats.gameName, stats.queryResult);
+        break;
+    }
+    default: {
+        Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
+        Warn("ReplyCareerStats", "Unknown reply career stats");
+        Nodrik::Trace::WriteInfo("  gameName: %s, type: %d", stats.gameName, static_cast<int>(content.type));
+        return;
+    }
     }
     if (m_callbacks != nullptr) m_callbacks->OnReplyCareerStats(stats);
 }
 
-void UserClient::UpdateUserStatus(const UserStatus& status) {
+void UserClient::UpdateUserStatus(const UserStatus& status)
+{
     Nodrik::Mutex::scoped_lock lock(m_profileMutex);
     m_status = status;
 }
 
-void UserClient::UpdateContestRecharge(const ContestRecharge& value) {
+void UserClient::UpdateContestRecharge(const ContestRecharge& value)
+{
     Nodrik::Mutex::scoped_lock lock(m_profileMutex);
     m_contestRecharge = value;
 }
 
-}  // namespace Qv2
+} // namespace Qv2

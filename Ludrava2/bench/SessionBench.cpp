@@ -45,12 +45,14 @@ public:
     void OnCurrencyExchanged(const Qv2::ExchangeReply&) override {}
     void OnCommand(const Qv2::Command&) override { Signal(); }
 
-    void Signal() {
+    void Signal()
+    {
         std::lock_guard<std::mutex> lock(m_mutex);
         ++m_count;
         m_changed.notify_all();
     }
-    bool Wait(int count) {
+    bool Wait(int count)
+    {
         std::unique_lock<std::mutex> lock(m_mutex);
         return m_changed.wait_for(lock, std::chrono::seconds(20), [&] { return m_count >= count; });
     }
@@ -62,13 +64,13 @@ private:
 };
 
 // Registers every login and echoes every game command back as the game's own command.
-Server::Script EchoingBase() {
+Server::Script EchoingBase()
+{
     return [](Peer& peer) {
         if (!PlatformTest::AcceptRegistration(peer, PlatformTest::UserInfoSpec())) return;
         PlatformTest::Packet p;
         while (peer.ReadCommand(p, 30000)) {
-            if (p.type == 0x12)
-                peer.Send(0x12, PlatformTest::PermitJoinPayload(0, 1, 120001, "Mahjong", "M"));
+            if (p.type == 0x12) peer.Send(0x12, PlatformTest::PermitJoinPayload(0, 1, 120001, "Mahjong", "M"));
             if (p.type == 0x88) peer.Send(0x80, p.payload);
             if (p.type == 0x15) return;
         }
@@ -79,7 +81,8 @@ struct Servers {
     Server base{EchoingBase()};
     Server login{PlatformTest::LoginHop(base.Port())};
 
-    Qv2::ConnectParameters Parameters() const {
+    Qv2::ConnectParameters Parameters() const
+    {
         Qv2::ConnectParameters p;
         p.userName = "bench";
         p.password = "bench-pw";
@@ -90,11 +93,13 @@ struct Servers {
     }
 };
 
-void SetPollingInterval(uint32_t ms) {
+void SetPollingInterval(uint32_t ms)
+{
     Qv2::Configuration::GetSection("UserClient").SetUintValue("SocketPollingInterval", ms);
 }
 
-void LoginSteppedBackToBack(benchmark::State& state) {
+void LoginSteppedBackToBack(benchmark::State& state)
+{
     Servers servers;
     for (auto _ : state) {
         Waiter waiter;
@@ -109,7 +114,8 @@ void LoginSteppedBackToBack(benchmark::State& state) {
     }
 }
 
-void LoginOnSocketThread(benchmark::State& state) {
+void LoginOnSocketThread(benchmark::State& state)
+{
     SetPollingInterval(static_cast<uint32_t>(state.range(0)));
     Servers servers;
     for (auto _ : state) {
@@ -124,7 +130,8 @@ void LoginOnSocketThread(benchmark::State& state) {
     SetPollingInterval(20);
 }
 
-void GameCommandRoundTrip(benchmark::State& state) {
+void GameCommandRoundTrip(benchmark::State& state)
+{
     SetPollingInterval(static_cast<uint32_t>(state.range(0)));
     Servers servers;
     Waiter waiter;
@@ -157,22 +164,25 @@ BENCHMARK(GameCommandRoundTrip)->Arg(20)->Arg(1)->UseManualTime()->Unit(benchmar
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
         for (const Run& run : runs) {
             if (run.iterations > 0) m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
-    void PrintRatios() const {
-        Print("login on the socket thread at 20 ms / stepped back to back",
-              "LoginOnSocketThread/20/manual_time", "LoginSteppedBackToBack/manual_time");
+    void PrintRatios() const
+    {
+        Print("login on the socket thread at 20 ms / stepped back to back", "LoginOnSocketThread/20/manual_time",
+              "LoginSteppedBackToBack/manual_time");
         Print("game command round trip, 20 ms / 1 ms poll", "GameCommandRoundTrip/20/manual_time",
               "GameCommandRoundTrip/1/manual_time");
     }
 
 private:
-    void Print(const char* what, const std::string& a, const std::string& b) const {
+    void Print(const char* what, const std::string& a, const std::string& b) const
+    {
         const auto x = m_times.find(a);
         const auto y = m_times.find(b);
         if (x != m_times.end() && y != m_times.end() && y->second > 0) {
@@ -183,9 +193,10 @@ private:
     std::map<std::string, double> m_times;
 };
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     benchmark::Initialize(&argc, argv);
     Nodrik::ThreadPool::Startup(2);
     RatioReporter reporter;

@@ -20,15 +20,17 @@ using TestSupport::Eventually;
 
 namespace Qv2 {
 
-bool operator==(const AppStoreEvent& a, const AppStoreEvent& b) {
+bool operator==(const AppStoreEvent& a, const AppStoreEvent& b)
+{
     return a.kind == b.kind && a.result == b.result;
 }
 
-std::ostream& operator<<(std::ostream& out, const AppStoreEvent& e) {
+std::ostream& operator<<(std::ostream& out, const AppStoreEvent& e)
+{
     return out << "{" << e.kind << ", " << e.result << "}";
 }
 
-}  // namespace Qv2
+} // namespace Qv2
 
 namespace {
 
@@ -38,7 +40,8 @@ struct OfflineStore : OfflineGame {
     ~OfflineStore() { session->ReleaseAllServiceClients(); }
 
     // The JSON texts of the store commands queued for the finance service.
-    std::vector<std::pair<uint8_t, std::string>> TakeStoreCommands() {
+    std::vector<std::pair<uint8_t, std::string>> TakeStoreCommands()
+    {
         std::vector<std::pair<uint8_t, std::string>> commands;
         for (const auto& entry : TakeSent()) {
             EXPECT_EQ(entry.kind, UserClient::KIND_SERVICE);
@@ -53,11 +56,10 @@ struct OfflineStore : OfflineGame {
     }
 
     // A reply as the finance service's handler hands it on.
-    void Reply(uint8_t type, const std::vector<uint8_t>& content) {
-        store->OnCommand(CommandOf(type, content));
-    }
+    void Reply(uint8_t type, const std::vector<uint8_t>& content) { store->OnCommand(CommandOf(type, content)); }
 
-    std::vector<AppStoreEvent> TakeEvents() {
+    std::vector<AppStoreEvent> TakeEvents()
+    {
         std::vector<AppStoreEvent> events;
         AppStoreEvent event;
         while (store->GetIfHasEvent(event)) events.push_back(event);
@@ -68,7 +70,8 @@ struct OfflineStore : OfflineGame {
 };
 
 std::string Product(const std::string& name, int cents, const std::string& prizeCode = "",
-                    const std::string& bonus = "") {
+                    const std::string& bonus = "")
+{
     std::string json = R"({"reserved":0,"productName":")" + name + R"(","description":"\u5bf6\u77f3",)" +
                        R"("priceInCents":)" + std::to_string(cents) + R"(,"bonusJson":")" + bonus + "\"";
     if (!prizeCode.empty()) json += R"(,"prizeCode":")" + prizeCode + "\"";
@@ -77,9 +80,10 @@ std::string Product(const std::string& name, int cents, const std::string& prize
 
 const char* const kTitle = R"({"status":1,"remainingQuota":4,"renewTime":"2026-01-02 03:04:05"})";
 
-}  // namespace
+} // namespace
 
-TEST(AppStoreModelTest, TheKeyIsWrittenWithTheGameIdWidenedUnsigned) {
+TEST(AppStoreModelTest, TheKeyIsWrittenWithTheGameIdWidenedUnsigned)
+{
     EXPECT_EQ(UserClientKey().ToJson().ToString(), "{\"gk\":4294967293,\"uct\":0,\"vr\":0}\n");
     UserClientKey key;
     key.gameId = 12;
@@ -88,9 +92,10 @@ TEST(AppStoreModelTest, TheKeyIsWrittenWithTheGameIdWidenedUnsigned) {
     EXPECT_EQ(key.ToJson().ToString(), "{\"gk\":12,\"uct\":1057,\"vr\":1}\n");
 }
 
-TEST(AppStoreModelTest, AListAskedForAndNeverAnsweredTimesOutOnce) {
+TEST(AppStoreModelTest, AListAskedForAndNeverAnsweredTimesOutOnce)
+{
     OfflineStore s;
-    AppStoreModel unshared;  // its handler could not keep it alive
+    AppStoreModel unshared; // its handler could not keep it alive
     EXPECT_THROW(unshared.Start(s.session.get(), UserClientKey()), Nodrik::Exception);
     for (int i = 0; i < 2; ++i) {
         const ProductListAndResult kept = s.store->GetProductList();
@@ -99,8 +104,7 @@ TEST(AppStoreModelTest, AListAskedForAndNeverAnsweredTimesOutOnce) {
     }
     const auto sent = s.TakeStoreCommands();
     ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[1],
-              std::make_pair(uint8_t(0x61), std::string("{\"gk\":4294967293,\"uct\":0,\"vr\":0}\n")));
+    EXPECT_EQ(sent[1], std::make_pair(uint8_t(0x61), std::string("{\"gk\":4294967293,\"uct\":0,\"vr\":0}\n")));
     EXPECT_TRUE(s.TakeEvents().empty());
     ModelClock::Advance(AppStoreModel::kReplyTimeoutMs + 1);
     EXPECT_EQ(s.TakeEvents(), (std::vector<AppStoreEvent>{{2, -2}}));
@@ -108,17 +112,14 @@ TEST(AppStoreModelTest, AListAskedForAndNeverAnsweredTimesOutOnce) {
     EXPECT_TRUE(s.TakeEvents().empty());
 }
 
-TEST(AppStoreModelTest, ReceiptsAreCutIntoPiecesOfFifteenHundredBytesUnderOneSerialNumber) {
+TEST(AppStoreModelTest, ReceiptsAreCutIntoPiecesOfFifteenHundredBytesUnderOneSerialNumber)
+{
     struct Case {
         size_t length;
         std::vector<size_t> pieces;
     };
     const Case cases[] = {
-        {10, {10}},
-        {1499, {1499}},
-        {1500, {1500}},
-        {1501, {1500, 1}},
-        {8000, {1500, 1500, 1500, 1500, 1500, 500}},
+        {10, {10}}, {1499, {1499}}, {1500, {1500}}, {1501, {1500, 1}}, {8000, {1500, 1500, 1500, 1500, 1500, 500}},
     };
     OfflineStore s;
     int32_t previousSerial = -1;
@@ -160,7 +161,8 @@ TEST(AppStoreModelTest, ReceiptsAreCutIntoPiecesOfFifteenHundredBytesUnderOneSer
                   std::to_string(previousSerial + 1) + ",\"transactionId\":\"T-43\"}\n");
 }
 
-TEST(AppStoreModelTest, SerialNumbersStayUniqueAcrossThreads) {
+TEST(AppStoreModelTest, SerialNumbersStayUniqueAcrossThreads)
+{
     std::vector<uint32_t> taken[4];
     std::vector<std::thread> threads;
     for (auto& list : taken) {
@@ -175,7 +177,8 @@ TEST(AppStoreModelTest, SerialNumbersStayUniqueAcrossThreads) {
     EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());
 }
 
-TEST(AppStoreModelTest, AnOversizeReceiptFailsAtOnceWithItsOwnResult) {
+TEST(AppStoreModelTest, AnOversizeReceiptFailsAtOnceWithItsOwnResult)
+{
     OfflineStore s;
     TestSupport::TraceCapture trace;
     s.store->SendReceipt(std::string(8001, 'r'), "T-1");
@@ -186,13 +189,13 @@ TEST(AppStoreModelTest, AnOversizeReceiptFailsAtOnceWithItsOwnResult) {
     EXPECT_TRUE(s.TakeEvents().empty());
 }
 
-TEST(AppStoreModelTest, RepliesAreKeptAndTheNewestEventComesFirst) {
+TEST(AppStoreModelTest, RepliesAreKeptAndTheNewestEventComesFirst)
+{
     OfflineStore s;
     TestSupport::TraceCapture trace;
     s.store->SendReceipt("receipt", "T-1");
     s.Reply(0x60, PlatformTest::JsonItem(R"({"result":3})"));
-    EXPECT_TRUE(
-        trace.Contains("FINANCE_S2U_APP_STORE_PERMIT_PURCHASE Query AppStorePurchasePermission Fail."));
+    EXPECT_TRUE(trace.Contains("FINANCE_S2U_APP_STORE_PERMIT_PURCHASE Query AppStorePurchasePermission Fail."));
     EXPECT_TRUE(trace.Contains("VERBOSE: TryParseJson - Value not exists"));
     EXPECT_TRUE(trace.Contains("  value name: transactionId"));
     EXPECT_EQ(s.store->GetPermission().result, 3);
@@ -217,15 +220,16 @@ TEST(AppStoreModelTest, RepliesAreKeptAndTheNewestEventComesFirst) {
     EXPECT_TRUE(s.TakeEvents().empty());
 }
 
-TEST(AppStoreModelTest, AFirstFormListInTwoPartsKeepsEveryItemAndItsTitle) {
+TEST(AppStoreModelTest, AFirstFormListInTwoPartsKeepsEveryItemAndItsTitle)
+{
     OfflineStore s;
     s.Reply(0x61, PlatformTest::ListPart(7, false, {Product("gems.10", 99)}));
     EXPECT_TRUE(s.TakeEvents().empty());
-    s.Reply(0x61, PlatformTest::ListPart(
-                      7, true, {Product("gems.50", 399), R"({"reserved":0,"productName":"cut)"}, kTitle));
+    s.Reply(0x61,
+            PlatformTest::ListPart(7, true, {Product("gems.50", 399), R"({"reserved":0,"productName":"cut)"}, kTitle));
     EXPECT_EQ(s.TakeEvents(), (std::vector<AppStoreEvent>{{2, 1}}));
     const ProductListAndResult kept = s.store->GetProductList();
-    EXPECT_TRUE(s.TakeSent().empty());  // kept: no new query
+    EXPECT_TRUE(s.TakeSent().empty()); // kept: no new query
     EXPECT_EQ(kept.result, 1);
     ASSERT_EQ(kept.list.products.size(), 3u);
     EXPECT_EQ(kept.list.products[0].productName, "gems.10");
@@ -236,7 +240,8 @@ TEST(AppStoreModelTest, AFirstFormListInTwoPartsKeepsEveryItemAndItsTitle) {
     EXPECT_EQ(kept.list.title.renewTime, Nodrik::DateTime::FromParts(2026, 1, 2, 3, 4, 5));
 }
 
-TEST(AppStoreModelTest, SecondFormProductsGroupByTheKindOfTheirPrize) {
+TEST(AppStoreModelTest, SecondFormProductsGroupByTheKindOfTheirPrize)
+{
     OfflineStore s;
     const std::string bonus = R"({\"bonusScript\":{\"description\":\"+10%\"}})";
     auto item = [](const std::string& product) { return R"({"object":)" + product + "}"; };
@@ -267,7 +272,8 @@ TEST(AppStoreModelTest, SecondFormProductsGroupByTheKindOfTheirPrize) {
     EXPECT_EQ(s.store->GetProductListV2().listV2.products.size(), 3u);
 }
 
-TEST(AppStoreModelTest, StoreFlowsAgainstTheFinanceService) {
+TEST(AppStoreModelTest, StoreFlowsAgainstTheFinanceService)
+{
     std::atomic<bool> keyOk{false};
     std::atomic<int> receiptPieces{0};
     Session s(BaseServer([&](Peer& peer) {
@@ -276,8 +282,7 @@ TEST(AppStoreModelTest, StoreFlowsAgainstTheFinanceService) {
         if (!PlatformTest::ReadServiceCommand(peer, 5, ask)) return;
         keyOk = ask.type == 0x61 && ask.json == "{\"gk\":12,\"uct\":66593,\"vr\":1}\n";
         PlatformTest::SendFromService(peer, 5, 0x61, PlatformTest::ListPart(1, false, {Product("a", 100)}));
-        PlatformTest::SendFromService(peer, 5, 0x61,
-                                      PlatformTest::ListPart(1, true, {Product("b", 200)}, kTitle));
+        PlatformTest::SendFromService(peer, 5, 0x61, PlatformTest::ListPart(1, true, {Product("b", 200)}, kTitle));
         for (;;) {
             if (!PlatformTest::ReadServiceCommand(peer, 5, ask)) return;
             if (ask.type != 0x64) break;
@@ -287,8 +292,8 @@ TEST(AppStoreModelTest, StoreFlowsAgainstTheFinanceService) {
             piece.QueryBool("isFinished", finished);
             ++receiptPieces;
             if (finished) {
-                PlatformTest::SendFromService(
-                    peer, 5, 0x60, PlatformTest::JsonItem(R"({"result":1,"transactionId":"T-9"})"));
+                PlatformTest::SendFromService(peer, 5, 0x60,
+                                              PlatformTest::JsonItem(R"({"result":1,"transactionId":"T-9"})"));
             }
         }
         // The quota check is answered with text that is not JSON at all.
@@ -325,7 +330,8 @@ TEST(AppStoreModelTest, StoreFlowsAgainstTheFinanceService) {
     ASSERT_TRUE(s.app.WaitFor("OnDisconnected"));
 }
 
-TEST(AppStoreModelTest, TheAppPollsWhileTheWorkerFeeds) {
+TEST(AppStoreModelTest, TheAppPollsWhileTheWorkerFeeds)
+{
     OfflineStore s;
     std::atomic<bool> done{false};
     std::thread worker([&] {

@@ -8,10 +8,10 @@
 
 #include "Nodrik/Exception.h"
 #include "PlatformServer/TestServer.h"
-#include "support/ConfigOverride.h"
-#include "support/StepUntil.h"
 #include "TestSupport/TraceCapture.h"
 #include "UserClient/UserClientImpl.h"
+#include "support/ConfigOverride.h"
+#include "support/StepUntil.h"
 
 using namespace Qv2;
 using PlatformTest::LoginRecord;
@@ -61,9 +61,12 @@ void GrantAndServe(Peer& peer)
     }
 }
 
-bool IsReady(const BaseTransceiver& b) { return b.GetState() == BaseTransceiver::S_READY; }
+bool IsReady(const BaseTransceiver& b)
+{
+    return b.GetState() == BaseTransceiver::S_READY;
+}
 
-}  // namespace
+} // namespace
 
 TEST(BaseTransceiverTest, EnvelopesLeaveAsGoldenBytes)
 {
@@ -83,16 +86,17 @@ TEST(BaseTransceiverTest, EnvelopesLeaveAsGoldenBytes)
     const std::vector<Case> cases = {
         {0x88, [&] { base.SendCommandToGame(3, command); }, {3, 0, 0, 0, 0x20, 2, 0, 0xAB, 0xCD}},
         {0x89, [&] { base.SendPassCommandToGame(0x01020304, command); }, {4, 3, 2, 1, 0x20, 2, 0, 0xAB, 0xCD}},
-        {0xA8, [&] { base.SendCommandToService(static_cast<ServiceType>(5), command); },
+        {0xA8,
+         [&] { base.SendCommandToService(static_cast<ServiceType>(5), command); },
          {5, 0, 0, 0, 0x20, 2, 0, 0xAB, 0xCD}},
-        {0xA9, [&] { base.SendPassCommandToService(static_cast<ServiceType>(21), command); },
+        {0xA9,
+         [&] { base.SendPassCommandToService(static_cast<ServiceType>(21), command); },
          {21, 0, 0, 0, 0x20, 2, 0, 0xAB, 0xCD}},
     };
     for (const Case& c : cases) {
         c.send();
         Packet packet;
-        ASSERT_TRUE(StepUntil(base, [&] { return server.WaitForPacket(c.envelope, 0, &packet); }))
-            << int(c.envelope);
+        ASSERT_TRUE(StepUntil(base, [&] { return server.WaitForPacket(c.envelope, 0, &packet); })) << int(c.envelope);
         EXPECT_EQ(packet.payload, c.expected) << int(c.envelope);
     }
 }

@@ -14,18 +14,21 @@ using namespace Qv2;
 namespace {
 
 struct ChatFixture : OfflineGame {
-    ChatFixture() {
+    ChatFixture()
+    {
         SetServiceState(1, 1);
         chat = std::dynamic_pointer_cast<ChatClient>(game->RequireChatClient());
         chat->EnableChatroom();
     }
 
     // As the base server hands a message-service command to the session.
-    void FromMessageService(uint8_t type, const std::vector<uint8_t>& content) {
+    void FromMessageService(uint8_t type, const std::vector<uint8_t>& content)
+    {
         Impl().OnServiceCommand(static_cast<ServiceType>(1), CommandOf(type, content));
     }
 
-    std::vector<std::wstring> Texts() {
+    std::vector<std::wstring> Texts()
+    {
         std::vector<std::wstring> texts;
         for (const ThemeChat& line : chat->PeekChatMessages()) texts.push_back(line.text);
         return texts;
@@ -34,21 +37,22 @@ struct ChatFixture : OfflineGame {
     std::shared_ptr<ChatClient> chat;
 };
 
-std::vector<uint8_t> U32(uint32_t v) {
+std::vector<uint8_t> U32(uint32_t v)
+{
     std::vector<uint8_t> b;
     PlatformTest::PutU32(b, v);
     return b;
 }
 
-}  // namespace
+} // namespace
 
-TEST(ChatClientTest, TheThirtyFirstLineDropsTheFirstAndLinesOfOtherThemesOrTypesStayOut) {
+TEST(ChatClientTest, TheThirtyFirstLineDropsTheFirstAndLinesOfOtherThemesOrTypesStayOut)
+{
     ChatFixture f;
     for (int i = 0; i < 31; ++i) {
-        f.FromMessageService(0x81,
-                             ChatLineBytes("Bob", 0, "line" + std::to_string(i), OfflineGame::kThemeId));
+        f.FromMessageService(0x81, ChatLineBytes("Bob", 0, "line" + std::to_string(i), OfflineGame::kThemeId));
     }
-    f.FromMessageService(0x81, ChatLineBytes("Bob", 0, "elsewhere", 999));  // no such theme
+    f.FromMessageService(0x81, ChatLineBytes("Bob", 0, "elsewhere", 999)); // no such theme
     f.FromMessageService(0x81, ChatLineBytes("Bob", 1, "wrong type", OfflineGame::kThemeId));
     EXPECT_EQ(f.chat->GetChatSize(), 30u);
     ThemeChat first;
@@ -66,7 +70,8 @@ TEST(ChatClientTest, TheThirtyFirstLineDropsTheFirstAndLinesOfOtherThemesOrTypes
     EXPECT_EQ(f.chat->GetChatSize(), 29u);
 }
 
-TEST(ChatClientTest, SendsTheLineItBuiltAndNothingForTooLongTexts) {
+TEST(ChatClientTest, SendsTheLineItBuiltAndNothingForTooLongTexts)
+{
     ChatFixture f;
     const std::wstring longest(254, L'x');
     f.chat->SendChatMessage(0xFF112233, 4, std::wstring(255, L'x'));
@@ -85,11 +90,11 @@ TEST(ChatClientTest, SendsTheLineItBuiltAndNothingForTooLongTexts) {
     EXPECT_EQ(ContentOf(sent[0].command),
               ChatLineBytes("Alice", 0, std::string(254, 'x'), OfflineGame::kThemeId, 0xFF112233, 4));
     EXPECT_EQ(sent[1].command.GetType(), 7);
-    EXPECT_EQ(ContentOf(sent[1].command),
-              ChatLineBytes("Bob", 1, "psst", OfflineGame::kThemeId, 0xFF5B5BFD, 7));
+    EXPECT_EQ(ContentOf(sent[1].command), ChatLineBytes("Bob", 1, "psst", OfflineGame::kThemeId, 0xFF5B5BFD, 7));
 }
 
-TEST(ChatClientTest, RepeatGuardRefusesTheSameTextForThirtySecondsAndRemembersThreeLines) {
+TEST(ChatClientTest, RepeatGuardRefusesTheSameTextForThirtySecondsAndRemembersThreeLines)
+{
     ChatFixture f;
     f.chat->SendChatMessage(0xFFFFFFFF, 0, L"A");
     f.chat->SendChatMessage(0xFFFFFFFF, 0, L"A");
@@ -112,7 +117,8 @@ TEST(ChatClientTest, RepeatGuardRefusesTheSameTextForThirtySecondsAndRemembersTh
     EXPECT_EQ(f.chat->GetChatSize(), 0u);
 }
 
-TEST(ChatClientTest, NothingIsSentWhileTheMessageServiceIsOff) {
+TEST(ChatClientTest, NothingIsSentWhileTheMessageServiceIsOff)
+{
     OfflineGame g;
     auto chat = g.game->RequireChatClient();
     chat->EnableChatroom();
@@ -126,10 +132,11 @@ TEST(ChatClientTest, NothingIsSentWhileTheMessageServiceIsOff) {
     EXPECT_EQ(chat->GetChatSize(), 1u);
 }
 
-TEST(ChatClientTest, AMuteRefusesSendsUntilItExpiresAndAnUnmuteEndsItEarly) {
+TEST(ChatClientTest, AMuteRefusesSendsUntilItExpiresAndAnUnmuteEndsItEarly)
+{
     ChatFixture f;
     TestSupport::TraceCapture trace;
-    f.FromMessageService(1, U32(0));  // zero seconds: nothing
+    f.FromMessageService(1, U32(0)); // zero seconds: nothing
     EXPECT_EQ(f.chat->GetChatSize(), 0u);
     f.FromMessageService(1, U32(10));
     EXPECT_TRUE(trace.Contains("You was been muted for 10 secs."));
@@ -162,7 +169,8 @@ TEST(ChatClientTest, AMuteRefusesSendsUntilItExpiresAndAnUnmuteEndsItEarly) {
     EXPECT_EQ(f.Texts().back(), L"禁言期限已到，解除禁言。");
 }
 
-TEST(ChatClientTest, ForbidNoticesNameTheUserAndAnUnknownReasonOnlyWarns) {
+TEST(ChatClientTest, ForbidNoticesNameTheUserAndAnUnknownReasonOnlyWarns)
+{
     struct Case {
         uint32_t reason;
         const wchar_t* text;
@@ -179,7 +187,7 @@ TEST(ChatClientTest, ForbidNoticesNameTheUserAndAnUnknownReasonOnlyWarns) {
     for (const Case& c : cases) {
         std::vector<uint8_t> forbid = U32(OfflineGame::kThemeId);
         PlatformTest::PutU32(forbid, c.reason);
-        PlatformTest::PutWide(forbid, "Bob%d");  // a peer's name is never a format
+        PlatformTest::PutWide(forbid, "Bob%d"); // a peer's name is never a format
         f.FromMessageService(0x84, forbid);
         ThemeChat line;
         f.chat->GetChatMessage(line);
@@ -199,12 +207,13 @@ TEST(ChatClientTest, ForbidNoticesNameTheUserAndAnUnknownReasonOnlyWarns) {
     EXPECT_TRUE(trace.Contains("type: 4"));
 }
 
-TEST(ChatClientTest, ProclaimsReachTheChatOfTheirThemeAndAShortLineThrows) {
+TEST(ChatClientTest, ProclaimsReachTheChatOfTheirThemeAndAShortLineThrows)
+{
     ChatFixture f;
     std::vector<uint8_t> proclaim;
     PlatformTest::PutWide(proclaim, "maintenance at noon");
     PlatformTest::PutU32(proclaim, 0xFFAA0000);
-    PlatformTest::PutU8(proclaim, 0);  // scope: a theme id
+    PlatformTest::PutU8(proclaim, 0); // scope: a theme id
     PlatformTest::PutU32(proclaim, OfflineGame::kThemeId);
     PlatformTest::PutU8(proclaim, 9);
     f.Impl().OnCommand(0x24, proclaim.data(), static_cast<uint16_t>(proclaim.size()));
@@ -217,7 +226,6 @@ TEST(ChatClientTest, ProclaimsReachTheChatOfTheirThemeAndAShortLineThrows) {
 
     std::vector<uint8_t> cut = ChatLineBytes("Bob", 0, "hello", OfflineGame::kThemeId);
     cut.resize(cut.size() - 3);
-    EXPECT_THROW(f.chat->OnServiceCommand(static_cast<ServiceType>(1), CommandOf(0x81, cut)),
-                 Nodrik::Exception);
+    EXPECT_THROW(f.chat->OnServiceCommand(static_cast<ServiceType>(1), CommandOf(0x81, cut)), Nodrik::Exception);
     EXPECT_EQ(f.chat->GetChatSize(), 0u);
 }

@@ -13,12 +13,14 @@ using namespace Qv2;
 namespace {
 
 struct RoomFixture : OfflineGame {
-    RoomFixture() {
+    RoomFixture()
+    {
         room = game->RequireChatroomModel();
         room->EnableChatroom();
     }
 
-    std::vector<std::wstring> TakeTexts() {
+    std::vector<std::wstring> TakeTexts()
+    {
         std::vector<std::wstring> texts;
         ThemeChat line;
         ChannelId id;
@@ -27,7 +29,8 @@ struct RoomFixture : OfflineGame {
     }
 
     // The inner commands sent in chat-room pass commands to the joined game.
-    std::vector<Command> TakeInner() {
+    std::vector<Command> TakeInner()
+    {
         std::vector<Command> inner;
         for (const auto& entry : TakeSent()) {
             EXPECT_EQ(entry.kind, UserClient::KIND_GAME);
@@ -48,15 +51,17 @@ public:
     bool IsRejector(const std::wstring& name) override { return name == L"Troll"; }
 };
 
-std::vector<uint8_t> Channel(uint8_t type, uint32_t number) {
+std::vector<uint8_t> Channel(uint8_t type, uint32_t number)
+{
     std::vector<uint8_t> b{type};
     PlatformTest::PutU32(b, number);
     return b;
 }
 
-}  // namespace
+} // namespace
 
-TEST(ChatroomModelTest, TextsAreCheckedBeforeTheyLeave) {
+TEST(ChatroomModelTest, TextsAreCheckedBeforeTheyLeave)
+{
     struct Case {
         std::wstring text;
         bool sent;
@@ -81,7 +86,8 @@ TEST(ChatroomModelTest, TextsAreCheckedBeforeTheyLeave) {
     }
 }
 
-TEST(ChatroomModelTest, RepeatsWithinFiveSecondsAndSendsWhileTooFastAreRefused) {
+TEST(ChatroomModelTest, RepeatsWithinFiveSecondsAndSendsWhileTooFastAreRefused)
+{
     RoomFixture f;
     f.room->SendWhisperMessage(1, L"hello", L"Bob");
     f.room->SendChatMessage(0xFFFFFFFF, 0, L"hello");
@@ -108,7 +114,8 @@ TEST(ChatroomModelTest, RepeatsWithinFiveSecondsAndSendsWhileTooFastAreRefused) 
     EXPECT_EQ(f.TakeInner().size(), 1u);
 }
 
-TEST(ChatroomModelTest, AMutedUserIsToldUntilWhen) {
+TEST(ChatroomModelTest, AMutedUserIsToldUntilWhen)
+{
     RoomFixture f;
     UserStatus status;
     status.isMute = true;
@@ -116,11 +123,11 @@ TEST(ChatroomModelTest, AMutedUserIsToldUntilWhen) {
     f.Impl().UpdateUserStatus(status);
     f.room->SendChatMessage(0xFFFFFFFF, 0, L"hi");
     EXPECT_TRUE(f.TakeInner().empty());
-    EXPECT_EQ(f.TakeTexts(),
-              std::vector<std::wstring>{L"您目前為被禁言狀態，解除時間為 2026-05-06 07:08:09"});
+    EXPECT_EQ(f.TakeTexts(), std::vector<std::wstring>{L"您目前為被禁言狀態，解除時間為 2026-05-06 07:08:09"});
 }
 
-TEST(ChatroomModelTest, ForbidNoticesByReason) {
+TEST(ChatroomModelTest, ForbidNoticesByReason)
+{
     struct Case {
         uint32_t reason;
         const wchar_t* text;
@@ -149,18 +156,17 @@ TEST(ChatroomModelTest, ForbidNoticesByReason) {
     EXPECT_TRUE(trace.Contains("type: 9"));
 }
 
-TEST(ChatroomModelTest, ReceivedLinesSkipRejectorsOwnLinesAndOverlongNamesAndKeepThirty) {
+TEST(ChatroomModelTest, ReceivedLinesSkipRejectorsOwnLinesAndOverlongNamesAndKeepThirty)
+{
     RoomFixture f;
     f.room->SetFriendModel(std::make_shared<Rejecting>());
     f.room->OnCommand(CommandOf(0, ChatLineBytes("Troll", 0, "bad", OfflineGame::kThemeId)));
     f.room->OnCommand(CommandOf(0, ChatLineBytes("Alice", 0, "mine", OfflineGame::kThemeId)));
-    f.room->OnCommand(
-        CommandOf(1, ChatLineBytes(std::string(76, 'n'), 1, "long name", OfflineGame::kThemeId)));
+    f.room->OnCommand(CommandOf(1, ChatLineBytes(std::string(76, 'n'), 1, "long name", OfflineGame::kThemeId)));
     f.room->OnCommand(CommandOf(1, ChatLineBytes(std::string(75, 'n'), 1, "ok name", OfflineGame::kThemeId)));
     EXPECT_EQ(f.TakeTexts(), std::vector<std::wstring>{L"ok name"});
 
-    for (int i = 0; i < 31; ++i)
-        f.room->OnCommand(CommandOf(0, ChatLineBytes("Bob", 0, std::to_string(i), 1)));
+    for (int i = 0; i < 31; ++i) f.room->OnCommand(CommandOf(0, ChatLineBytes("Bob", 0, std::to_string(i), 1)));
     const auto texts = f.TakeTexts();
     ASSERT_EQ(texts.size(), 30u);
     EXPECT_EQ(texts.front(), L"1");
@@ -171,7 +177,8 @@ TEST(ChatroomModelTest, ReceivedLinesSkipRejectorsOwnLinesAndOverlongNamesAndKee
     EXPECT_TRUE(f.TakeTexts().empty());
 }
 
-TEST(ChatroomModelTest, ChannelsSubscribeOncePublishOnlyWhereSubscribedAndDeliverWithTheirId) {
+TEST(ChatroomModelTest, ChannelsSubscribeOncePublishOnlyWhereSubscribedAndDeliverWithTheirId)
+{
     RoomFixture f;
     TestSupport::TraceCapture trace;
     const ChannelId guild(1, 5);
@@ -191,8 +198,7 @@ TEST(ChatroomModelTest, ChannelsSubscribeOncePublishOnlyWhereSubscribedAndDelive
     EXPECT_EQ(ContentOf(inner[0]), Channel(1, 5));
     EXPECT_EQ(inner[1].GetType(), 2);
     std::vector<uint8_t> published = Channel(1, 5);
-    PlatformTest::PutBytes(published,
-                           ChatLineBytes("Alice", 4, "to the guild", OfflineGame::kThemeId, 0xFF00FF00, 2));
+    PlatformTest::PutBytes(published, ChatLineBytes("Alice", 4, "to the guild", OfflineGame::kThemeId, 0xFF00FF00, 2));
     EXPECT_EQ(ContentOf(inner[1]), published);
     EXPECT_EQ(inner[2].GetType(), 4);
     EXPECT_EQ(ContentOf(inner[2]), Channel(1, 5));
@@ -222,7 +228,8 @@ TEST(ChatroomModelTest, ChannelsSubscribeOncePublishOnlyWhereSubscribedAndDelive
     EXPECT_TRUE(f.TakeInner().empty());
 }
 
-TEST(ChatroomModelTest, NothingLeavesOnceTheGameIsLeft) {
+TEST(ChatroomModelTest, NothingLeavesOnceTheGameIsLeft)
+{
     RoomFixture f;
     f.Impl().RemoveGameClient(OfflineGame::kGameIndex, 3);
     ASSERT_TRUE(f.game->IsLeft());

@@ -11,13 +11,20 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes ContentOf(const Command& c) { return Bytes(c.GetContent(), c.GetContent() + c.GetContentLength()); }
+Bytes ContentOf(const Command& c)
+{
+    return Bytes(c.GetContent(), c.GetContent() + c.GetContentLength());
+}
 
-Command FromBytes(uint8_t type, const Bytes& bytes) { return Command::FromBytes(type, bytes.data(), bytes.size()); }
+Command FromBytes(uint8_t type, const Bytes& bytes)
+{
+    return Command::FromBytes(type, bytes.data(), bytes.size());
+}
 
-}  // namespace
+} // namespace
 
-TEST(CommandTest, IntegerContentAndText) {
+TEST(CommandTest, IntegerContentAndText)
+{
     Command c(7, 5);
     EXPECT_EQ(7, c.GetType());
     EXPECT_EQ((Bytes{0x05, 0x00, 0x00, 0x00}), ContentOf(c));
@@ -26,7 +33,8 @@ TEST(CommandTest, IntegerContentAndText) {
     EXPECT_EQ(5, c.ReadContent<int>());
 }
 
-TEST(CommandTest, CopiesOwnTheirBytes) {
+TEST(CommandTest, CopiesOwnTheirBytes)
+{
     Command a(1, 0x11223344u);
     Command b = a;
     const_cast<uint8_t*>(a.GetContent())[0] = 0xFF;
@@ -38,7 +46,8 @@ TEST(CommandTest, CopiesOwnTheirBytes) {
     EXPECT_EQ(0x11223344u, c.ReadContent<uint32_t>());
 }
 
-TEST(CommandTest, EnvelopeGoldenBytes) {
+TEST(CommandTest, EnvelopeGoldenBytes)
+{
     struct Case {
         uint8_t envelopeType;
         uint32_t index;
@@ -59,7 +68,8 @@ TEST(CommandTest, EnvelopeGoldenBytes) {
     }
 }
 
-TEST(CommandTest, EnvelopeTakesAtMost2049InnerBytes) {
+TEST(CommandTest, EnvelopeTakesAtMost2049InnerBytes)
+{
     Bytes big(2049, 0x5A);
     Command fits(0x88, Qv2::RedirectCommandContent(1, FromBytes(1, big)));
     EXPECT_EQ(2056u, fits.GetContentLength());
@@ -67,7 +77,8 @@ TEST(CommandTest, EnvelopeTakesAtMost2049InnerBytes) {
     EXPECT_THROW(Command(0x88, Qv2::RedirectCommandContent(1, FromBytes(1, big))), Nodrik::Exception);
 }
 
-TEST(CommandTest, ReceivedEnvelopeIsReadBackAndAShortOneFails) {
+TEST(CommandTest, ReceivedEnvelopeIsReadBackAndAShortOneFails)
+{
     Bytes wire{0x07, 0, 0, 0, 0x33, 0x03, 0x00, 0x01, 0x02, 0x03};
     Nodrik::MemoryReader reader(wire.data(), wire.size());
     Qv2::InputRedirectCommand in(reader);
@@ -85,7 +96,8 @@ TEST(CommandTest, ReceivedEnvelopeIsReadBackAndAShortOneFails) {
     }
 }
 
-TEST(CommandTest, ReadContentStopsAtTheContentLength) {
+TEST(CommandTest, ReadContentStopsAtTheContentLength)
+{
     // The buffer is larger than the content: a read past the content must fail, not
     // return the stale bytes behind it.
     Command c(1, uint16_t(0x0102));
@@ -94,7 +106,8 @@ TEST(CommandTest, ReadContentStopsAtTheContentLength) {
     EXPECT_THROW(c.ReadContent<uint32_t>(), Nodrik::Exception);
 }
 
-TEST(CommandTest, NestedCommandAndJsonItems) {
+TEST(CommandTest, NestedCommandAndJsonItems)
+{
     Command nested = FromBytes(9, {0x44, 0x02, 0x00, 0xAA, 0xBB}).ReadContent<Command>();
     EXPECT_EQ(0x44, nested.GetType());
     EXPECT_EQ((Bytes{0xAA, 0xBB}), ContentOf(nested));
@@ -115,7 +128,8 @@ TEST(CommandTest, NestedCommandAndJsonItems) {
     EXPECT_THROW(json.ReadContent<Qv2::JsonValue>(), Nodrik::Exception);
 }
 
-TEST(CommandTest, JsonSerializerValidatesItems) {
+TEST(CommandTest, JsonSerializerValidatesItems)
+{
     const std::string good = "{\"object\":2}";
     Bytes bytes{static_cast<uint8_t>(good.size()), 0};
     bytes.insert(bytes.end(), good.begin(), good.end());

@@ -77,7 +77,7 @@ Bytes PayloadOf(const std::vector<char>& packet)
     return Bytes(packet.begin() + kPacketHeaderSize, packet.begin() + kPacketHeaderSize + n);
 }
 
-}  // namespace
+} // namespace
 
 // --- scramble and completeness scan -------------------------------------------------------
 
@@ -163,7 +163,7 @@ TEST(CommonFunctionTest, CheckBufferIsCompleteFindsTheFirstCutPacket)
         const char* name;
         std::ptrdiff_t end;
         bool skip;
-        std::ptrdiff_t expected;  // -1: null
+        std::ptrdiff_t expected; // -1: null
     };
     const Case cases[] = {
         {"empty", 0, false, -1},
@@ -264,7 +264,7 @@ TEST(ConnectorTest, PacketsLeaveFramedAndScrambledByteForByte)
         bool scramble;
         uint8_t type;
         Bytes payload;
-        Bytes wirePayload;  // as the peer sees it without unscrambling
+        Bytes wirePayload; // as the peer sees it without unscrambling
     };
     const std::vector<Case> cases = {
         {"scrambled 0x11", true, 0x11, {0x00, 0x10, 0x41}, {0x10, 0x00, 0xCF}},
@@ -273,7 +273,7 @@ TEST(ConnectorTest, PacketsLeaveFramedAndScrambledByteForByte)
     };
     for (const Case& c : cases) {
         ServerOptions raw;
-        raw.scramble = false;  // the server keeps the bytes exactly as they travelled
+        raw.scramble = false; // the server keeps the bytes exactly as they travelled
         Server server([](Peer& peer) { peer.WaitForClientClose(10000); }, raw);
         Connector connector;
         ASSERT_EQ(StartTo(connector, server.Port(), c.scramble), WYN_STATUS_DONE) << c.name;
@@ -329,15 +329,14 @@ TEST(ConnectorTest, RunningOutOfSendElementsRefusesWithoutDroppingQueuedPackets)
 {
     Server server([](Peer& peer) { peer.WaitForClientClose(10000); });
     Connector connector;
-    ASSERT_EQ(StartTo(connector, server.Port(), true, 1), WYN_STATUS_DONE);  // a pool of 10
+    ASSERT_EQ(StartTo(connector, server.Port(), true, 1), WYN_STATUS_DONE); // a pool of 10
     ASSERT_EQ(connector.GetBufferCount(), 10u);
     const Bytes payload = Filled(kMaxPayloadLength, 1);
     for (int i = 0; i < 10; ++i) {
         ASSERT_EQ(connector.SendData(0x40, payload.data(), static_cast<uint16_t>(payload.size())), WYN_STATUS_DONE);
     }
     TestSupport::TraceCapture trace;
-    EXPECT_EQ(connector.SendData(0x40, payload.data(), static_cast<uint16_t>(payload.size())),
-              WYN_STATUS_NOTHING_DONE);
+    EXPECT_EQ(connector.SendData(0x40, payload.data(), static_cast<uint16_t>(payload.size())), WYN_STATUS_NOTHING_DONE);
     EXPECT_TRUE(trace.ContainsFragment("No empty send buffer"));
     EXPECT_TRUE(trace.ContainsFragment("Out of socket buffers"));
     ASSERT_EQ(FlushAll(connector, true), WYN_STATUS_DONE);
@@ -357,10 +356,10 @@ TEST(ConnectorTest, PacketsAreHandedOutWholeHoweverTheBytesArrive)
     Server server([&](Peer& peer) {
         Bytes both = one;
         both.insert(both.end(), two.begin(), two.end());
-        peer.SendRaw(both);  // two packets in one write
+        peer.SendRaw(both); // two packets in one write
         Packet ack;
         peer.ReadCommand(ack);
-        peer.SendRaw(Bytes(one.begin(), one.begin() + 4));  // a packet split in two writes
+        peer.SendRaw(Bytes(one.begin(), one.begin() + 4)); // a packet split in two writes
         peer.ReadCommand(ack);
         peer.SendRaw(Bytes(one.begin() + 4, one.end()));
         peer.WaitForClientClose(10000);
@@ -390,12 +389,13 @@ TEST(ConnectorTest, PacketsAreHandedOutWholeHoweverTheBytesArrive)
 TEST(ConnectorTest, FullSizePacketsAndLongStreamsCompleteAcrossElements)
 {
     // Payload sizes that make packets straddle the receive elements, a full-size one included.
-    const std::vector<std::size_t> sizes = {kMaxPayloadLength, 0x900, 1, 0x9FF, kMaxPayloadLength, 0x500,
-                                            0x7FF, kMaxPayloadLength, 2, 0x600, 0x8FF, kMaxPayloadLength};
+    const std::vector<std::size_t> sizes = {kMaxPayloadLength, 0x900, 1,     0x9FF, kMaxPayloadLength, 0x500, 0x7FF,
+                                            kMaxPayloadLength, 2,     0x600, 0x8FF, kMaxPayloadLength};
     Server server([&](Peer& peer) {
         Bytes stream;
         for (std::size_t i = 0; i < sizes.size(); ++i) {
-            const Bytes p = PlatformTest::EncodePacket(static_cast<uint8_t>(0x60 + i), Filled(sizes[i], uint8_t(i)), true);
+            const Bytes p =
+                PlatformTest::EncodePacket(static_cast<uint8_t>(0x60 + i), Filled(sizes[i], uint8_t(i)), true);
             stream.insert(stream.end(), p.begin(), p.end());
         }
         peer.SendRaw(stream);
@@ -486,7 +486,7 @@ TEST(ConnectorTest, HeaderAnnouncingMoreThanTheLargestPayloadIsInvalid)
         Server server([&](Peer& peer) {
             peer.Send(0x21, {9});
             Bytes bad = PlatformTest::EncodeHeader(0x22, length);
-            bad.resize(bad.size() + 0x1000, 0x55);  // more than a receive element holds
+            bad.resize(bad.size() + 0x1000, 0x55); // more than a receive element holds
             peer.SendRaw(bad);
             peer.WaitForClientClose(10000);
         });
@@ -525,7 +525,7 @@ TEST(ConnectorTest, FlowControlStopsUnforcedFlushesAtTheLimitAndForcedOnesSend)
     ASSERT_TRUE(connector.IsFlowControlOn());
     ASSERT_EQ(connector.GetFlowLimit(), 0x7800);
     const Bytes payload = Filled(kMaxPayloadLength, 5);
-    for (int i = 0; i < 14; ++i) {  // 14 x 2563 bytes: beyond 30720 in this second
+    for (int i = 0; i < 14; ++i) { // 14 x 2563 bytes: beyond 30720 in this second
         ASSERT_EQ(connector.SendData(0x41, payload.data(), static_cast<uint16_t>(payload.size())), WYN_STATUS_DONE);
     }
     WynStatus status = WYN_STATUS_TRY_LATER;

@@ -11,13 +11,15 @@ using Qv2::Currency;
 
 namespace {
 
-std::vector<std::string> TakeTexts(TestSupport::TraceCapture& trace) {
+std::vector<std::string> TakeTexts(TestSupport::TraceCapture& trace)
+{
     std::vector<std::string> texts = trace.Texts();
     trace.Clear();
     return texts;
 }
 
-Currency Make(uint32_t type, const char* name, double rate) {
+Currency Make(uint32_t type, const char* name, double rate)
+{
     Currency c;
     c.type = type;
     c.name = name;
@@ -25,9 +27,10 @@ Currency Make(uint32_t type, const char* name, double rate) {
     return c;
 }
 
-}  // namespace
+} // namespace
 
-TEST(CurrencyTest, IsAboutConvertsThroughTheRatesWithoutRoundingDown) {
+TEST(CurrencyTest, IsAboutConvertsThroughTheRatesWithoutRoundingDown)
+{
     EXPECT_EQ(10, Make(1, "a", 1.0).IsAbout(Make(2, "b", 0.3), 3));
     EXPECT_EQ(1, Make(1, "a", 0.5).IsAbout(Make(2, "b", 1.0), 3));
     try {
@@ -40,7 +43,8 @@ TEST(CurrencyTest, IsAboutConvertsThroughTheRatesWithoutRoundingDown) {
     }
 }
 
-TEST(CurrencyTest, FindAndIsCurrency) {
+TEST(CurrencyTest, FindAndIsCurrency)
+{
     std::vector<Currency> list = {Make(1, "00020001", 1.0), Make(6, "00060004", 2.0)};
     int index = -1;
     EXPECT_EQ("00060004", Currency::Find(list, static_cast<Qv2::CurrencyType>(6), index).name);
@@ -59,7 +63,8 @@ TEST(CurrencyTest, FindAndIsCurrency) {
               TakeTexts(trace));
 }
 
-TEST(CurrencyTest, DetailLookups) {
+TEST(CurrencyTest, DetailLookups)
+{
     std::vector<Qv2::CurrencyDetail> details(2);
     details[0].type = 1;
     details[0].name = "00020001";

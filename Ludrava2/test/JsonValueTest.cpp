@@ -9,15 +9,17 @@ using Qv2::JsonValue;
 
 namespace {
 
-JsonValue Parse(const std::string& text) {
+JsonValue Parse(const std::string& text)
+{
     JsonValue v;
     EXPECT_TRUE(v.TryParse(text).first) << text;
     return v;
 }
 
-}  // namespace
+} // namespace
 
-TEST(JsonValueTest, CopiesShareTheValueButQueriedValuesAreIndependent) {
+TEST(JsonValueTest, CopiesShareTheValueButQueriedValuesAreIndependent)
+{
     JsonValue a = JsonValue::EmptyObject();
     JsonValue b = a;
     JsonValue queried;
@@ -32,9 +34,10 @@ TEST(JsonValueTest, CopiesShareTheValueButQueriedValuesAreIndependent) {
     EXPECT_EQ(1, n);
 }
 
-TEST(JsonValueTest, CompactTextIsOneLineEndingInLineFeedWithSortedKeys) {
+TEST(JsonValueTest, CompactTextIsOneLineEndingInLineFeedWithSortedKeys)
+{
     EXPECT_EQ("{}\n", JsonValue::EmptyObject().ToString());
-    JsonValue v;  // null becomes an object on its first set
+    JsonValue v; // null becomes an object on its first set
     v.SetString("vr", "1.0");
     v.SetInt("gk", 12);
     v.SetUint("uct", 1057);
@@ -45,7 +48,8 @@ TEST(JsonValueTest, CompactTextIsOneLineEndingInLineFeedWithSortedKeys) {
     EXPECT_NE(std::string::npos, v.ToStyledString().find("\n   \"gk\" : 12"));
 }
 
-TEST(JsonValueTest, QueriesFollowTheLibraryConversionRules) {
+TEST(JsonValueTest, QueriesFollowTheLibraryConversionRules)
+{
     JsonValue v = Parse(R"({"null":null,"yes":true,"text":"5","neg":-1,"big":3000000000.0,
                             "half":2.5,"num":7,"arr":[1,2],"obj":{}})");
     struct Case {
@@ -53,10 +57,10 @@ TEST(JsonValueTest, QueriesFollowTheLibraryConversionRules) {
         bool asInt, asUint, asBool, asString;
     };
     const Case cases[] = {
-        {"null", true, true, true, true},     {"yes", true, true, true, true},
-        {"text", false, false, false, true},  {"neg", true, false, true, true},
-        {"big", false, true, true, true},     {"half", true, true, true, true},
-        {"arr", false, false, false, false},  {"obj", false, false, false, false},
+        {"null", true, true, true, true},        {"yes", true, true, true, true},
+        {"text", false, false, false, true},     {"neg", true, false, true, true},
+        {"big", false, true, true, true},        {"half", true, true, true, true},
+        {"arr", false, false, false, false},     {"obj", false, false, false, false},
         {"missing", false, false, false, false},
     };
     for (const Case& c : cases) {
@@ -83,7 +87,8 @@ TEST(JsonValueTest, QueriesFollowTheLibraryConversionRules) {
     EXPECT_EQ("7", s);
 }
 
-TEST(JsonValueTest, ContainsIsFalseOnEveryNonObject) {
+TEST(JsonValueTest, ContainsIsFalseOnEveryNonObject)
+{
     for (const char* text : {"[1]", "3", "null", "\"x\""}) {
         JsonValue v = Parse(text);
         int32_t n = 0;
@@ -92,7 +97,8 @@ TEST(JsonValueTest, ContainsIsFalseOnEveryNonObject) {
     }
 }
 
-TEST(JsonValueTest, QueryArrayOfNullIsEmptyAndOfNumberFails) {
+TEST(JsonValueTest, QueryArrayOfNullIsEmptyAndOfNumberFails)
+{
     JsonValue v = Parse(R"({"none":null,"n":3,"list":[1,"a",{"k":true}]})");
     std::vector<JsonValue> out(2);
     EXPECT_TRUE(v.QueryArray("none", out));
@@ -108,7 +114,8 @@ TEST(JsonValueTest, QueryArrayOfNullIsEmptyAndOfNumberFails) {
     EXPECT_TRUE(out[2].Contains("k"));
 }
 
-TEST(JsonValueTest, WideTextsTravelAsUtf8) {
+TEST(JsonValueTest, WideTextsTravelAsUtf8)
+{
     JsonValue v = JsonValue::EmptyObject();
     v.SetWstring("name", L"\u4e2d");
     std::string narrow;
@@ -121,7 +128,8 @@ TEST(JsonValueTest, WideTextsTravelAsUtf8) {
     EXPECT_EQ(L"\u4e2d", wide);
 }
 
-TEST(JsonValueTest, FailedParseReportsTheReaderErrorAndKeepsWhatWasBuilt) {
+TEST(JsonValueTest, FailedParseReportsTheReaderErrorAndKeepsWhatWasBuilt)
+{
     JsonValue v;
     auto result = v.TryParse("{\"a\":1,");
     EXPECT_FALSE(result.first);
@@ -130,7 +138,8 @@ TEST(JsonValueTest, FailedParseReportsTheReaderErrorAndKeepsWhatWasBuilt) {
     EXPECT_TRUE(v.TryParse("{\"a\":1}").second.empty());
 }
 
-TEST(JsonValueTest, SetValueAndSetArrayStoreCopies) {
+TEST(JsonValueTest, SetValueAndSetArrayStoreCopies)
+{
     JsonValue inner = JsonValue::EmptyObject();
     inner.SetInt("x", 1);
     JsonValue outer = JsonValue::EmptyObject();
@@ -139,11 +148,12 @@ TEST(JsonValueTest, SetValueAndSetArrayStoreCopies) {
     inner.SetInt("x", 2);
     EXPECT_EQ("{\"inner\":{\"x\":1},\"list\":[{\"x\":1},\"s\"]}\n", outer.ToString());
 
-    outer.SetValue("self", outer);  // a value given itself stores a snapshot, not a loop
+    outer.SetValue("self", outer); // a value given itself stores a snapshot, not a loop
     EXPECT_TRUE(outer.Contains("self"));
 }
 
-TEST(JsonValueTest, IsMemberConvertibleToInsertsTheMissingMemberAsNull) {
+TEST(JsonValueTest, IsMemberConvertibleToInsertsTheMissingMemberAsNull)
+{
     JsonValue v = JsonValue::EmptyObject();
     EXPECT_TRUE(v.IsMemberConvertibleTo("k", Qv2::JSON_INT));
     EXPECT_EQ("{\"k\":null}\n", v.ToString());
@@ -151,7 +161,8 @@ TEST(JsonValueTest, IsMemberConvertibleToInsertsTheMissingMemberAsNull) {
     EXPECT_FALSE(array.IsMemberConvertibleTo("k", Qv2::JSON_INT));
 }
 
-TEST(JsonArrayTest, ArrayAccessGrowsAndAppendsCopies) {
+TEST(JsonArrayTest, ArrayAccessGrowsAndAppendsCopies)
+{
     JsonArray a;
     EXPECT_EQ(0u, a.Size());
     JsonValue item = JsonValue::FromInt(4);
@@ -170,7 +181,8 @@ TEST(JsonArrayTest, ArrayAccessGrowsAndAppendsCopies) {
     EXPECT_EQ("[1,2,3]\n", shared.ToString());
 }
 
-TEST(JsonArrayTest, NonArrayValuesAreRefused) {
+TEST(JsonArrayTest, NonArrayValuesAreRefused)
+{
     for (JsonValue v : {JsonValue::EmptyObject(), JsonValue(), JsonValue::FromInt(1)}) {
         try {
             JsonArray a(v);
@@ -182,10 +194,11 @@ TEST(JsonArrayTest, NonArrayValuesAreRefused) {
     }
 }
 
-TEST(JsonValueTest, TypeTexts) {
+TEST(JsonValueTest, TypeTexts)
+{
     const std::pair<uint32_t, const char*> cases[] = {
-        {0, "NULL"},   {1, "INT"},  {2, "UINT"},  {3, "DOUBLE"},          {4, "STRING"},
-        {5, "BOOL"},   {6, "ARRAY"}, {7, "OBJECT"}, {8, "8 (uknonwn type)"},
+        {0, "NULL"}, {1, "INT"},   {2, "UINT"},   {3, "DOUBLE"},           {4, "STRING"},
+        {5, "BOOL"}, {6, "ARRAY"}, {7, "OBJECT"}, {8, "8 (uknonwn type)"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.second, Qv2::Translate(static_cast<Qv2::JsonValueType>(c.first)));
 }

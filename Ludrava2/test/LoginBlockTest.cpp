@@ -10,9 +10,12 @@ using QvLegacy::LoginBlock;
 
 namespace {
 
-std::vector<uint8_t> BytesOf(const LoginBlock& block) { return {block.Data(), block.Data() + LoginBlock::kSize}; }
+std::vector<uint8_t> BytesOf(const LoginBlock& block)
+{
+    return {block.Data(), block.Data() + LoginBlock::kSize};
+}
 
-}  // namespace
+} // namespace
 
 TEST(LoginBlockTest, TextsAreCutToTheirFieldsAndTheCutIsReported)
 {
@@ -39,7 +42,8 @@ TEST(LoginBlockTest, TextsAreCutToTheirFieldsAndTheCutIsReported)
         EXPECT_EQ(block.GetPassword(), c.keptPassword);
         EXPECT_EQ(block.Data()[LoginBlock::kUserNameOffset + 16], 0) << "the name field ends with a zero";
         EXPECT_EQ(block.Data()[LoginBlock::kPasswordOffset + 14], 0) << "the password field ends with a zero";
-        EXPECT_EQ(trace.CountFragment("String length overrun the buffer size"), (c.nameWarning ? 1u : 0u) + (c.passwordWarning ? 1u : 0u));
+        EXPECT_EQ(trace.CountFragment("String length overrun the buffer size"),
+                  (c.nameWarning ? 1u : 0u) + (c.passwordWarning ? 1u : 0u));
         if (c.nameWarning) {
             EXPECT_TRUE(trace.ContainsFragment("WARNING: Connect - String length overrun the buffer size"));
             EXPECT_TRUE(trace.ContainsFragment("  inputString: " + c.userName));
@@ -113,7 +117,7 @@ TEST(LoginBlockTest, ReadingStopsAtTheFieldEvenWithoutATerminator)
 
 TEST(LoginBlockTest, ATokenInTheNameFieldIsCutWithoutBeingShown)
 {
-    const std::string token = "tok3n-0123456789abcdefghijklmnopq";  // 33 bytes, longer than the field
+    const std::string token = "tok3n-0123456789abcdefghijklmnopq"; // 33 bytes, longer than the field
     TestSupport::TraceCapture trace;
     LoginBlock block;
     block.SetUserName(token, "Assign", true);

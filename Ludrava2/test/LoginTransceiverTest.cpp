@@ -7,8 +7,8 @@
 
 #include "Nodrik/Exception.h"
 #include "PlatformServer/TestServer.h"
-#include "support/StepUntil.h"
 #include "TestSupport/TraceCapture.h"
+#include "support/StepUntil.h"
 
 using namespace Qv2;
 using PlatformTest::LoginRecord;
@@ -75,7 +75,7 @@ protected:
     TestSupport::TraceCapture trace;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(LoginTransceiverTest, PermittedTransferNamesTheBaseServer)
 {
@@ -114,16 +114,26 @@ TEST_F(LoginTransceiverTest, TransferRepliesOutOfOrderOrRejectedAreReported)
         const char* traced;
     };
     const std::vector<Case> cases = {
-        {"busy", {{0x11, PermitContent(1, "10.1.2.3", 80)}}, LoginTransceiver::TRANSFER_REJECTED,
+        {"busy",
+         {{0x11, PermitContent(1, "10.1.2.3", 80)}},
+         LoginTransceiver::TRANSFER_REJECTED,
          "  userName: dave, result: TRANSFER_RESULT_DENIED_BUSY"},
-        {"cancel while requested", {{0x13, {}}}, LoginTransceiver::TRANSFER_REQUESTED,
+        {"cancel while requested",
+         {{0x13, {}}},
+         LoginTransceiver::TRANSFER_REQUESTED,
          "WARNING: OnCommand - Unexpected command L2U_CANCEL_TRANSFER"},
-        {"complete while requested", {{0x14, {}}}, LoginTransceiver::TRANSFER_REQUESTED,
+        {"complete while requested",
+         {{0x14, {}}},
+         LoginTransceiver::TRANSFER_REQUESTED,
          "Unexpected command L2U_COMPLETE_TRANSFER"},
-        {"cancel after permit", {{0x11, PermitContent(0, "10.1.2.3", 80)}, {0x13, {}}},
-         LoginTransceiver::TRANSFER_CANCELED, nullptr},
-        {"second permit", {{0x11, PermitContent(0, "10.1.2.3", 80)}, {0x11, PermitContent(0, "10.9.9.9", 81)}},
-         LoginTransceiver::TRANSFER_PERMITTED, "Unexpected command L2U_PERMIT_TRANSFER"},
+        {"cancel after permit",
+         {{0x11, PermitContent(0, "10.1.2.3", 80)}, {0x13, {}}},
+         LoginTransceiver::TRANSFER_CANCELED,
+         nullptr},
+        {"second permit",
+         {{0x11, PermitContent(0, "10.1.2.3", 80)}, {0x11, PermitContent(0, "10.9.9.9", 81)}},
+         LoginTransceiver::TRANSFER_PERMITTED,
+         "Unexpected command L2U_PERMIT_TRANSFER"},
         {"unknown command", {{0x55, {1}}}, LoginTransceiver::TRANSFER_REQUESTED, "  commandType: 85"},
     };
     for (const Case& c : cases) {
@@ -131,7 +141,7 @@ TEST_F(LoginTransceiverTest, TransferRepliesOutOfOrderOrRejectedAreReported)
             for (const auto& r : c.replies) {
                 peer.Send(r.first, r.second);
             }
-            peer.Send(0x70, {});  // marks the end of the replies
+            peer.Send(0x70, {}); // marks the end of the replies
         }));
         LoginTransceiver login;
         ASSERT_TRUE(ReachTransferRequested(login, server.Port())) << c.name;
@@ -148,7 +158,7 @@ TEST_F(LoginTransceiverTest, TransferRepliesOutOfOrderOrRejectedAreReported)
 TEST_F(LoginTransceiverTest, OnlyDottedIpv4TargetsWithAPortAreTaken)
 {
     const std::pair<std::string, uint16_t> refused[] = {
-        {"base.example.com", 80}, {"10.0.0.1", 0}, {"any", 80}, {"localhost", 80},
+        {"base.example.com", 80}, {"10.0.0.1", 0},   {"any", 80},       {"localhost", 80},
         {"10.0.0", 80},           {" 10.0.0.1", 80}, {"10.0.0.-1", 80}, {"", 80},
     };
     for (const auto& target : refused) {
@@ -206,7 +216,8 @@ TEST_F(LoginTransceiverTest, DenyReasonsAreMappedForTheLoginServer)
         LoginTransceiver login;
         login.Connect(ParametersFor(server.Port()));
         ASSERT_TRUE(StepUntil(login, [&] { return login.GetConnectState() == LoginTransceiver::CS_ACCESS_DENIED; }));
-        EXPECT_EQ(login.GetDenyReason(), LoginTransceiver::MapDenyReason(static_cast<QvLegacy::PERMISSION_TYPE>(t.permission)));
+        EXPECT_EQ(login.GetDenyReason(),
+                  LoginTransceiver::MapDenyReason(static_cast<QvLegacy::PERMISSION_TYPE>(t.permission)));
         EXPECT_TRUE(trace.ContainsFragment(t.line)) << t.line;
         EXPECT_TRUE(trace.ContainsFragment("  remote IP: 127.0.0.1"));
         trace.Clear();

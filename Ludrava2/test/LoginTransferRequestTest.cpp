@@ -15,7 +15,7 @@ std::vector<uint8_t> Written(const LOGIN_TRANSFER_REQUEST& request)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 TEST(LoginTransferRequestTest, WritesTheDocumentedLayout)
 {
@@ -26,7 +26,7 @@ TEST(LoginTransferRequestTest, WritesTheDocumentedLayout)
     struct Case {
         const char* name;
         LOGIN_TRANSFER_REQUEST request;
-        std::vector<Field> fields;  // everything else is zero
+        std::vector<Field> fields; // everything else is zero
     };
     LOGIN_TRANSFER_REQUEST defaults;
     LOGIN_TRANSFER_REQUEST filled;

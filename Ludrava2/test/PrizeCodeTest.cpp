@@ -6,19 +6,20 @@
 
 using Qv2::PrizeCode;
 
-TEST(PrizeCodeTest, ParsesKindsAndIds) {
+TEST(PrizeCodeTest, ParsesKindsAndIds)
+{
     struct Case {
         const char* text;
         bool ok;
         uint32_t kind, itemId, webPrizeId;
     };
     const Case cases[] = {
-        {"00020001", true, 2, 0, 0},   {"00020002", true, 6, 0, 0},    {"00020003", true, 7, 0, 0},
-        {"00020004", true, 8, 0, 0},   {"00020006", true, 11, 0, 0},   {"00020005", true, 0, 0, 0},
-        {"0101001A", true, 1, 26, 0},  {"00030001", true, 3, 0, 0},    {"00040001", true, 10, 0, 0},
-        {"00040010", true, 4, 0, 16},  {"00050009", true, 5, 0, 0},    {"00060003", true, 9, 0, 0},
-        {"ABCD1234", true, 0, 0, 0},   {"0002000G", false, 0, 0, 0},   {"0002001", false, 0, 0, 0},
-        {"000200011", false, 0, 0, 0}, {" 0020001", false, 0, 0, 0},   {"+0020001", false, 0, 0, 0},
+        {"00020001", true, 2, 0, 0},   {"00020002", true, 6, 0, 0},  {"00020003", true, 7, 0, 0},
+        {"00020004", true, 8, 0, 0},   {"00020006", true, 11, 0, 0}, {"00020005", true, 0, 0, 0},
+        {"0101001A", true, 1, 26, 0},  {"00030001", true, 3, 0, 0},  {"00040001", true, 10, 0, 0},
+        {"00040010", true, 4, 0, 16},  {"00050009", true, 5, 0, 0},  {"00060003", true, 9, 0, 0},
+        {"ABCD1234", true, 0, 0, 0},   {"0002000G", false, 0, 0, 0}, {"0002001", false, 0, 0, 0},
+        {"000200011", false, 0, 0, 0}, {" 0020001", false, 0, 0, 0}, {"+0020001", false, 0, 0, 0},
     };
     for (const Case& c : cases) {
         PrizeCode code;
@@ -37,7 +38,8 @@ TEST(PrizeCodeTest, ParsesKindsAndIds) {
     EXPECT_EQ("00000000", PrizeCode().ToString());
 }
 
-TEST(PrizeCodeTest, NamedCodes) {
+TEST(PrizeCodeTest, NamedCodes)
+{
     EXPECT_EQ("00020001", PrizeCode::Icoin().ToString());
     EXPECT_EQ("00020002", PrizeCode::Diamand().ToString());
     EXPECT_EQ("00030001", PrizeCode::Gold().ToString());
@@ -49,7 +51,8 @@ TEST(PrizeCodeTest, NamedCodes) {
     EXPECT_EQ("00020001", PrizeCode::CurrencyCode(Qv2::CURRENCY_TYPE_MONEY).ToString());
 }
 
-TEST(PrizeCodeTest, NumberIsTheDecimalSuffix) {
+TEST(PrizeCodeTest, NumberIsTheDecimalSuffix)
+{
     EXPECT_EQ(1234u, PrizeCode("00051234").GetNumber());
     EXPECT_THROW(PrizeCode("0005123A").GetNumber(), std::exception);
 }

@@ -4,7 +4,8 @@
 
 using namespace Qv2;
 
-TEST(ProtocolValuesTest, TranslateGivesTheTextOrTheUnknownForm) {
+TEST(ProtocolValuesTest, TranslateGivesTheTextOrTheUnknownForm)
+{
     const std::pair<std::string, std::string> cases[] = {
         {Translate(USER_CLIENT_TYPE_ANDROID), "Android"},
         {Translate(static_cast<UserClientType>(0x422)), "Android_Wyn"},
@@ -17,7 +18,7 @@ TEST(ProtocolValuesTest, TranslateGivesTheTextOrTheUnknownForm) {
         {Translate(TRANSFER_RESULT_ALREADY_TRANSFERED), "TRANSFER_RESULT_ALREADY_TRANSFERED"},
         {Translate(MUTE_END_TIME_INVALIED), "MUTE_END_TIME_INVALIED"},
         {Translate(UNMUTE_LOG_FAIL), "UNMUTE_LOG_FAIL"},
-        {Translate(static_cast<VipLevel>(1)), "\xE9\x87\x91\xE5\x8D\xA1"},  // 金卡 in UTF-8
+        {Translate(static_cast<VipLevel>(1)), "\xE9\x87\x91\xE5\x8D\xA1"}, // 金卡 in UTF-8
         {Translate(static_cast<VipLevel>(5)), "5 (unknown value)"},
         {Translate(static_cast<ServiceType>(22)), "22 (unknown value)"},
         {QvLegacy::Translate(QvLegacy::PERMISSION_TYPE_OK), "PERMISSION_TYPE_OK"},
@@ -27,19 +28,23 @@ TEST(ProtocolValuesTest, TranslateGivesTheTextOrTheUnknownForm) {
     };
     for (const auto& c : cases) EXPECT_EQ(c.second, c.first);
     // Every named service, currency and web domain has a text of its own.
-    for (uint32_t v : {1u, 21u, 26u, 28u}) EXPECT_EQ(std::string::npos, Translate(static_cast<ServiceType>(v)).find("unknown"));
-    for (uint32_t v : {3u, 4u, 8u}) EXPECT_NE(std::string::npos, Translate(static_cast<CurrencyType>(v)).find("unknown"));
-    for (uint32_t v : {4u, 6u, 23u}) EXPECT_NE(std::string::npos, Translate(static_cast<WebDomainType>(v)).find("unknown"));
+    for (uint32_t v : {1u, 21u, 26u, 28u})
+        EXPECT_EQ(std::string::npos, Translate(static_cast<ServiceType>(v)).find("unknown"));
+    for (uint32_t v : {3u, 4u, 8u})
+        EXPECT_NE(std::string::npos, Translate(static_cast<CurrencyType>(v)).find("unknown"));
+    for (uint32_t v : {4u, 6u, 23u})
+        EXPECT_NE(std::string::npos, Translate(static_cast<WebDomainType>(v)).find("unknown"));
 }
 
-TEST(ProtocolValuesTest, ParseKeywordsIgnoreCase) {
+TEST(ProtocolValuesTest, ParseKeywordsIgnoreCase)
+{
     struct Case {
         const char* text;
         bool ok;
         uint32_t value;
     };
     const Case clientTypes[] = {{"WinStoreApp", true, 0x441}, {"ANDROID", true, 0x421}, {"Android_Wyn", true, 0x422},
-                                {"ipad", true, 0x411},        {"androidx", false, 0},    {"", false, 0}};
+                                {"ipad", true, 0x411},        {"androidx", false, 0},   {"", false, 0}};
     for (const Case& c : clientTypes) {
         UserClientType out = USER_CLIENT_TYPE_WEB;
         EXPECT_EQ(c.ok, TryParseEnum(c.text, out)) << c.text;
@@ -53,7 +58,8 @@ TEST(ProtocolValuesTest, ParseKeywordsIgnoreCase) {
     }
 }
 
-TEST(ProtocolValuesTest, RulesOverClientTypesAndUserNames) {
+TEST(ProtocolValuesTest, RulesOverClientTypesAndUserNames)
+{
     EXPECT_TRUE(UserClientTypeRule::IsIos(0x412));
     EXPECT_FALSE(UserClientTypeRule::IsIos(0x421));
     EXPECT_TRUE(UserClientTypeRule::IsMobile(0x421));
@@ -68,7 +74,8 @@ TEST(ProtocolValuesTest, RulesOverClientTypesAndUserNames) {
     EXPECT_TRUE(UserNameRule::IsPuppet("wynpuppet_1"));
 }
 
-TEST(ProtocolValuesTest, RecordTexts) {
+TEST(ProtocolValuesTest, RecordTexts)
+{
     EXPECT_EQ("010-005-TW", (ReleaseVersion{1, 1, 5}).ToString());
     EXPECT_EQ("\?\?\?-123-\?\?", (ReleaseVersion{9, 7, 123}).ToString());
     EXPECT_EQ("030-000-CN", (ReleaseVersion{3, 3, 0}).ToString());

@@ -8,9 +8,9 @@
 
 #include "Nodrik/Exception.h"
 #include "PlatformServer/TestServer.h"
+#include "TestSupport/TraceCapture.h"
 #include "support/ConfigOverride.h"
 #include "support/StepUntil.h"
-#include "TestSupport/TraceCapture.h"
 
 using namespace Qv2;
 using PlatformTest::LoginRecord;
@@ -77,7 +77,10 @@ std::function<void(Peer&)> Granting(std::function<void(Peer&, const LoginRecord&
     };
 }
 
-bool IsReady(const QvLoginTransceiver& t) { return t.GetConnectState() == QvLoginTransceiver::CS_READY; }
+bool IsReady(const QvLoginTransceiver& t)
+{
+    return t.GetConnectState() == QvLoginTransceiver::CS_READY;
+}
 
 class QvLoginTransceiverTest : public ::testing::Test {
 protected:
@@ -93,7 +96,7 @@ protected:
     TestSupport::TraceCapture trace;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(QvLoginTransceiverTest, AccountLoginReceivesKeyTargetAndLoginCode)
 {
@@ -216,7 +219,8 @@ TEST_F(QvLoginTransceiverTest, ShortOrUnboundedRepliesAreReadSafely)
     for (const std::pair<uint8_t, Bytes>& shortReply :
          {std::make_pair(uint8_t(0x0B), Bytes(0x2B, 0)), std::make_pair(uint8_t(0x0F), Bytes(0x31, 0)),
           std::make_pair(uint8_t(0x1F), Bytes{1, 0, 0})}) {
-        Server server(Granting([&](Peer& peer, const LoginRecord&) { peer.Send(shortReply.first, shortReply.second); }));
+        Server server(
+            Granting([&](Peer& peer, const LoginRecord&) { peer.Send(shortReply.first, shortReply.second); }));
         QvLoginTransceiver login(0);
         login.Connect(ParametersFor(server.Port()));
         ASSERT_TRUE(StepUntil(login, [&] { return login.GetConnectState() == QvLoginTransceiver::CS_DISCONNECTED; }))
@@ -267,8 +271,9 @@ TEST_F(QvLoginTransceiverTest, TransferRequestedTakesCredentialsFromTheBlockForC
         } else {
             login.Connect(p);
         }
-        ASSERT_TRUE(StepUntil(login, [&] { return sent && trace.CountFragment("Resume play not supported") >= (c.resume ? 2u : 1u); }))
-            << c.name;
+        ASSERT_TRUE(StepUntil(login, [&] {
+            return sent && trace.CountFragment("Resume play not supported") >= (c.resume ? 2u : 1u);
+        })) << c.name;
         StepFor(login, 50);
         EXPECT_EQ(server.CountReceived(0x1F), c.expectRequest ? 1u : 0u) << c.name;
         EXPECT_EQ(login.GetConnectParameters().userName, c.expectedName) << c.name;
@@ -291,7 +296,7 @@ TEST_F(QvLoginTransceiverTest, LoginCodeFillsTheCredentialAreaAndIsNeverTraced)
     Server server([](Peer& peer) {
         Packet ignored;
         peer.Read(ignored);
-        peer.WaitForClientClose(10000);  // silent: the login times out
+        peer.WaitForClientClose(10000); // silent: the login times out
     });
     QvLoginTransceiver login(0);
     ConnectParameters p = ParametersFor(server.Port());
@@ -304,7 +309,8 @@ TEST_F(QvLoginTransceiverTest, LoginCodeFillsTheCredentialAreaAndIsNeverTraced)
     Packet loginPacket;
     ASSERT_TRUE(server.WaitForPacket(1, 10000, &loginPacket));
     ASSERT_EQ(loginPacket.payload.size(), 48u);
-    EXPECT_EQ(Bytes(loginPacket.payload.begin() + 2, loginPacket.payload.begin() + 35), Bytes(token.begin(), token.end()));
+    EXPECT_EQ(Bytes(loginPacket.payload.begin() + 2, loginPacket.payload.begin() + 35),
+              Bytes(token.begin(), token.end()));
     EXPECT_EQ(PlatformTest::GetU32(loginPacket.payload, 0x28), 0u) << "a code login sends no check key";
     EXPECT_EQ(loginPacket.payload[0x2C], 3);
     EXPECT_TRUE(trace.ContainsFragment("  userName: (login code)"));

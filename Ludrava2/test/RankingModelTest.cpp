@@ -18,26 +18,30 @@ using PlatformTest::PutWide;
 
 namespace {
 
-std::vector<uint8_t> U32s(std::initializer_list<uint32_t> values) {
+std::vector<uint8_t> U32s(std::initializer_list<uint32_t> values)
+{
     std::vector<uint8_t> b;
     for (uint32_t v : values) PutU32(b, v);
     return b;
 }
 
-std::vector<uint8_t> ScoreBytes(uint32_t score, const std::string& description) {
+std::vector<uint8_t> ScoreBytes(uint32_t score, const std::string& description)
+{
     std::vector<uint8_t> b = U32s({0, score});
     PutWide(b, description);
     return b;
 }
 
-std::vector<uint8_t> AttackPointBytes(uint32_t player, uint32_t points) {
+std::vector<uint8_t> AttackPointBytes(uint32_t player, uint32_t points)
+{
     std::vector<uint8_t> b = U32s({player, 0, 0, points});
     PutWide(b, "p");
     return b;
 }
 
 // [u8 type][wide text][date][date][u32 multiple][date][date][u8 kind][four u32 percentages]
-std::vector<uint8_t> RankingInfoBytes(uint8_t type, uint32_t multiple, uint8_t kind) {
+std::vector<uint8_t> RankingInfoBytes(uint8_t type, uint32_t multiple, uint8_t kind)
+{
     std::vector<uint8_t> b{type};
     PutWide(b, "ranking");
     PlatformTest::PutDate(b, 2026, 1, 1);
@@ -52,7 +56,8 @@ std::vector<uint8_t> RankingInfoBytes(uint8_t type, uint32_t multiple, uint8_t k
 
 // A ranking model without session or game, its sends caught by the fallback sender.
 struct Standalone {
-    Standalone() {
+    Standalone()
+    {
         model.SetRankingCmdSender([this](const Command& c) { sent.push_back(c); });
     }
     RankingModel model;
@@ -68,9 +73,10 @@ public:
     int results = 0, settings = 0, appears = 0, changes = 0;
 };
 
-}  // namespace
+} // namespace
 
-TEST(RankingModelTest, AnAnnouncementQueuesItsMessageAndAsksForConditionsAndAwards) {
+TEST(RankingModelTest, AnAnnouncementQueuesItsMessageAndAsksForConditionsAndAwards)
+{
     OfflineGame g;
     auto ranking = g.game->RequireRankingModel();
     EXPECT_EQ(g.game->RequireRankingModel(), ranking);
@@ -91,7 +97,7 @@ TEST(RankingModelTest, AnAnnouncementQueuesItsMessageAndAsksForConditionsAndAwar
         uint8_t type;
         uint32_t id;
     };
-    const Expected expected[] = {{1, 0}, {15, 9}, {14, 9}};  // the start asked by the game client first
+    const Expected expected[] = {{1, 0}, {15, 9}, {14, 9}}; // the start asked by the game client first
     ASSERT_EQ(sent.size(), 3u);
     for (size_t i = 0; i < sent.size(); ++i) {
         EXPECT_EQ(sent[i].kind, UserClient::KIND_GAME);
@@ -111,7 +117,8 @@ TEST(RankingModelTest, AnAnnouncementQueuesItsMessageAndAsksForConditionsAndAwar
     EXPECT_TRUE(trace.Contains("RankingCmdSender gameClient left!! Cmd : 2"));
 }
 
-TEST(RankingModelTest, WithoutAnyWayToSendNothingIsSentOrTracedAndAThrowingSenderIsReported) {
+TEST(RankingModelTest, WithoutAnyWayToSendNothingIsSentOrTracedAndAThrowingSenderIsReported)
+{
     TestSupport::TraceCapture trace;
     RankingModel alone;
     alone.RequestStart();
@@ -120,7 +127,7 @@ TEST(RankingModelTest, WithoutAnyWayToSendNothingIsSentOrTracedAndAThrowingSende
     Standalone s;
     s.model.RequestCurrentOrderScore();
     ASSERT_EQ(s.sent.size(), 1u);
-    EXPECT_EQ(s.sent[0].GetType(), 7);  // the inner command itself, no wrapper
+    EXPECT_EQ(s.sent[0].GetType(), 7); // the inner command itself, no wrapper
     EXPECT_EQ(ContentOf(s.sent[0]), U32s({0}));
 
     s.model.SetRankingCmdSender([](const Command&) { throw std::runtime_error("down"); });
@@ -128,7 +135,8 @@ TEST(RankingModelTest, WithoutAnyWayToSendNothingIsSentOrTracedAndAThrowingSende
     EXPECT_TRUE(trace.Contains("RankingCmdSender Fail!! Cmd : 1"));
 }
 
-TEST(RankingModelTest, MessageQueuesKeepTwentyOne) {
+TEST(RankingModelTest, MessageQueuesKeepTwentyOne)
+{
     Standalone s;
     for (int i = 0; i < 22; ++i) s.model.OnCommand(CommandOf(2, ScoreBytes(i, "m" + std::to_string(i))));
     s.model.CommandProcess();
@@ -138,7 +146,8 @@ TEST(RankingModelTest, MessageQueuesKeepTwentyOne) {
     EXPECT_EQ(s.model.GetRankingDesc(), L"m21");
 }
 
-TEST(RankingModelTest, HistoryKeepsTheLargestWithinItsLimitAndSumsThem) {
+TEST(RankingModelTest, HistoryKeepsTheLargestWithinItsLimitAndSumsThem)
+{
     Standalone s;
     std::vector<uint8_t> history = U32s({3});
     PutU16(history, 3);
@@ -150,7 +159,8 @@ TEST(RankingModelTest, HistoryKeepsTheLargestWithinItsLimitAndSumsThem) {
     EXPECT_EQ(s.model.GetCurrentScore(), 12);
 }
 
-TEST(RankingModelTest, ConsumeLevelPercentages) {
+TEST(RankingModelTest, ConsumeLevelPercentages)
+{
     struct Case {
         uint32_t kind;
         uint32_t recharge1, recharge2;
@@ -174,7 +184,8 @@ TEST(RankingModelTest, ConsumeLevelPercentages) {
     }
 }
 
-TEST(RankingModelTest, AResultJoinsItsDetailsAndEndsTheRanking) {
+TEST(RankingModelTest, AResultJoinsItsDetailsAndEndsTheRanking)
+{
     struct Case {
         const char* details[3];
         const wchar_t* joined;
@@ -202,11 +213,12 @@ TEST(RankingModelTest, AResultJoinsItsDetailsAndEndsTheRanking) {
     }
 }
 
-TEST(RankingModelTest, MonsterPointsAndFinalAttacks) {
+TEST(RankingModelTest, MonsterPointsAndFinalAttacks)
+{
     Standalone s;
     CountingCallbacks callbacks;
     s.model.SetCallBackDelegate(&callbacks);
-    s.model.OnCommand(CommandOf(97, AttackPointBytes(7, 5)));  // no entry yet: nothing
+    s.model.OnCommand(CommandOf(97, AttackPointBytes(7, 5))); // no entry yet: nothing
     s.model.OnCommand(CommandOf(99, AttackPointBytes(7, 10)));
     s.model.OnCommand(CommandOf(97, AttackPointBytes(7, 5)));
     s.model.CommandProcess();
@@ -226,7 +238,7 @@ TEST(RankingModelTest, MonsterPointsAndFinalAttacks) {
     MonsterSetting setting;
     EXPECT_FALSE(s.model.GetMonsterFinalAttack(taken, setting));
     EXPECT_EQ(taken.monsterId, 42u);
-    EXPECT_FALSE(s.model.GetMonsterFinalAttack(taken, setting));  // the entry was taken
+    EXPECT_FALSE(s.model.GetMonsterFinalAttack(taken, setting)); // the entry was taken
 
     // A setting for 42, then a changed fourth field, then the attack finds it.
     std::vector<uint8_t> monster = U32s({1, 42});
@@ -246,7 +258,8 @@ TEST(RankingModelTest, MonsterPointsAndFinalAttacks) {
     EXPECT_EQ(callbacks.changes, 1);
 }
 
-TEST(RankingModelTest, SequencesCompleteOnTheirLastPartAndAShortCommandKeepsWhatWasRead) {
+TEST(RankingModelTest, SequencesCompleteOnTheirLastPartAndAShortCommandKeepsWhatWasRead)
+{
     Standalone s;
     auto part = [](uint32_t sequence, bool last, std::initializer_list<uint32_t> ids) {
         std::vector<uint8_t> b = U32s({sequence});
@@ -266,7 +279,7 @@ TEST(RankingModelTest, SequencesCompleteOnTheirLastPartAndAShortCommandKeepsWhat
     ASSERT_EQ(description.conditions.size(), 3u);
     EXPECT_EQ(description.conditions[2].value1, 3u);
 
-    s.model.OnCommand(CommandOf(9, U32s({1, 2})));  // one value short
+    s.model.OnCommand(CommandOf(9, U32s({1, 2}))); // one value short
     EXPECT_THROW(s.model.CommandProcess(), Nodrik::Exception);
     EXPECT_EQ(s.model.GetTurnIndex(), 0u);
     s.model.OnCommand(CommandOf(9, U32s({1, 2, 3})));
@@ -279,7 +292,8 @@ TEST(RankingModelTest, SequencesCompleteOnTheirLastPartAndAShortCommandKeepsWhat
     EXPECT_TRUE(trace.Contains(" UnProcess Ranking Cmd : 55"));
 }
 
-TEST(RankingModelTest, TheSessionRoutesRankingPassCommandsToTheModel) {
+TEST(RankingModelTest, TheSessionRoutesRankingPassCommandsToTheModel)
+{
     OfflineGame g;
     auto ranking = g.game->RequireRankingModel();
     std::vector<uint8_t> pass{12};
@@ -288,7 +302,8 @@ TEST(RankingModelTest, TheSessionRoutesRankingPassCommandsToTheModel) {
     EXPECT_TRUE(ranking->IsRankingRunning());
 }
 
-TEST(RankingModelTest, TheAppReadsWhileTheWorkerFeeds) {
+TEST(RankingModelTest, TheAppReadsWhileTheWorkerFeeds)
+{
     Standalone s;
     std::atomic<bool> done{false};
     std::thread worker([&] {

@@ -20,11 +20,13 @@ namespace {
 
 class EventLog : public RouletteController {
 public:
-    void OnRouletteEvent(uint32_t event) override {
+    void OnRouletteEvent(uint32_t event) override
+    {
         std::lock_guard<std::mutex> lock(mutex);
         events.push_back(event);
     }
-    std::vector<uint32_t> Events() {
+    std::vector<uint32_t> Events()
+    {
         std::lock_guard<std::mutex> lock(mutex);
         return events;
     }
@@ -32,7 +34,8 @@ public:
     std::vector<uint32_t> events;
 };
 
-std::vector<uint8_t> PlayerInfoBytes(uint32_t a, uint32_t b, uint32_t c) {
+std::vector<uint8_t> PlayerInfoBytes(uint32_t a, uint32_t b, uint32_t c)
+{
     std::vector<uint8_t> bytes;
     for (uint32_t v : {a, b, c}) PutU32(bytes, v);
     for (uint32_t first : {13u, 14u, 15u, 16u}) {
@@ -43,7 +46,8 @@ std::vector<uint8_t> PlayerInfoBytes(uint32_t a, uint32_t b, uint32_t c) {
     return bytes;
 }
 
-std::vector<uint8_t> PrizeBytes(uint32_t id) {
+std::vector<uint8_t> PrizeBytes(uint32_t id)
+{
     std::vector<uint8_t> b;
     PutU32(b, id);
     PutU32(b, 0);
@@ -55,9 +59,10 @@ std::vector<uint8_t> PrizeBytes(uint32_t id) {
     return b;
 }
 
-}  // namespace
+} // namespace
 
-TEST(RouletteModelTest, RequestsTravelInPassTypeElevenWithEmptyContents) {
+TEST(RouletteModelTest, RequestsTravelInPassTypeElevenWithEmptyContents)
+{
     OfflineGame g;
     auto roulette = g.game->RequireRouletteModel();
     EXPECT_EQ(g.game->RequireRouletteModel(), roulette);
@@ -79,7 +84,8 @@ TEST(RouletteModelTest, RequestsTravelInPassTypeElevenWithEmptyContents) {
     }
 }
 
-TEST(RouletteModelTest, AnswersAreKeptAndReportedToTheController) {
+TEST(RouletteModelTest, AnswersAreKeptAndReportedToTheController)
+{
     OfflineGame g;
     auto roulette = g.game->RequireRouletteModel();
     auto log = std::make_shared<EventLog>();
@@ -141,7 +147,8 @@ TEST(RouletteModelTest, AnswersAreKeptAndReportedToTheController) {
     EXPECT_EQ(roulette->GetNextRound(), 11u);
 }
 
-TEST(RouletteModelTest, TheAppReadsWhileTheWorkerFeeds) {
+TEST(RouletteModelTest, TheAppReadsWhileTheWorkerFeeds)
+{
     OfflineGame g;
     auto roulette = g.game->RequireRouletteModel();
     roulette->SetController(std::make_shared<EventLog>());

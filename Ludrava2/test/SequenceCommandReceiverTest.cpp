@@ -21,11 +21,13 @@ struct JsonItem {
     void TryParseJson(const Qv2::JsonValue& v) { v.QueryInt("n", n); }
 };
 
-void PutU32(Bytes& b, uint32_t v) {
+void PutU32(Bytes& b, uint32_t v)
+{
     for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
-Bytes Part(uint32_t id, bool last, std::vector<uint16_t> items, const Bytes& tail = {}) {
+Bytes Part(uint32_t id, bool last, std::vector<uint16_t> items, const Bytes& tail = {})
+{
     Bytes b;
     PutU32(b, id);
     b.push_back(last ? 1 : 0);
@@ -40,43 +42,45 @@ Bytes Part(uint32_t id, bool last, std::vector<uint16_t> items, const Bytes& tai
 }
 
 template <typename Receiver>
-bool Feed(Receiver& r, const Bytes& bytes) {
+bool Feed(Receiver& r, const Bytes& bytes)
+{
     return r.Receive(Qv2::Command::FromBytes(0x11, bytes.data(), bytes.size()));
 }
 
 template <typename Receiver>
-std::vector<uint16_t> Values(const Receiver& r) {
+std::vector<uint16_t> Values(const Receiver& r)
+{
     Nodrik::Mutex::scoped_lock lock(r.GetMutex());
     std::vector<uint16_t> out;
     for (const auto& item : r.GetItems()) out.push_back(item.value);
     return out;
 }
 
-}  // namespace
+} // namespace
 
-TEST(SequenceCommandReceiverTest, OlderPartsAreDroppedNewerOnesRestart) {
+TEST(SequenceCommandReceiverTest, OlderPartsAreDroppedNewerOnesRestart)
+{
     Qv2::SequenceCommandReceiver<NumberItem> r;
     EXPECT_FALSE(Feed(r, Part(5, false, {1, 2})));
-    EXPECT_FALSE(Feed(r, Part(4, true, {9})));  // older: nothing read
+    EXPECT_FALSE(Feed(r, Part(4, true, {9}))); // older: nothing read
     EXPECT_EQ((std::vector<uint16_t>{1, 2}), Values(r));
     EXPECT_TRUE(Feed(r, Part(5, true, {3})));
     EXPECT_EQ((std::vector<uint16_t>{1, 2, 3}), Values(r));
-    EXPECT_FALSE(Feed(r, Part(6, false, {7})));  // newer: starts over
+    EXPECT_FALSE(Feed(r, Part(6, false, {7}))); // newer: starts over
     EXPECT_EQ((std::vector<uint16_t>{7}), Values(r));
     EXPECT_EQ(6u, r.GetCurrentSequenceId());
 }
 
-TEST(SequenceCommandReceiverTest, SerialArithmeticAcrossTheWrap) {
+TEST(SequenceCommandReceiverTest, SerialArithmeticAcrossTheWrap)
+{
     struct Case {
         uint32_t current, incoming;
-        bool restarts;  // false: dropped as older
+        bool restarts; // false: dropped as older
     };
     const Case cases[] = {
-        {0xFFFFFFFF, 0x00000001, true},
-        {0x00000001, 0xFFFFFFFF, false},
-        {0x00000010, 0x80000010, true},  // exactly half the id space: newer
-        {0x80000010, 0x00000010, true},
-        {0x00000010, 0x80000011, false},
+        {0xFFFFFFFF, 0x00000001, true}, {0x00000001, 0xFFFFFFFF, false},
+        {0x00000010, 0x80000010, true}, // exactly half the id space: newer
+        {0x80000010, 0x00000010, true}, {0x00000010, 0x80000011, false},
     };
     for (const Case& c : cases) {
         Qv2::SequenceCommandReceiver<NumberItem> r;
@@ -87,12 +91,13 @@ TEST(SequenceCommandReceiverTest, SerialArithmeticAcrossTheWrap) {
     }
 }
 
-TEST(SequenceCommandReceiverTest, ResetMovesPastTheFinishedSequence) {
+TEST(SequenceCommandReceiverTest, ResetMovesPastTheFinishedSequence)
+{
     Qv2::SequenceCommandReceiver<NumberItem> r;
     EXPECT_TRUE(Feed(r, Part(9, true, {1})));
     r.Reset();
     EXPECT_EQ(10u, r.GetCurrentSequenceId());
-    EXPECT_FALSE(Feed(r, Part(9, true, {1})));  // a late repeat is older
+    EXPECT_FALSE(Feed(r, Part(9, true, {1}))); // a late repeat is older
     EXPECT_TRUE(Values(r).empty());
     EXPECT_TRUE(Feed(r, Part(10, true, {4})));
     std::vector<NumberItem> out;
@@ -101,16 +106,17 @@ TEST(SequenceCommandReceiverTest, ResetMovesPastTheFinishedSequence) {
     EXPECT_EQ(4, out[0].value);
 
     r.Reset();
-    r.Reset();  // an empty list does not move the id
+    r.Reset(); // an empty list does not move the id
     EXPECT_EQ(11u, r.GetCurrentSequenceId());
 
     Qv2::SequenceCommandReceiver<NumberItem> wrap;
     Feed(wrap, Part(0xFFFFFFFF, true, {1}));
     wrap.Reset();
-    EXPECT_EQ(1u, wrap.GetCurrentSequenceId());  // never back to "none yet"
+    EXPECT_EQ(1u, wrap.GetCurrentSequenceId()); // never back to "none yet"
 }
 
-TEST(SequenceCommandReceiverTest, HeaderIsReadAfterTheItemsOfTheLastPart) {
+TEST(SequenceCommandReceiverTest, HeaderIsReadAfterTheItemsOfTheLastPart)
+{
     Qv2::SequenceCommandReceiver<NumberItem, uint32_t> r;
     Bytes tail;
     PutU32(tail, 0xCAFE);
@@ -120,7 +126,8 @@ TEST(SequenceCommandReceiverTest, HeaderIsReadAfterTheItemsOfTheLastPart) {
     EXPECT_EQ(0xCAFEu, r.GetHeader());
 }
 
-TEST(SequenceCommandReceiverTest, ShortPartThrowsAndKeepsWhatWasRead) {
+TEST(SequenceCommandReceiverTest, ShortPartThrowsAndKeepsWhatWasRead)
+{
     Qv2::SequenceCommandReceiver<NumberItem> r;
     Bytes part = Part(3, true, {1, 2, 3});
     part.resize(part.size() - 1);
@@ -130,7 +137,8 @@ TEST(SequenceCommandReceiverTest, ShortPartThrowsAndKeepsWhatWasRead) {
     EXPECT_TRUE(Feed(r, Part(3, true, {3})));
 }
 
-TEST(SequenceCommandReceiverTest, JsonItemsNeedTheirObjectMember) {
+TEST(SequenceCommandReceiverTest, JsonItemsNeedTheirObjectMember)
+{
     Qv2::SequenceJsonCommandReceiver<JsonItem> r;
     Bytes b;
     PutU32(b, 2);
@@ -150,16 +158,17 @@ TEST(SequenceCommandReceiverTest, JsonItemsNeedTheirObjectMember) {
     EXPECT_EQ(-1, r.GetItems()[2].n);
 }
 
-TEST(SequenceCommandReceiverTest, PrizeItemsReadInWireOrder) {
+TEST(SequenceCommandReceiverTest, PrizeItemsReadInWireOrder)
+{
     Bytes b;
-    PutU32(b, 77);                                   // prize id
+    PutU32(b, 77); // prize id
     b.insert(b.end(), {8, 0});
     for (char c : std::string("00020001")) b.push_back(static_cast<uint8_t>(c));
-    PutU32(b, 500);                                  // amount
-    b.push_back(1);                                  // skip flag
-    b.insert(b.end(), {1, 0, 0x2D, 0x4E});           // wide name: one UTF-16 unit
-    for (int t = 0; t < 3; ++t) b.insert(b.end(), {0xE9, 0x07, 1, 2, 3, 4, 5});  // 2025-01-02 03:04:05
-    b.push_back(0x42);                               // extra
+    PutU32(b, 500);                                                             // amount
+    b.push_back(1);                                                             // skip flag
+    b.insert(b.end(), {1, 0, 0x2D, 0x4E});                                      // wide name: one UTF-16 unit
+    for (int t = 0; t < 3; ++t) b.insert(b.end(), {0xE9, 0x07, 1, 2, 3, 4, 5}); // 2025-01-02 03:04:05
+    b.push_back(0x42);                                                          // extra
     Nodrik::MemoryReader reader(b.data(), b.size());
     Qv2::PrizeItemContent item;
     item.ReadFromStream(reader);

@@ -12,7 +12,8 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes Write(const std::shared_ptr<ServiceEvent>& event) {
+Bytes Write(const std::shared_ptr<ServiceEvent>& event)
+{
     Bytes buffer(64);
     Nodrik::MemoryWriter writer(buffer.data(), static_cast<uint32_t>(buffer.size()));
     ServiceEvent::Serialize(writer, event);
@@ -20,20 +21,22 @@ Bytes Write(const std::shared_ptr<ServiceEvent>& event) {
     return buffer;
 }
 
-Nodrik::SharedBuffer Data(const Bytes& bytes) {
+Nodrik::SharedBuffer Data(const Bytes& bytes)
+{
     Nodrik::SharedBuffer buffer(static_cast<uint32_t>(bytes.size()));
     std::copy(bytes.begin(), bytes.end(), static_cast<uint8_t*>(buffer.GetData()));
     return buffer;
 }
 
-}  // namespace
+} // namespace
 
-TEST(ServiceEventTest, BinaryFormsReadBackIntoTheirKinds) {
+TEST(ServiceEventTest, BinaryFormsReadBackIntoTheirKinds)
+{
     auto contest = std::make_shared<ContestEvent>(5, 3, 4, -2, 6, 7, SERVICE_TYPE_FINANCE);
     contest->SetData(Data({0xAA}));
     const Bytes contestBytes = Write(contest);
-    EXPECT_EQ(contestBytes, (Bytes{5,    5,    1,    0,    0xAA, 3, 0, 0, 0, 4, 0, 0, 0,
-                                   0xFE, 0xFF, 0xFF, 0xFF, 6,    0, 0, 0, 7, 0, 0, 0}));
+    EXPECT_EQ(contestBytes,
+              (Bytes{5, 5, 1, 0, 0xAA, 3, 0, 0, 0, 4, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF, 6, 0, 0, 0, 7, 0, 0, 0}));
     const Bytes rouletteBytes = Write(std::make_shared<RouletteEvent>(2, 0x1234, SERVICE_TYPE_FINANCE));
     EXPECT_EQ(rouletteBytes, (Bytes{2, 5, 0, 0, 0x34, 0x12}));
 
@@ -58,7 +61,8 @@ TEST(ServiceEventTest, BinaryFormsReadBackIntoTheirKinds) {
     EXPECT_EQ(back->GetUserGroup(), 7u);
 }
 
-TEST(ServiceEventTest, UnknownTypeLeavesTheReaderAndShortBytesThrow) {
+TEST(ServiceEventTest, UnknownTypeLeavesTheReaderAndShortBytesThrow)
+{
     TestSupport::TraceCapture trace;
     const Bytes unknown{3, 5, 0, 0};
     Nodrik::MemoryReader reader(unknown.data(), static_cast<uint32_t>(unknown.size()));
@@ -76,7 +80,8 @@ TEST(ServiceEventTest, UnknownTypeLeavesTheReaderAndShortBytesThrow) {
     EXPECT_THROW(ServiceEvent::Serialize(writer, nullptr), Nodrik::Exception);
 }
 
-TEST(ServiceEventTest, JsonRoundTripKeepsTheSignAndBadMembersAnswerFalse) {
+TEST(ServiceEventTest, JsonRoundTripKeepsTheSignAndBadMembersAnswerFalse)
+{
     ContestEvent contest(5, 1, 2, -300, 4, 5, SERVICE_TYPE_FINANCE);
     contest.SetData(Data({1, 255}));
     ContestEvent back;
@@ -94,8 +99,7 @@ TEST(ServiceEventTest, JsonRoundTripKeepsTheSignAndBadMembersAnswerFalse) {
     const Case cases[] = {
         {R"({"serviceEventType":7,"type":5})", "VERBOSE: TryParseJson - Value not exists"},
         {R"({"serviceEventType":7,"type":5,"buffer":"abc"})", "WARNING: TryParseJson - Value convert failed"},
-        {R"({"serviceEventType":7,"type":5,"buffer":[1,256]})",
-         "WARNING: TryParseJson - Value convert failed"},
+        {R"({"serviceEventType":7,"type":5,"buffer":[1,256]})", "WARNING: TryParseJson - Value convert failed"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
@@ -110,5 +114,5 @@ TEST(ServiceEventTest, JsonRoundTripKeepsTheSignAndBadMembersAnswerFalse) {
     JsonValue rouletteJson;
     ASSERT_TRUE(rouletteJson.TryParse(R"({"serviceEventType":2,"type":5,"buffer":[]})").first);
     RouletteEvent roulette;
-    EXPECT_FALSE(roulette.TryParseJson(rouletteJson));  // no score
+    EXPECT_FALSE(roulette.TryParseJson(rouletteJson)); // no score
 }

@@ -8,10 +8,10 @@
 #include <thread>
 
 #include "PlatformServer/TestServer.h"
+#include "TestSupport/TraceCapture.h"
 #include "support/ConfigOverride.h"
 #include "support/StepUntil.h"
 #include "support/TestConnection.h"
-#include "TestSupport/TraceCapture.h"
 
 using namespace QvLegacy;
 using PlatformTest::LoginRecord;
@@ -23,7 +23,10 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-bool IsState(const Transmitter& t, Transmitter::TRANSMIT_STATUS s) { return t.GetTransmitStatus() == s; }
+bool IsState(const Transmitter& t, Transmitter::TRANSMIT_STATUS s)
+{
+    return t.GetTransmitStatus() == s;
+}
 
 // Grants the login and then echoes keep-alives until the client leaves.
 void GrantAndServe(Peer& peer)
@@ -60,7 +63,7 @@ protected:
     ConfigOverride config;
 };
 
-}  // namespace
+} // namespace
 
 // --- login block and keep-alive bytes ------------------------------------------------------
 
@@ -85,13 +88,18 @@ TEST_F(TransmitterTest, LoginBlockLeavesAsGoldenBytes)
     };
     const std::vector<Case> cases = {
         {"account", "alice", "pw", 0xA1B2C3D4, 1, 3,
-         block({{0x02, {'a', 'l', 'i', 'c', 'e'}}, {0x13, {'p', 'w'}}, {0x28, {0xD4, 0xC3, 0xB2, 0xA1}},
-                {0x2C, {1}}, {0x2D, {3}}})},
+         block({{0x02, {'a', 'l', 'i', 'c', 'e'}},
+                {0x13, {'p', 'w'}},
+                {0x28, {0xD4, 0xC3, 0xB2, 0xA1}},
+                {0x2C, {1}},
+                {0x2D, {3}}})},
         {"no protocol version", "bob", "", 0, 99, 0, block({{0x02, {'b', 'o', 'b'}}, {0x2C, {99}}})},
         {"longest texts", "abcdefghijklmnop", "0123456789abcd", 7, 2, 0x103,
          block({{0x02, Bytes({'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n', 'o', 'p'})},
                 {0x13, Bytes({'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'a', 'b', 'c', 'd'})},
-                {0x28, {7}}, {0x2C, {2}}, {0x2D, {3}}})},
+                {0x28, {7}},
+                {0x2C, {2}},
+                {0x2D, {3}}})},
     };
     for (const Case& c : cases) {
         Server server([](Peer& peer) { peer.WaitForClientClose(10000); });
@@ -294,7 +302,7 @@ TEST_F(TransmitterTest, CommandsPerStepBoundsWhatOneStepHandles)
         connection.SetCommandsPerStep(perStep);
         ASSERT_TRUE(ReachConnected(connection, server.Port()));
         ASSERT_TRUE(StepUntil(connection, [&] { return sent.load(); }));
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // all five are in the socket
+        std::this_thread::sleep_for(std::chrono::milliseconds(100)); // all five are in the socket
         std::size_t before = connection.commands.size();
         while (before < 5) {
             connection.MainProcess();
@@ -366,9 +374,9 @@ TEST_F(TransmitterTest, PeerFaultsAtEachStepEndIdleWithoutHanging)
         const char* name;
         std::function<void(Peer&)> script;
         // -1 where the outcome depends on how the close and the client's own sends race
-        int expectConnected;    // the connection got to connected first
-        int expectNetworkFail;  // reported as a network failure
-        bool expectInvalid;     // reported as an invalid command
+        int expectConnected;   // the connection got to connected first
+        int expectNetworkFail; // reported as a network failure
+        bool expectInvalid;    // reported as an invalid command
     };
     auto afterGrant = [](std::function<void(Peer&)> then) {
         return [then](Peer& peer) {
@@ -380,7 +388,13 @@ TEST_F(TransmitterTest, PeerFaultsAtEachStepEndIdleWithoutHanging)
     };
     const std::vector<Case> cases = {
         {"close before the login is read", [](Peer& peer) { peer.Close(); }, 0, -1, false},
-        {"close after the login", [](Peer& peer) { Packet p; peer.Read(p); peer.Close(); }, 0, 0, false},
+        {"close after the login",
+         [](Peer& peer) {
+             Packet p;
+             peer.Read(p);
+             peer.Close();
+         },
+         0, 0, false},
         {"close after the permission",
          [](Peer& peer) {
              LoginRecord login;
@@ -399,29 +413,25 @@ TEST_F(TransmitterTest, PeerFaultsAtEachStepEndIdleWithoutHanging)
              peer.WaitForClientClose(10000);
          },
          0, 0, true},
-        {"oversized header when connected",
-         afterGrant([](Peer& peer) {
+        {"oversized header when connected", afterGrant([](Peer& peer) {
              Bytes bad = PlatformTest::EncodeHeader(0x40, 0xA01);
              bad.resize(bad.size() + 0xC00, 0x11);
              peer.SendRaw(bad);
              peer.WaitForClientClose(10000);
          }),
          1, 0, true},
-        {"short logout",
-         afterGrant([](Peer& peer) {
+        {"short logout", afterGrant([](Peer& peer) {
              peer.Send(4, Bytes(3, 0));
              peer.WaitForClientClose(10000);
          }),
          1, 0, true},
-        {"close in the middle of a payload when connected",
-         afterGrant([](Peer& peer) {
+        {"close in the middle of a payload when connected", afterGrant([](Peer& peer) {
              peer.SendRaw(Bytes{0x17, 0x03, 0x00, 0x01, 0x02});
-             peer.ShutdownWrite();  // still reading, so the client's sends do not fail
+             peer.ShutdownWrite(); // still reading, so the client's sends do not fail
              peer.WaitForClientClose(10000);
          }),
          1, 0, false},
-        {"close in the middle of a header when connected",
-         afterGrant([](Peer& peer) {
+        {"close in the middle of a header when connected", afterGrant([](Peer& peer) {
              peer.SendRaw(Bytes{0x17, 0x03});
              peer.ShutdownWrite();
              peer.WaitForClientClose(10000);
@@ -464,20 +474,22 @@ TEST_F(TransmitterTest, CloseFlushesQueuedCommandsBeforeShuttingDown)
     constexpr int kCommands = 120;
     std::atomic<int> received{0};
     PlatformTest::ServerOptions options;
-    options.receiveBufferBytes = 4096;  // small, so most of the queue waits on the client
-    Server server([&](Peer& peer) {
-        LoginRecord login;
-        if (!peer.ReadLogin(login) || !peer.Grant(login, 1)) {
-            return;
-        }
-        peer.Pause(300);  // a slow reader: the client must keep flushing while closing
-        Packet packet;
-        while (peer.ReadCommand(packet, 10000)) {
-            if (packet.type == 0x35) {
-                ++received;
+    options.receiveBufferBytes = 4096; // small, so most of the queue waits on the client
+    Server server(
+        [&](Peer& peer) {
+            LoginRecord login;
+            if (!peer.ReadLogin(login) || !peer.Grant(login, 1)) {
+                return;
             }
-        }
-    }, options);
+            peer.Pause(300); // a slow reader: the client must keep flushing while closing
+            Packet packet;
+            while (peer.ReadCommand(packet, 10000)) {
+                if (packet.type == 0x35) {
+                    ++received;
+                }
+            }
+        },
+        options);
     TestConnection connection;
     ASSERT_TRUE(ReachConnected(connection, server.Port(), 30));
     const Bytes payload = Filled(2000, 1);
@@ -498,14 +510,16 @@ TEST_F(TransmitterTest, ClosingIsBoundedWhenThePeerNeverReadsOrCloses)
     std::atomic<bool> release{false};
     PlatformTest::ServerOptions options;
     options.receiveBufferBytes = 4096;
-    Server server([&](Peer& peer) {
-        LoginRecord login;
-        if (peer.ReadLogin(login) && peer.Grant(login, 1)) {
-            while (!release && !peer.Stopping()) {
-                peer.Pause(20);  // neither reads nor closes
+    Server server(
+        [&](Peer& peer) {
+            LoginRecord login;
+            if (peer.ReadLogin(login) && peer.Grant(login, 1)) {
+                while (!release && !peer.Stopping()) {
+                    peer.Pause(20); // neither reads nor closes
+                }
             }
-        }
-    }, options);
+        },
+        options);
     TestConnection connection;
     ASSERT_TRUE(ReachConnected(connection, server.Port()));
     const Bytes payload = Filled(2000, 1);
@@ -604,9 +618,8 @@ TEST_F(TransmitterTest, ReconnectsAfterTheServerDroppedAReadyConnection)
     connection.SetReconnectInterval(50);
     ASSERT_TRUE(ReachConnected(connection, server.Port()));
     ASSERT_TRUE(StepUntil(connection, [&] { return connection.Saw("OnDisconnect"); }));
-    ASSERT_TRUE(StepUntil(connection, [&] {
-        return connection.Saw("OnReconnect") && IsState(connection, Transmitter::TS_CONNECTED);
-    }));
+    ASSERT_TRUE(StepUntil(
+        connection, [&] { return connection.Saw("OnReconnect") && IsState(connection, Transmitter::TS_CONNECTED); }));
     EXPECT_EQ(server.Connections(), 2);
     EXPECT_EQ(connection.CountOf("OnReady"), 2u);
 }

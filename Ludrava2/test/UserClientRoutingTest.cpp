@@ -14,7 +14,8 @@ using TestSupport::Eventually;
 
 namespace {
 
-Bytes ServiceEventBytes(uint8_t eventType, std::initializer_list<uint8_t> data, const Bytes& tail) {
+Bytes ServiceEventBytes(uint8_t eventType, std::initializer_list<uint8_t> data, const Bytes& tail)
+{
     Bytes b{eventType, 5};
     PlatformTest::PutU16(b, static_cast<uint16_t>(data.size()));
     b.insert(b.end(), data.begin(), data.end());
@@ -22,9 +23,10 @@ Bytes ServiceEventBytes(uint8_t eventType, std::initializer_list<uint8_t> data, 
     return b;
 }
 
-}  // namespace
+} // namespace
 
-TEST(UserClientRoutingTest, JoinAnswersReachTheClientThatAskedAndAnInvalidIndexFailsTheJoin) {
+TEST(UserClientRoutingTest, JoinAnswersReachTheClientThatAskedAndAnInvalidIndexFailsTheJoin)
+{
     Session s(BaseServer([](Peer& peer) {
         Packet p;
         for (int i = 0; i < 3; ++i) {
@@ -59,7 +61,8 @@ TEST(UserClientRoutingTest, JoinAnswersReachTheClientThatAskedAndAnInvalidIndexF
     EXPECT_EQ(charlieApp.ThreadOf("OnJoinFailed"), kWorkerThread);
 }
 
-TEST(UserClientRoutingTest, CurrencyUpdatesSkipUnknownCurrenciesAndAShortCommandClosesTheSession) {
+TEST(UserClientRoutingTest, CurrencyUpdatesSkipUnknownCurrenciesAndAShortCommandClosesTheSession)
+{
     Session s(BaseServer([](Peer& peer) {
         Packet p;
         if (!peer.ReadType(0x2a, p)) return;
@@ -71,7 +74,7 @@ TEST(UserClientRoutingTest, CurrencyUpdatesSkipUnknownCurrenciesAndAShortCommand
         peer.Send(0x19, refill);
         peer.Send(0x2a, Payload({42, 0, 0, 0}));
         if (!peer.ReadType(0x2a, p)) return;
-        peer.Send(0x19, Payload({1, 2}));  // cut short inside the money value
+        peer.Send(0x19, Payload({1, 2})); // cut short inside the money value
         PlatformTest::ServeUntilLogout(peer, 20000);
     }));
     s.Connect();
@@ -91,7 +94,8 @@ TEST(UserClientRoutingTest, CurrencyUpdatesSkipUnknownCurrenciesAndAShortCommand
     EXPECT_EQ(s.session->GetDisconnectReason(), 5u);
 }
 
-TEST(UserClientRoutingTest, ExchangeChecksTheAmountAndTheReplyComesBackByThemeId) {
+TEST(UserClientRoutingTest, ExchangeChecksTheAmountAndTheReplyComesBackByThemeId)
+{
     std::atomic<bool> requestOk{false};
     Session s(BaseServer([&](Peer& peer) {
         Packet p;
@@ -125,8 +129,7 @@ TEST(UserClientRoutingTest, ExchangeChecksTheAmountAndTheReplyComesBackByThemeId
             EXPECT_EQ(e.GetText(), r.text) << r.amount;
         }
     }
-    EXPECT_THROW(game->ExchangeCurrency(static_cast<CurrencyType>(9), CURRENCY_TYPE_MONEY, 1),
-                 Nodrik::Exception);
+    EXPECT_THROW(game->ExchangeCurrency(static_cast<CurrencyType>(9), CURRENCY_TYPE_MONEY, 1), Nodrik::Exception);
     game->ExchangeCurrency(CURRENCY_TYPE_DIAMOND, CURRENCY_TYPE_MONEY, 30);
     ASSERT_TRUE(gameApp.WaitFor("OnCurrencyExchanged"));
     EXPECT_EQ(gameApp.ThreadOf("OnCurrencyExchanged"), kWorkerThread);
@@ -136,7 +139,8 @@ TEST(UserClientRoutingTest, ExchangeChecksTheAmountAndTheReplyComesBackByThemeId
     EXPECT_EQ(s.baseServer.CountReceived(0x17), 1u);
 }
 
-TEST(UserClientRoutingTest, ServiceClientSendsWhileAvailableAndFansCommandsOutInKeyOrder) {
+TEST(UserClientRoutingTest, ServiceClientSendsWhileAvailableAndFansCommandsOutInKeyOrder)
+{
     std::atomic<bool> envelopeOk{false};
     Session s(BaseServer([&](Peer& peer) {
         Packet p;
@@ -145,7 +149,7 @@ TEST(UserClientRoutingTest, ServiceClientSendsWhileAvailableAndFansCommandsOutIn
         if (!peer.ReadType(0xA8, p)) return;
         envelopeOk = p.payload == PlatformTest::Envelope(5, 0x60, Payload({7}));
         peer.Send(0xA0, PlatformTest::Envelope(5, 0x61, Payload({1, 2})));
-        peer.Send(0x15, Payload({5, 2}));  // never taken over
+        peer.Send(0x15, Payload({5, 2})); // never taken over
         // Three events: a roulette event, an unknown type that stops the list, and one more.
         Bytes events;
         PlatformTest::PutU16(events, 3);
@@ -161,8 +165,7 @@ TEST(UserClientRoutingTest, ServiceClientSendsWhileAvailableAndFansCommandsOutIn
     EXPECT_EQ(s.session->CreateServiceClient(SERVICE_TYPE_FINANCE), service);
     CallLog handlers;
     service->AddCommandHandler("b", [&](const Command&) { handlers.Add("b"); });
-    service->AddCommandHandler("a",
-                               [&](const Command& c) { handlers.Add(c.GetType() == 0x61 ? "a" : "a?"); });
+    service->AddCommandHandler("a", [&](const Command& c) { handlers.Add(c.GetType() == 0x61 ? "a" : "a?"); });
     EXPECT_THROW(service->AddCommandHandler("a", [](const Command&) {}), Nodrik::Exception);
     std::atomic<uint32_t> stateChanges{0};
     service->SetChangeStateHandler([&](ServiceUserState state) { stateChanges += state; });
@@ -194,7 +197,8 @@ TEST(UserClientRoutingTest, ServiceClientSendsWhileAvailableAndFansCommandsOutIn
     EXPECT_EQ(service->GetUserClient(), s.session);
 }
 
-TEST(UserClientRoutingTest, QuickRepliesReachTheAppOnTheSocketThread) {
+TEST(UserClientRoutingTest, QuickRepliesReachTheAppOnTheSocketThread)
+{
     Session s(BaseServer([](Peer& peer) {
         Packet p;
         if (!peer.ReadType(0x1d, p) || p.payload != Payload({1, 4})) return;
@@ -204,7 +208,7 @@ TEST(UserClientRoutingTest, QuickRepliesReachTheAppOnTheSocketThread) {
         if (!peer.ReadType(0x28, p) || p.payload != Payload({1, 6, 1})) return;
         Bytes failed{3, 6, 1};
         PlatformTest::PutString(failed, "");
-        peer.Send(0x28, failed);  // a refused request reports nothing
+        peer.Send(0x28, failed); // a refused request reports nothing
         Bytes code{0, 6, 1};
         PlatformTest::PutString(code, "LC-1");
         peer.Send(0x28, code);

@@ -24,7 +24,8 @@ using PlatformTest::Peer;
 using PlatformTest::Server;
 using TestSupport::Eventually;
 
-TEST(UserClientTest, SessionLogsInListsThemesPlaysOneGameAndLogsOut) {
+TEST(UserClientTest, SessionLogsInListsThemesPlaysOneGameAndLogsOut)
+{
     std::atomic<bool> joinOk{false}, leaveOk{false}, gameCommandOk{false};
     Session s(BaseServer([&](Peer& peer) {
         Packet p;
@@ -134,7 +135,8 @@ TEST(UserClientTest, SessionLogsInListsThemesPlaysOneGameAndLogsOut) {
     EXPECT_FALSE(s.trace.ContainsFragment(kPassword));
 }
 
-TEST(UserClientTest, RemoteCloseEndsTheSessionAndTheJoinedGame) {
+TEST(UserClientTest, RemoteCloseEndsTheSessionAndTheJoinedGame)
+{
     struct Case {
         bool reset;
         UserDisconnectReason reason;
@@ -166,7 +168,8 @@ TEST(UserClientTest, RemoteCloseEndsTheSessionAndTheJoinedGame) {
     }
 }
 
-TEST(UserClientTest, EveryFailedLoginReportsToTheApp) {
+TEST(UserClientTest, EveryFailedLoginReportsToTheApp)
+{
     struct Case {
         const char* name;
         PlatformTest::LoginHopOptions hop;
@@ -214,7 +217,8 @@ TEST(UserClientTest, EveryFailedLoginReportsToTheApp) {
     }
 }
 
-TEST(UserClientTest, AGivenUpConnectAndADisconnectWhileRetryingEndWithOnDisconnected) {
+TEST(UserClientTest, AGivenUpConnectAndADisconnectWhileRetryingEndWithOnDisconnected)
+{
     TestSupport::TraceCapture trace;
     const uint16_t nobody = PlatformTest::UnusedLoopbackPort();
     {
@@ -230,7 +234,7 @@ TEST(UserClientTest, AGivenUpConnectAndADisconnectWhileRetryingEndWithOnDisconne
         SessionRecorder app;
         app.connectFailed = [](bool& retry, unsigned int& delayMs) {
             retry = true;
-            delayMs = 60000;  // far beyond the test: only the disconnect can end the wait
+            delayMs = 60000; // far beyond the test: only the disconnect can end the wait
         };
         auto session = IUserClient::Create(&app, false);
         session->Connect(ParametersFor(nobody));
@@ -254,11 +258,12 @@ TEST(UserClientTest, AGivenUpConnectAndADisconnectWhileRetryingEndWithOnDisconne
         session.reset();
         EXPECT_FALSE(trace.ContainsFragment("Disconnect timeout"));
         EXPECT_FALSE(trace.ContainsFragment("Join socket thread timeout"));
-        EXPECT_EQ(app.Count("OnDisconnected"), 1u);  // handed over before the worker stopped
+        EXPECT_EQ(app.Count("OnDisconnected"), 1u); // handed over before the worker stopped
     }
 }
 
-TEST(UserClientTest, MisusedConnectThrowsAndAnEarlyDisconnectOnlyTraces) {
+TEST(UserClientTest, MisusedConnectThrowsAndAnEarlyDisconnectOnlyTraces)
+{
     TestSupport::TraceCapture trace;
     SessionRecorder app;
     auto session = IUserClient::Create(&app, false);
@@ -290,11 +295,13 @@ TEST(UserClientTest, MisusedConnectThrowsAndAnEarlyDisconnectOnlyTraces) {
     EXPECT_TRUE(trace.Contains("FAIL: Connect - Can't call Connected() again"));
 }
 
-TEST(UserClientTest, ReleasedInsideItsOwnCallbackTheSessionIsDeletedOnAOneShotThread) {
+TEST(UserClientTest, ReleasedInsideItsOwnCallbackTheSessionIsDeletedOnAOneShotThread)
+{
     struct Sentinel {
         std::atomic<bool>* deleted = nullptr;
         std::string* thread = nullptr;
-        ~Sentinel() {
+        ~Sentinel()
+        {
             *thread = CurrentThreadName();
             *deleted = true;
         }
@@ -312,14 +319,15 @@ TEST(UserClientTest, ReleasedInsideItsOwnCallbackTheSessionIsDeletedOnAOneShotTh
         ASSERT_TRUE(s.app.WaitFor("OnConnected"));
         std::shared_ptr<IUserClient> held = s.session;
         s.session.reset();
-        s.app.disconnected = [&held] { held.reset(); };  // the last reference, on the worker
+        s.app.disconnected = [&held] { held.reset(); }; // the last reference, on the worker
         held->Disconnect();
         ASSERT_TRUE(Eventually([&] { return deleted.load(); }));
     }
     EXPECT_EQ(deletedOn, "UserClient[alice]::WaitToStop");
 }
 
-TEST(UserClientTest, WithoutThreadsTheOwnerStepsTheSessionAndCallbacksRunOnThePool) {
+TEST(UserClientTest, WithoutThreadsTheOwnerStepsTheSessionAndCallbacksRunOnThePool)
+{
     Nodrik::ThreadPool::Startup(2);
     {
         Server base(BaseServer([](Peer& peer) { PlatformTest::ServeUntilLogout(peer, 20000); }));
@@ -331,8 +339,7 @@ TEST(UserClientTest, WithoutThreadsTheOwnerStepsTheSessionAndCallbacksRunOnThePo
         ASSERT_TRUE(TestSupport::StepUntil([&] { impl->Execute(); }, [&] { return session->IsConnected(); }));
         EXPECT_EQ(app.ThreadOf("OnConnected"), "test");
         session->Disconnect();
-        ASSERT_TRUE(
-            TestSupport::StepUntil([&] { impl->Execute(); }, [&] { return session->IsDisconnected(); }));
+        ASSERT_TRUE(TestSupport::StepUntil([&] { impl->Execute(); }, [&] { return session->IsDisconnected(); }));
         ASSERT_TRUE(app.WaitFor("OnDisconnected"));
         EXPECT_EQ(app.ThreadOf("OnDisconnected").rfind("Pooled ", 0), 0u) << app.ThreadOf("OnDisconnected");
         EXPECT_TRUE(Eventually([&] { return session->CanDelete(); }));
@@ -340,7 +347,8 @@ TEST(UserClientTest, WithoutThreadsTheOwnerStepsTheSessionAndCallbacksRunOnThePo
     Nodrik::ThreadPool::Shutdown();
 }
 
-TEST(UserClientTest, ReleasingAConnectedSessionLogsOutAndStopsBeforeTheReleaseReturns) {
+TEST(UserClientTest, ReleasingAConnectedSessionLogsOutAndStopsBeforeTheReleaseReturns)
+{
     Session s(BaseServer([](Peer& peer) {
         Packet p;
         if (!peer.ReadType(0x12, p)) return;
@@ -366,7 +374,8 @@ TEST(UserClientTest, ReleasingAConnectedSessionLogsOutAndStopsBeforeTheReleaseRe
     EXPECT_EQ(gameApp.Count("OnCommand"), commands);
 }
 
-TEST(UserClientTest, ALoginCodeNeverAppearsInTracesOrThreadNames) {
+TEST(UserClientTest, ALoginCodeNeverAppearsInTracesOrThreadNames)
+{
     TestSupport::TraceCapture trace;
     const std::string code = "LOGINCODE-7f3a9c";
     SessionRecorder app;
@@ -383,7 +392,8 @@ TEST(UserClientTest, ALoginCodeNeverAppearsInTracesOrThreadNames) {
     EXPECT_EQ(session->GetConnectParameters().password, "");
 }
 
-TEST(UserClientTest, DisconnectLeavesJoinedGamesOnTheCallingThreadWithoutHoldingTheSessionLock) {
+TEST(UserClientTest, DisconnectLeavesJoinedGamesOnTheCallingThreadWithoutHoldingTheSessionLock)
+{
     Session s(BaseServer([](Peer& peer) {
         Packet p;
         if (!peer.ReadType(0x12, p)) return;
@@ -398,7 +408,8 @@ TEST(UserClientTest, DisconnectLeavesJoinedGamesOnTheCallingThreadWithoutHolding
     struct LeftProbe : GameRecorder {
         IUserClient* session = nullptr;
         std::atomic<bool> otherThreadGotThrough{false};
-        void OnLeft() override {
+        void OnLeft() override
+        {
             std::thread other([this] {
                 session->Disconnect();
                 otherThreadGotThrough = true;

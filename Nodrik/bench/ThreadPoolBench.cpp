@@ -38,13 +38,15 @@ const std::string WORK_NAME = "Trivial";
 const std::string CALLER_NAME = "Bench";
 
 // The thread counts compared, smallest first, without repeats.
-std::vector<int> ThreadCounts() {
+std::vector<int> ThreadCounts()
+{
     std::set<int> counts = {1, 2, 4, 8, int(ThisThread::GetHardwareConcurrency())};
     return std::vector<int>(counts.begin(), counts.end());
 }
 
 // Serialized works run on this many threads on both sides.
-int OrderedThreads() {
+int OrderedThreads()
+{
     return int(std::max<Uint32>(2, std::min<Uint32>(4, ThisThread::GetHardwareConcurrency())));
 }
 
@@ -52,14 +54,16 @@ int OrderedThreads() {
 class Countdown {
 public:
     void Reset(int count) { m_left.store(count, std::memory_order_relaxed); }
-    void Done() {
+    void Done()
+    {
         if (m_left.fetch_sub(1, std::memory_order_acq_rel) == 1) {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_done = true;
             m_condition.notify_one();
         }
     }
-    void Wait() {
+    void Wait()
+    {
         std::unique_lock<std::mutex> lock(m_mutex);
         m_condition.wait(lock, [this] { return m_done; });
         m_done = false;
@@ -77,16 +81,15 @@ private:
 // lose handlers and hang the run. The io_context runs on as many threads.
 struct Pools {
     explicit Pools(int threads)
-        : size(threads),
-          asio(std::size_t(threads)),
-          work(boost::asio::make_work_guard(service)),
-          strand(service) {
+        : size(threads), asio(std::size_t(threads)), work(boost::asio::make_work_guard(service)), strand(service)
+    {
         ThreadPool::Startup(Uint32(threads));
         for (int i = 0; i < threads; ++i) {
             serviceThreads.emplace_back([this] { service.run(); });
         }
     }
-    ~Pools() {
+    ~Pools()
+    {
         work.reset();
         service.stop();
         for (std::thread& thread : serviceThreads) {
@@ -106,7 +109,8 @@ struct Pools {
 // Stopped by main() before exit, while the pool's singletons still live.
 std::unique_ptr<Pools> g_pools;
 
-Pools& GetPools(int threads) {
+Pools& GetPools(int threads)
+{
     if (!g_pools || g_pools->size != threads) {
         g_pools.reset();
         g_pools.reset(new Pools(threads));
@@ -115,7 +119,8 @@ Pools& GetPools(int threads) {
 }
 
 template <class Submit>
-void RunBatches(benchmark::State& state, Submit submit) {
+void RunBatches(benchmark::State& state, Submit submit)
+{
     Countdown countdown;
     for (auto _ : state) {
         countdown.Reset(BATCH);
@@ -127,20 +132,21 @@ void RunBatches(benchmark::State& state, Submit submit) {
     state.SetItemsProcessed(state.iterations() * BATCH);
 }
 
-void BM_PoolTrivialWorks(benchmark::State& state, int threads) {
+void BM_PoolTrivialWorks(benchmark::State& state, int threads)
+{
     GetPools(threads);
-    RunBatches(state, [](std::function<void()> work) {
-        ThreadPool::SubmitWork(WORK_NAME, CALLER_NAME, std::move(work));
-    });
-}
-
-void BM_AsioTrivialWorks(benchmark::State& state, int threads) {
-    Pools& pools = GetPools(threads);
     RunBatches(state,
-               [&pools](std::function<void()> work) { boost::asio::post(pools.asio, std::move(work)); });
+               [](std::function<void()> work) { ThreadPool::SubmitWork(WORK_NAME, CALLER_NAME, std::move(work)); });
 }
 
-void BM_PoolOrderedWorks(benchmark::State& state) {
+void BM_AsioTrivialWorks(benchmark::State& state, int threads)
+{
+    Pools& pools = GetPools(threads);
+    RunBatches(state, [&pools](std::function<void()> work) { boost::asio::post(pools.asio, std::move(work)); });
+}
+
+void BM_PoolOrderedWorks(benchmark::State& state)
+{
     GetPools(OrderedThreads());
     ThreadPool::Schedulable token;
     RunBatches(state, [&token](std::function<void()> work) {
@@ -149,17 +155,18 @@ void BM_PoolOrderedWorks(benchmark::State& state) {
     });
 }
 
-void BM_AsioStrandWorks(benchmark::State& state) {
+void BM_AsioStrandWorks(benchmark::State& state)
+{
     Pools& pools = GetPools(OrderedThreads());
-    RunBatches(state,
-               [&pools](std::function<void()> work) { boost::asio::post(pools.strand, std::move(work)); });
+    RunBatches(state, [&pools](std::function<void()> work) { boost::asio::post(pools.strand, std::move(work)); });
 }
 
 // From the submission to the start of the work, on a pool left idle first.
 template <class Submit>
-void MeasureStartLatency(benchmark::State& state, Submit submit) {
+void MeasureStartLatency(benchmark::State& state, Submit submit)
+{
     for (auto _ : state) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));  // every thread idle again
+        std::this_thread::sleep_for(std::chrono::milliseconds(2)); // every thread idle again
         std::chrono::steady_clock::time_point start;
         Countdown countdown;
         countdown.Reset(1);
@@ -173,30 +180,31 @@ void MeasureStartLatency(benchmark::State& state, Submit submit) {
     }
 }
 
-void BM_PoolStartLatency(benchmark::State& state) {
+void BM_PoolStartLatency(benchmark::State& state)
+{
     GetPools(OrderedThreads());
-    MeasureStartLatency(state,
-                        [](std::function<void()> work) { ThreadPool::SubmitWork("Latency", "Bench", work); });
+    MeasureStartLatency(state, [](std::function<void()> work) { ThreadPool::SubmitWork("Latency", "Bench", work); });
 }
 
-void BM_AsioStartLatency(benchmark::State& state) {
+void BM_AsioStartLatency(benchmark::State& state)
+{
     Pools& pools = GetPools(OrderedThreads());
     MeasureStartLatency(state, [&pools](std::function<void()> work) { boost::asio::post(pools.asio, work); });
 }
 
-std::string Label(const char* name, int threads) {
+std::string Label(const char* name, int threads)
+{
     return std::string(name) + "/" + std::to_string(threads);
 }
 
 // Pool and asio side by side at each size, so that each pair shares one start-up.
-void RegisterBenchmarks() {
+void RegisterBenchmarks()
+{
     for (int threads : ThreadCounts()) {
-        benchmark::RegisterBenchmark(Label("BM_PoolTrivialWorks", threads).c_str(), BM_PoolTrivialWorks,
-                                     threads)
+        benchmark::RegisterBenchmark(Label("BM_PoolTrivialWorks", threads).c_str(), BM_PoolTrivialWorks, threads)
             ->Unit(benchmark::kMicrosecond)
             ->UseRealTime();
-        benchmark::RegisterBenchmark(Label("BM_AsioTrivialWorks", threads).c_str(), BM_AsioTrivialWorks,
-                                     threads)
+        benchmark::RegisterBenchmark(Label("BM_AsioTrivialWorks", threads).c_str(), BM_AsioTrivialWorks, threads)
             ->Unit(benchmark::kMicrosecond)
             ->UseRealTime();
     }
@@ -217,7 +225,8 @@ void RegisterBenchmarks() {
 // Keeps each benchmark's time per iteration to print the pairs' ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
         // With repetitions the median stands for the benchmark: on a busy
         // machine one slow repetition would swing the ratio.
         for (const Run& run : runs) {
@@ -234,22 +243,22 @@ public:
         ConsoleReporter::ReportRuns(runs);
     }
 
-    void PrintRatios() const {
+    void PrintRatios() const
+    {
         std::printf("\npool / boost::asio (throughput ratio, higher is faster):\n");
         for (int threads : ThreadCounts()) {
             std::string arg = "/real_time";
-            Print("trivial works, " + std::to_string(threads) + " threads",
-                  Label("BM_PoolTrivialWorks", threads) + arg, Label("BM_AsioTrivialWorks", threads) + arg);
+            Print("trivial works, " + std::to_string(threads) + " threads", Label("BM_PoolTrivialWorks", threads) + arg,
+                  Label("BM_AsioTrivialWorks", threads) + arg);
         }
         std::string ordered = std::to_string(OrderedThreads()) + " threads";
-        Print("order barrier vs strand, " + ordered, "BM_PoolOrderedWorks/real_time",
-              "BM_AsioStrandWorks/real_time");
-        Print("start latency, " + ordered, "BM_PoolStartLatency/manual_time",
-              "BM_AsioStartLatency/manual_time");
+        Print("order barrier vs strand, " + ordered, "BM_PoolOrderedWorks/real_time", "BM_AsioStrandWorks/real_time");
+        Print("start latency, " + ordered, "BM_PoolStartLatency/manual_time", "BM_AsioStartLatency/manual_time");
     }
 
 private:
-    void Print(const std::string& what, const std::string& pool, const std::string& asio) const {
+    void Print(const std::string& what, const std::string& pool, const std::string& asio) const
+    {
         auto ours = m_times.find(pool);
         auto theirs = m_times.find(asio);
         if (ours != m_times.end() && theirs != m_times.end() && ours->second > 0) {
@@ -261,9 +270,10 @@ private:
     std::set<std::string> m_medians;
 };
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

@@ -25,7 +25,7 @@ TEST(IpAddressRangeTest, ExpandsTheLastPlace)
         const char* pattern;
         const char* start;
         const char* end;
-        Texts first;  // the first addresses listed
+        Texts first; // the first addresses listed
         std::size_t count;
     } cases[] = {
         {"10.0.0.5-7", "10.0.0.5", "10.0.0.7", {"10.0.0.5", "10.0.0.6", "10.0.0.7"}, 3},
@@ -89,8 +89,8 @@ TEST(IpAddressFilterTest, MatchesAnyOfItsPatterns)
     const struct {
         const char* address;
         bool matches;
-    } cases[] = {{"10.0.1.9", true},   {"10.0.0.1", true},     {"192.168.77.1", true}, {"10.0.2.9", false},
-                 {"10.0.1", false},    {"10.0.1.9.1", false},  {"192.168.77.2", false}, {"", false}};
+    } cases[] = {{"10.0.1.9", true}, {"10.0.0.1", true},    {"192.168.77.1", true},  {"10.0.2.9", false},
+                 {"10.0.1", false},  {"10.0.1.9.1", false}, {"192.168.77.2", false}, {"", false}};
     for (const auto& c : cases) {
         EXPECT_EQ(c.matches, filter.Matches(c.address)) << c.address;
     }
@@ -108,7 +108,7 @@ TEST(IpAddressFilterTest, ComparesTokenByToken)
     EXPECT_FALSE(filter.DoMatch("10.20.10", "10.20.*.*"));
     EXPECT_FALSE(filter.DoMatch("30.10.20.1", "10.20.*.*"));
     EXPECT_TRUE(filter.DoMatch("fe80:1:2", "fe80:*:2"));
-    EXPECT_TRUE(filter.DoMatch(" 10.20.1.1 ", "10.20.1.1"));  // white space is dropped
+    EXPECT_TRUE(filter.DoMatch(" 10.20.1.1 ", "10.20.1.1")); // white space is dropped
     EXPECT_FALSE(filter.DoMatch("10.20.1.1", "10.2.1.1"));
 }
 
@@ -143,9 +143,9 @@ TEST(MacAddressTest, RefusesOtherTexts)
             EXPECT_EQ("MacAddress", e.GetFunction());
             EXPECT_EQ("Invalid argument", e.GetText());
         }
-        EXPECT_EQ((std::vector<Message>{{3, "FAIL: MacAddress - Invalid address"},
-                                        {2, std::string("  address: ") + text}}),
-                  capture.Messages());
+        EXPECT_EQ(
+            (std::vector<Message>{{3, "FAIL: MacAddress - Invalid address"}, {2, std::string("  address: ") + text}}),
+            capture.Messages());
     }
 }
 

@@ -85,7 +85,8 @@ TEST(AlarmTest, WeeklyAlarms)
         {"same day, still ahead", WeeklyAlarm(Weekday("thu"), 13, 0), At(2024, 3, 7, 12, 0), At(2024, 3, 7, 13, 0)},
         {"same day, passed", WeeklyAlarm(Weekday(4), 11, 0), At(2024, 3, 7, 12, 0), At(2024, 3, 14, 11, 0)},
         {"next week", WeeklyAlarm(Weekday("Monday"), "09:15"), At(2024, 3, 7, 12, 0), At(2024, 3, 11, 9, 15)},
-        {"to the month's last day", WeeklyAlarm(Weekday(0), TimeSpan(8, 0, 0)), At(2024, 3, 30, 12, 0), At(2024, 3, 31, 8, 0)},
+        {"to the month's last day", WeeklyAlarm(Weekday(0), TimeSpan(8, 0, 0)), At(2024, 3, 30, 12, 0),
+         At(2024, 3, 31, 8, 0)},
     });
 }
 
@@ -161,10 +162,11 @@ TEST(AlarmTest, NextDueTimeFollowsTheLocalClockOfThePinnedZone)
         std::tm local{};
         ASSERT_TRUE(localtime_r(&before, &local));
         DateTime expected = At(static_cast<Uint32>(local.tm_year + 1900), static_cast<Uint32>(local.tm_mon + 1),
-                               static_cast<Uint32>(local.tm_mday), 0, 0) + TimeSpan(24, 0, 0);
+                               static_cast<Uint32>(local.tm_mday), 0, 0) +
+                            TimeSpan(24, 0, 0);
         std::tm localAfter{};
         ASSERT_TRUE(localtime_r(&after, &localAfter));
-        if (local.tm_mday == localAfter.tm_mday) {  // not straddling midnight
+        if (local.tm_mday == localAfter.tm_mday) { // not straddling midnight
             EXPECT_EQ(due, expected);
         }
     }

@@ -71,14 +71,17 @@ TEST_F(BarrierTest, OrderedWorksRunOneAtATimeInSubmissionOrder)
     std::vector<WorkPtr> works;
     for (int i = 0; i < 30; ++i) {
         auto record = Record(std::to_string(i));
-        works.push_back(SubmitWork("Step", "Test", [&, record] {
-            if (++running > 1) {
-                ++overlap;
-            }
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-            record();
-            --running;
-        }, One<OrderBarrier>(token)));
+        works.push_back(SubmitWork(
+            "Step", "Test",
+            [&, record] {
+                if (++running > 1) {
+                    ++overlap;
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                record();
+                --running;
+            },
+            One<OrderBarrier>(token)));
     }
     ASSERT_TRUE(WaitAll(works));
     std::vector<std::string> expected;
@@ -126,18 +129,21 @@ TEST_F(BarrierTest, AnEngagedWorkRunsBeforeTheQueuedOnesAndOnlyOnceAWork)
     std::atomic<bool> secondThrew{false};
     std::atomic<bool> release{false};
     WorkPtr engaged;
-    WorkPtr first = SubmitWork("first", "Test", [&] {
-        Record("first")();
-        engaged = SubmitWork("engaged", "Test", Record("engaged"), One<EngageBarrier>(token));
-        try {
-            SubmitWork("engaged twice", "Test", Record("never"), One<EngageBarrier>(token));
-        } catch (const Exception& e) {
-            secondThrew = e.GetText() == "Invalid operation";
-        }
-        while (!release) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }, One<OrderBarrier>(token));
+    WorkPtr first = SubmitWork(
+        "first", "Test",
+        [&] {
+            Record("first")();
+            engaged = SubmitWork("engaged", "Test", Record("engaged"), One<EngageBarrier>(token));
+            try {
+                SubmitWork("engaged twice", "Test", Record("never"), One<EngageBarrier>(token));
+            } catch (const Exception& e) {
+                secondThrew = e.GetText() == "Invalid operation";
+            }
+            while (!release) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        },
+        One<OrderBarrier>(token));
     ASSERT_TRUE(Eventually([&] { return Order().size() == 1; }));
     WorkPtr queued = SubmitWork("queued", "Test", Record("queued"), One<OrderBarrier>(token));
     release = true;
@@ -165,7 +171,9 @@ TEST_F(BarrierTest, EngagingFromOutsideARunningWorkThrows)
             ASSERT_TRUE(Eventually([&] { return gate.entered.load(); }));
         }
         TraceCapture capture;
-        EXPECT_THROW(SubmitWork("engage", "Test", [] {}, One<EngageBarrier>(token)), Exception);
+        EXPECT_THROW(SubmitWork(
+                         "engage", "Test", [] {}, One<EngageBarrier>(token)),
+                     Exception);
         EXPECT_TRUE(capture.Contains(c.failure));
         EXPECT_TRUE(capture.Contains("FAIL: SubmitWork"));
         EXPECT_TRUE(capture.Contains("  name: engage, callerName: Test"));
@@ -215,14 +223,17 @@ TEST_F(BarrierTest, EngageAndHighOrderPreemptsAPendingWorkOrderedOnTheEngageToke
     std::atomic<bool> submitted{false};
     // The high token's first work is also ordered on the engage token and
     // waits behind the running work there.
-    WorkPtr running = SubmitWork("running", "Test", [&] {
-        engagedHigh = SubmitWork("engaged-high", "Test", Record("engaged-high"),
-                                 One<EngageAndHighOrderBarrier>(engageToken, highToken));
-        submitted = true;
-        while (!release) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }, One<OrderBarrier>(engageToken));
+    WorkPtr running = SubmitWork(
+        "running", "Test",
+        [&] {
+            engagedHigh = SubmitWork("engaged-high", "Test", Record("engaged-high"),
+                                     One<EngageAndHighOrderBarrier>(engageToken, highToken));
+            submitted = true;
+            while (!release) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        },
+        One<OrderBarrier>(engageToken));
     WorkPtr pending = SubmitWork("pending", "Test", Record("pending"),
                                  One<MultipleOrderBarrier>(std::vector<const Schedulable*>{&engageToken, &highToken}));
     ASSERT_TRUE(Eventually([&] { return submitted.load(); }));
@@ -242,12 +253,12 @@ TEST_F(BarrierTest, MultipleOrderWaitsForEveryToken)
     Gate gateA;
     WorkPtr holdA = SubmitWork("holdA", "Test", gateA.Work(), One<OrderBarrier>(a));
     ASSERT_TRUE(Eventually([&] { return gateA.entered.load(); }));
-    WorkPtr both = SubmitWork("both", "Test", Record("both"),
-                              One<MultipleOrderBarrier>(std::vector<const Schedulable*>{&a, &b}));
+    WorkPtr both =
+        SubmitWork("both", "Test", Record("both"), One<MultipleOrderBarrier>(std::vector<const Schedulable*>{&a, &b}));
     WorkPtr onlyB = SubmitWork("onlyB", "Test", Record("onlyB"), One<OrderBarrier>(b));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_TRUE(both->IsBlocked());
-    EXPECT_TRUE(onlyB->IsBlocked());  // behind "both" on b
+    EXPECT_TRUE(onlyB->IsBlocked()); // behind "both" on b
     gateA.open = true;
     ASSERT_TRUE(WaitAll({both, onlyB}));
     EXPECT_EQ(Order(), (std::vector<std::string>{"both", "onlyB"}));
@@ -268,7 +279,8 @@ TEST_F(BarrierTest, DelaysHoldWorksBack)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::atomic<bool> ran{false};
-        WorkPtr work = SubmitWork("Delayed", "Test", [&] { ran = true; }, Barriers{c.barrier});
+        WorkPtr work = SubmitWork(
+            "Delayed", "Test", [&] { ran = true; }, Barriers{c.barrier});
         EXPECT_TRUE(work->WaitForComplete(20000));
         EXPECT_TRUE(ran.load());
         EXPECT_EQ(c.barrier->MakeDescription(work.get()), "Delay()");
@@ -320,7 +332,8 @@ TEST_F(BarrierTest, BlockedWorksDescribeTheirBarriers)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WorkPtr work = SubmitWork(c.name, "Test", [] {}, c.barriers);
+        WorkPtr work = SubmitWork(
+            c.name, "Test", [] {}, c.barriers);
         bool found = false;
         for (const WorkStatus& status : GetBlockedWorksSnapshot()) {
             if (status.name == c.name) {
@@ -351,7 +364,7 @@ TEST_F(BarrierTest, DestroyingATokenWithPendingWorksReportsAndKeepsThemOrdered)
     EXPECT_TRUE(capture.Contains("FAIL: UnregisterScheduling - More then 1 works are not complete, unregister failed"));
     EXPECT_TRUE(capture.Contains("WARNING: ~Schedulable - ThreadPool::UnregisterScheduling() failed"));
     EXPECT_TRUE(capture.Contains("  numWorks: 2"));
-    EXPECT_EQ(ThreadPool::Detail::GetNumRegisteredSchedules(), registered);  // left registered
+    EXPECT_EQ(ThreadPool::Detail::GetNumRegisteredSchedules(), registered); // left registered
     // The works keep their record and still run in order.
     gate.open = true;
     ASSERT_TRUE(tail->WaitForComplete(20000));
@@ -367,8 +380,8 @@ TEST_F(BarrierTest, DestroyingATokenWithOneWaitingWorkNamesIt)
     TraceCapture capture;
     auto* token = new Schedulable;
     // First on the token, but blocked behind "hold" on the other token.
-    WorkPtr waiting = SubmitWork("waiting", "Test", [] {},
-                                 One<MultipleOrderBarrier>(std::vector<const Schedulable*>{token, &other}));
+    WorkPtr waiting = SubmitWork(
+        "waiting", "Test", [] {}, One<MultipleOrderBarrier>(std::vector<const Schedulable*>{token, &other}));
     delete token;
     EXPECT_TRUE(capture.Contains("FAIL: UnregisterScheduling -  The last work is not complete, unregister failed"));
     EXPECT_TRUE(capture.Contains("  nextWork: waiting"));
@@ -383,7 +396,8 @@ TEST_F(BarrierTest, ATokenMayGoAsSoonAsItsLastWorkIsComplete)
     TraceCapture capture;
     for (int i = 0; i < 50; ++i) {
         auto* token = new Schedulable;
-        WorkPtr work = SubmitWork("last", "Test", [] {}, One<OrderBarrier>(*token));
+        WorkPtr work = SubmitWork(
+            "last", "Test", [] {}, One<OrderBarrier>(*token));
         ASSERT_TRUE(work->WaitForComplete(20000));
         EXPECT_EQ(token->GetNumTotalWorks(), 0u);
         delete token;
@@ -395,7 +409,8 @@ TEST_F(BarrierTest, AWorkMayDestroyItsOwnToken)
 {
     TraceCapture capture;
     auto* token = new Schedulable;
-    WorkPtr work = SubmitWork("owner", "Test", [token] { delete token; }, One<OrderBarrier>(*token));
+    WorkPtr work = SubmitWork(
+        "owner", "Test", [token] { delete token; }, One<OrderBarrier>(*token));
     ASSERT_TRUE(work->WaitForComplete(20000));
     EXPECT_FALSE(capture.ContainsFragment("UnregisterScheduling"));
 }

@@ -16,8 +16,13 @@ struct Vector {
 
 // RFC 4648, section 10.
 const std::vector<Vector> kRfcVectors = {
-    {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},        {"foo", "Zm9v"},
-    {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+    {"", ""},
+    {"f", "Zg=="},
+    {"fo", "Zm8="},
+    {"foo", "Zm9v"},
+    {"foob", "Zm9vYg=="},
+    {"fooba", "Zm9vYmE="},
+    {"foobar", "Zm9vYmFy"},
 };
 
 TEST(Base64Test, EncodesAndDecodesTheRfcVectors)
@@ -69,7 +74,7 @@ TEST(Base64Test, CharacterOutsideTheAlphabetThrows)
 TEST(Base64Test, DecodingIntoABufferKeepsItsSize)
 {
     Nodrik::SharedBuffer small(4);
-    Nodrik::Base64Decode("Zm9vYmFy", small);  // "foobar"
+    Nodrik::Base64Decode("Zm9vYmFy", small); // "foobar"
     EXPECT_EQ(4u, small.GetSize());
     EXPECT_EQ("foob", std::string(reinterpret_cast<const char*>(small.GetData()), 4));
 

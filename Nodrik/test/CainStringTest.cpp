@@ -18,7 +18,7 @@ TEST(CainStringTest, ComparesWithoutRegardToAsciiCase)
     EXPECT_TRUE(CainString("abc") != std::string("abd"));
     EXPECT_TRUE(CainString("abc") != std::string("ab"));
     EXPECT_LT(CainString("apple"), CainString("BANANA"));
-    EXPECT_LT(CainString("a"), CainString("B"));  // byte order would put "B" first
+    EXPECT_LT(CainString("a"), CainString("B")); // byte order would put "B" first
     EXPECT_EQ(1u, CainString("xYz").find('Y'));
     EXPECT_EQ(1u, CainString("xYz").find('y'));
 }

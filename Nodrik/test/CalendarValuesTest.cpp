@@ -13,9 +13,9 @@
 
 namespace {
 
+using Nodrik::Weekday;
 using Nodrik::Lexical::DayOfYear;
 using Nodrik::Lexical::TimeOfDay;
-using Nodrik::Weekday;
 using TestSupport::TraceCapture;
 typedef TraceCapture::Message Message;
 
@@ -24,8 +24,8 @@ TEST(TimeOfDayTest, AcceptsHoursMinutesAndOptionalSeconds)
     const struct {
         const char* text;
         Nodrik::Uint32 hour, minute, second;
-    } cases[] = {{"7:05", 7, 5, 0}, {"07:05", 7, 5, 0}, {"23:59:59", 23, 59, 59}, {"0:00", 0, 0, 0},
-                 {"19:30:01", 19, 30, 1}};
+    } cases[] = {
+        {"7:05", 7, 5, 0}, {"07:05", 7, 5, 0}, {"23:59:59", 23, 59, 59}, {"0:00", 0, 0, 0}, {"19:30:01", 19, 30, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_TRUE(TimeOfDay::Validate(c.text));
@@ -85,7 +85,7 @@ TEST(DayOfYearTest, TextIsCheckedByPatternOnly)
 TEST(DayOfYearTest, NumbersAreCheckedAgainstTheMonth)
 {
     EXPECT_EQ(29u, DayOfYear(2, 29).GetDay());
-    EXPECT_EQ(0u, DayOfYear(4, 0).GetDay());  // a day of 0 passes
+    EXPECT_EQ(0u, DayOfYear(4, 0).GetDay()); // a day of 0 passes
     EXPECT_EQ(1u, DayOfYear().GetMonth());
 
     const struct {
@@ -101,10 +101,10 @@ TEST(DayOfYearTest, NumbersAreCheckedAgainstTheMonth)
             EXPECT_EQ("DayOfYear", e.GetFunction());
             EXPECT_EQ("Invalid argument", e.GetText());
         }
-        EXPECT_EQ((std::vector<Message>{{3, std::string("FAIL: DayOfYear - ") + c.reason},
-                                        {2, "  month: " + std::to_string(c.month) + ", day: " +
-                                                std::to_string(c.day)}}),
-                  capture.Messages());
+        EXPECT_EQ(
+            (std::vector<Message>{{3, std::string("FAIL: DayOfYear - ") + c.reason},
+                                  {2, "  month: " + std::to_string(c.month) + ", day: " + std::to_string(c.day)}}),
+            capture.Messages());
     }
     try {
         DayOfYear(0, 1);

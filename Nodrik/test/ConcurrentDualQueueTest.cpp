@@ -18,7 +18,7 @@ TEST(ConcurrentDualQueueTest, FlipKeepsPushOrderAndLaterPushesComeAfter)
     queue.Push(1);
     queue.Push(2);
     queue.Push(3);
-    ASSERT_TRUE(queue.Pop(value));  // flips: 2 and 3 wait in the reader deque
+    ASSERT_TRUE(queue.Pop(value)); // flips: 2 and 3 wait in the reader deque
     EXPECT_EQ(1, value);
     queue.Push(4);
     EXPECT_EQ(3u, queue.Size());

@@ -10,7 +10,8 @@
 namespace {
 
 template <class Map>
-class ConcurrentMapTest : public ::testing::Test {};
+class ConcurrentMapTest : public ::testing::Test {
+};
 
 typedef ::testing::Types<Nodrik::ConcurrentMap<int, std::string>, Nodrik::ConcurrentUnorderedMap<int, std::string>>
     MapTypes;
@@ -47,7 +48,7 @@ TYPED_TEST(ConcurrentMapTest, SnapshotsAreSharedUntilAChangeAndOldOnesStayReadab
     auto second = map.GetValuesSnapshot();
     EXPECT_TRUE(first.SharesArrayWith(second));
 
-    map.InsertOrUpdate(1, "b");  // only a replaced value still invalidates
+    map.InsertOrUpdate(1, "b"); // only a replaced value still invalidates
     auto third = map.GetValuesSnapshot();
     EXPECT_FALSE(third.SharesArrayWith(first));
     ASSERT_EQ(1u, first.Size());
@@ -88,7 +89,7 @@ TEST(ConcurrentOrderedMapTest, WritersAndSnapshotReadersRunTogether)
                 auto snapshot = map.GetValuesSnapshot();
                 int previous = -1;
                 for (int value : snapshot) {
-                    EXPECT_LT(previous, value);  // keys and values rise together
+                    EXPECT_LT(previous, value); // keys and values rise together
                     previous = value;
                 }
                 int found = 0;
@@ -127,7 +128,7 @@ TEST(ConcurrentOrderedMapTest, OwnerMayWorkOnTheMapUnderItsLock)
         Nodrik::Mutex::scoped_lock lock(map.GetMutex());
         map.GetMapUnlocked().clear();
         map.ClearSnapshots();
-        EXPECT_EQ(0u, map.Size());  // the lock is recursive
+        EXPECT_EQ(0u, map.Size()); // the lock is recursive
     }
     EXPECT_TRUE(map.GetValuesSnapshot().IsEmpty());
     EXPECT_EQ(1u, before.Size());

@@ -9,7 +9,8 @@
 namespace {
 
 template <class Sequence>
-class ConcurrentSequenceTest : public ::testing::Test {};
+class ConcurrentSequenceTest : public ::testing::Test {
+};
 
 typedef ::testing::Types<Nodrik::ConcurrentDeque<int>, Nodrik::ConcurrentList<int>> SequenceTypes;
 TYPED_TEST_SUITE(ConcurrentSequenceTest, SequenceTypes);

@@ -6,8 +6,8 @@
 #include "TestSupport/ThrownText.h"
 #include "TestSupport/TraceCapture.h"
 
-#include <gtest/gtest.h>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 
 #include <string>
@@ -37,7 +37,8 @@ protected:
     TestSupport::TempFolder m_folder;
 };
 
-TEST(AnsiStringTest, TrimAndUnquote) {
+TEST(AnsiStringTest, TrimAndUnquote)
+{
     const std::pair<const char*, const char*> trims[] = {
         {"  a b \t\r", "a b"},
         {"", ""},
@@ -55,21 +56,21 @@ TEST(AnsiStringTest, TrimAndUnquote) {
     }
 }
 
-TEST_F(ConfigFileTest, ReadsSectionsValuesCommentsAndQuotes) {
-    Put("game.ini",
-        "top = first\n"
-        "; a comment\n"
-        "# another\n"
-        "\n"
-        "[Server]\r\n"
-        "host = example.org ; trailing comment\n"
-        "quoted = \"a # b\"\n"
-        "cut = a # b\n"
-        "one = say\"hi\n"
-        "two = x\"a\"b\"y\n"
-        "[ server ]\n"
-        "Port=0x1F\n");
-    Nodrik::ConfigFile config(Path("game"));  // ".ini" is appended
+TEST_F(ConfigFileTest, ReadsSectionsValuesCommentsAndQuotes)
+{
+    Put("game.ini", "top = first\n"
+                    "; a comment\n"
+                    "# another\n"
+                    "\n"
+                    "[Server]\r\n"
+                    "host = example.org ; trailing comment\n"
+                    "quoted = \"a # b\"\n"
+                    "cut = a # b\n"
+                    "one = say\"hi\n"
+                    "two = x\"a\"b\"y\n"
+                    "[ server ]\n"
+                    "Port=0x1F\n");
+    Nodrik::ConfigFile config(Path("game")); // ".ini" is appended
     EXPECT_EQ(Path("game.ini"), config.GetFileName());
     EXPECT_EQ("first", config.GetStringValue("", "TOP"));
     EXPECT_EQ("example.org", config.GetStringValue("SERVER", "host"));
@@ -87,7 +88,8 @@ TEST_F(ConfigFileTest, ReadsSectionsValuesCommentsAndQuotes) {
     EXPECT_EQ((std::vector<std::string>{"host", "quoted", "cut", "one", "two", "Port"}), names);
 }
 
-TEST_F(ConfigFileTest, TypedGettersConvertOrFailWithTheirReport) {
+TEST_F(ConfigFileTest, TypedGettersConvertOrFailWithTheirReport)
+{
     Nodrik::ConfigFile config;
     config.InsertSection("s");
     const std::pair<const char*, const char*> values[] = {
@@ -142,7 +144,8 @@ TEST_F(ConfigFileTest, TypedGettersConvertOrFailWithTheirReport) {
     }
 }
 
-TEST_F(ConfigFileTest, SettersNeedAnExistingSectionAndKeepTheOrder) {
+TEST_F(ConfigFileTest, SettersNeedAnExistingSectionAndKeepTheOrder)
+{
     Nodrik::ConfigFile config;
     TraceCapture capture;
     EXPECT_EQ("GetSection: Invalid operation", ThrownText([&] { config.SetUintValue("new", "a", 1); }));
@@ -153,7 +156,7 @@ TEST_F(ConfigFileTest, SettersNeedAnExistingSectionAndKeepTheOrder) {
     config.SetBoolValue("new", "c", true);
     config.SetFloatValue("new", "d", 0.5f);
     config.SetWstringValue("new", "e", L"\u4E2D");
-    config.SetStringValue("new", "A", "replaced");  // same name in another case
+    config.SetStringValue("new", "A", "replaced"); // same name in another case
     EXPECT_EQ("replaced", config.GetStringValue("new", "a"));
     EXPECT_EQ("-5", config.GetStringValue("new", "b"));
     EXPECT_EQ("true", config.GetStringValue("new", "c"));
@@ -166,7 +169,8 @@ TEST_F(ConfigFileTest, SettersNeedAnExistingSectionAndKeepTheOrder) {
     EXPECT_TRUE(capture.Messages().empty());
 }
 
-TEST_F(ConfigFileTest, SavesTheUnnamedSectionFirstAndQuotesWhatWouldNotReadBack) {
+TEST_F(ConfigFileTest, SavesTheUnnamedSectionFirstAndQuotesWhatWouldNotReadBack)
+{
     Nodrik::ConfigFile config;
     config.SetStringValue("", "loose", "value");
     config.InsertSection("Main");
@@ -176,41 +180,24 @@ TEST_F(ConfigFileTest, SavesTheUnnamedSectionFirstAndQuotesWhatWouldNotReadBack)
     config.SetStringValue("Other", "empty", "");
     config.SaveToFile(Path("saved.cfg"));
     EXPECT_EQ(Path("saved.cfg"), config.GetFileName());
-    EXPECT_EQ(
-        "loose = value\n"
-        "\n"
-        "[Main]\n"
-        "plain = text\n"
-        "spaced = \"two words\"\n"
-        "\n"
-        "[Other]\n"
-        "empty = \n"
-        "\n",
-        Get("saved.cfg"));
+    EXPECT_EQ("loose = value\n"
+              "\n"
+              "[Main]\n"
+              "plain = text\n"
+              "spaced = \"two words\"\n"
+              "\n"
+              "[Other]\n"
+              "empty = \n"
+              "\n",
+              Get("saved.cfg"));
 }
 
-TEST_F(ConfigFileTest, EveryValueThatIsSavedLoadsBackUnchanged) {
+TEST_F(ConfigFileTest, EveryValueThatIsSavedLoadsBackUnchanged)
+{
     const std::vector<std::string> values = {
-        "two words",
-        "semi;colon",
-        "hash#tag",
-        "say \"hi\"",
-        "\"",
-        "\"quoted\"",
-        "tab\there",
-        "cr\r",
-        "back\\slash",
-        "C:\\Games\\",
-        " padded ",
-        "",
-        "bell\x07",
-        "a\"b;c",
-        "x = y",
-        "[not a section]",
-        "\xE4\xB8\xAD text",
-        "\\\"",
-        "a\"#b",
-        "nul\0inside",
+        "two words", "semi;colon",      "hash#tag",          "say \"hi\"", "\"",    "\"quoted\"",  "tab\there",
+        "cr\r",      "back\\slash",     "C:\\Games\\",       " padded ",   "",      "bell\x07",    "a\"b;c",
+        "x = y",     "[not a section]", "\xE4\xB8\xAD text", "\\\"",       "a\"#b", "nul\0inside",
     };
     Nodrik::ConfigFile config;
     config.InsertSection("s");
@@ -226,7 +213,8 @@ TEST_F(ConfigFileTest, EveryValueThatIsSavedLoadsBackUnchanged) {
 
 // Every short value over the characters that matter to the reader: saving
 // either refuses it or writes what loads back unchanged.
-TEST_F(ConfigFileTest, ShortValuesOfEveryShapeLoadBackOrAreRefused) {
+TEST_F(ConfigFileTest, ShortValuesOfEveryShapeLoadBackOrAreRefused)
+{
     const std::string alphabet = "a \"#;\\=\t";
     std::vector<std::string> values = {""};
     for (std::size_t begin = 0, length = 1; length <= 3; ++length) {
@@ -250,14 +238,14 @@ TEST_F(ConfigFileTest, ShortValuesOfEveryShapeLoadBackOrAreRefused) {
             ++refused;
             continue;
         }
-        EXPECT_EQ(value, Nodrik::ConfigFile(Path("shape.ini")).GetStringValue("s", "v"))
-            << "[" << value << "]";
+        EXPECT_EQ(value, Nodrik::ConfigFile(Path("shape.ini")).GetStringValue("s", "v")) << "[" << value << "]";
     }
     // Only values that mix quotes with comment characters are beyond every form.
     EXPECT_LT(refused, values.size() / 4);
 }
 
-TEST_F(ConfigFileTest, WhatNoFormCarriesIsRefusedBeforeTheFileIsTouched) {
+TEST_F(ConfigFileTest, WhatNoFormCarriesIsRefusedBeforeTheFileIsTouched)
+{
     Put("kept.ini", "old = content\n");
     struct Case {
         const char* section;
@@ -278,14 +266,8 @@ TEST_F(ConfigFileTest, WhatNoFormCarriesIsRefusedBeforeTheFileIsTouched) {
          "x=y",
          "1",
          {{3, "FAIL: SaveToFile - Value does not read back"}, {1, "  sectionName: s, valueName: x=y"}}},
-        {"s",
-         "n#",
-         "1",
-         {{3, "FAIL: SaveToFile - Value does not read back"}, {1, "  sectionName: s, valueName: n#"}}},
-        {"semi;",
-         "v",
-         "1",
-         {{3, "FAIL: SaveToFile - Section name does not read back"}, {1, "  sectionName: semi;"}}},
+        {"s", "n#", "1", {{3, "FAIL: SaveToFile - Value does not read back"}, {1, "  sectionName: s, valueName: n#"}}},
+        {"semi;", "v", "1", {{3, "FAIL: SaveToFile - Section name does not read back"}, {1, "  sectionName: semi;"}}},
         {" ", "v", "1", {{3, "FAIL: SaveToFile - Section name does not read back"}, {1, "  sectionName:  "}}},
     };
     for (const Case& c : cases) {
@@ -301,14 +283,14 @@ TEST_F(ConfigFileTest, WhatNoFormCarriesIsRefusedBeforeTheFileIsTouched) {
     }
 }
 
-TEST_F(ConfigFileTest, HandWrittenBackslashesStayAsTheyAre) {
-    Put("paths.ini",
-        "[p]\n"
-        "win = \"C:\\temp\\new\"\n"
-        "share = \"\\\\server\\x41\"\n"
-        "spaced = \"C:\\Program Files\\x\"\n"
-        "raw = C:\\dir\\n\n"
-        "escaped = \"a\\\"b\"\n");
+TEST_F(ConfigFileTest, HandWrittenBackslashesStayAsTheyAre)
+{
+    Put("paths.ini", "[p]\n"
+                     "win = \"C:\\temp\\new\"\n"
+                     "share = \"\\\\server\\x41\"\n"
+                     "spaced = \"C:\\Program Files\\x\"\n"
+                     "raw = C:\\dir\\n\n"
+                     "escaped = \"a\\\"b\"\n");
     Nodrik::ConfigFile config(Path("paths.ini"));
     EXPECT_EQ("C:\\temp\\new", config.GetStringValue("p", "win"));
     EXPECT_EQ("\\\\server\\x41", config.GetStringValue("p", "share"));
@@ -325,7 +307,8 @@ TEST_F(ConfigFileTest, HandWrittenBackslashesStayAsTheyAre) {
     }
 }
 
-TEST_F(ConfigFileTest, ADuplicatedNameStopsTheLoadWithTheLineReport) {
+TEST_F(ConfigFileTest, ADuplicatedNameStopsTheLoadWithTheLineReport)
+{
     Put("dup.ini", "[A]\nx = 1\n[a]\nX = 2\n");
     Nodrik::ConfigFile config;
     TraceCapture capture;
@@ -337,23 +320,24 @@ TEST_F(ConfigFileTest, ADuplicatedNameStopsTheLoadWithTheLineReport) {
               capture.Messages());
 }
 
-TEST_F(ConfigFileTest, ASyntaxErrorStopsTheLoadWithTheLineReport) {
+TEST_F(ConfigFileTest, ASyntaxErrorStopsTheLoadWithTheLineReport)
+{
     Put("bad.ini", "[A]\n\njust words\n");
     Nodrik::ConfigFile config;
     TraceCapture capture;
-    EXPECT_EQ("LoadFromIniFile: Invalid operation",
-              ThrownText([&] { config.LoadFromFile(Path("bad.ini")); }));
+    EXPECT_EQ("LoadFromIniFile: Invalid operation", ThrownText([&] { config.LoadFromFile(Path("bad.ini")); }));
     EXPECT_EQ((std::vector<Message>{{3, "FAIL: LoadFromIniFile - Syntax error"},
                                     {3, "FAIL: LoadFromIniFile"},
                                     {1, "  line: 3 : just words"}}),
               capture.Messages());
 }
 
-TEST_F(ConfigFileTest, AFailedLoadKeepsTheSettingsHeldBefore) {
+TEST_F(ConfigFileTest, AFailedLoadKeepsTheSettingsHeldBefore)
+{
     Put("good.ini", "[keep]\nvalue = 1\n");
     Put("bad.ini", "[other]\nbroken line\n");
     Nodrik::ConfigFile config(Path("good.ini"));
-    Nodrik::ConfigFile shared = config;  // copies share content
+    Nodrik::ConfigFile shared = config; // copies share content
     EXPECT_THROW(config.LoadFromFile(Path("bad.ini")), Nodrik::Exception);
     EXPECT_THROW(config.LoadFromFile(Path("missing.ini")), Nodrik::Exception);
     EXPECT_EQ(1u, shared.GetUintValue("keep", "value"));
@@ -367,7 +351,8 @@ TEST_F(ConfigFileTest, AFailedLoadKeepsTheSettingsHeldBefore) {
     EXPECT_TRUE(shared.ContainsSection(""));
 }
 
-TEST_F(ConfigFileTest, SectionHandlesReadAndWrite) {
+TEST_F(ConfigFileTest, SectionHandlesReadAndWrite)
+{
     Nodrik::ConfigFile config;
     Nodrik::ConfigFileSection section = config.InsertSection("h");
     section.SetStringValue("k", "v");
@@ -379,4 +364,4 @@ TEST_F(ConfigFileTest, SectionHandlesReadAndWrite) {
     EXPECT_EQ("h", reader.GetName());
 }
 
-}  // namespace
+} // namespace

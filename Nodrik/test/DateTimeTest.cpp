@@ -22,14 +22,16 @@ using TestSupport::TraceCapture;
 typedef TraceCapture::Message Message;
 typedef std::vector<Nodrik::Uint8> Bytes;
 
-DateTime Read(const Bytes& bytes) {
+DateTime Read(const Bytes& bytes)
+{
     Nodrik::MemoryReader reader(bytes.data(), static_cast<Nodrik::Uint32>(bytes.size()));
     DateTime value = DateTime::MinValue();
     reader.ReadObject(value);
     return value;
 }
 
-std::string OutOfRangeText(const Bytes& bytes) {
+std::string OutOfRangeText(const Bytes& bytes)
+{
     try {
         Read(bytes);
     } catch (const std::out_of_range& e) {
@@ -38,27 +40,29 @@ std::string OutOfRangeText(const Bytes& bytes) {
     return "no exception";
 }
 
-TEST(DateTimeTest, ReadsTheSevenByteWireForm) {
+TEST(DateTimeTest, ReadsTheSevenByteWireForm)
+{
     EXPECT_EQ("2024-02-29 23:59:59", Read({0xE8, 0x07, 0x02, 0x1D, 0x17, 0x3B, 0x3B}).ToString());
     // Hour, minute and second are added unchecked: 24:00 is the next midnight.
     EXPECT_EQ("2024-03-01 00:00:00", Read({0xE8, 0x07, 0x02, 0x1D, 0x18, 0x00, 0x00}).ToString());
     EXPECT_EQ("1400-01-01 00:00:00", Read({0x78, 0x05, 0x01, 0x01, 0x00, 0x00, 0x00}).ToString());
 }
 
-TEST(DateTimeTest, WireFormDateChecksUseTheirOwnTexts) {
+TEST(DateTimeTest, WireFormDateChecksUseTheirOwnTexts)
+{
     const struct {
         Bytes bytes;
         const char* text;
     } cases[] = {
-        {{0xE7, 0x07, 0x02, 0x1D, 0, 0, 0}, "Day of month is not valid for year"},       // 2023-02-29
-        {{0x6C, 0x07, 0x02, 0x1D, 0, 0, 0}, "Day of month is not valid for year"},       // 1900-02-29
-        {{0xD0, 0x07, 0x02, 0x1D, 0, 0, 0}, ""},                                         // 2000-02-29 is fine
-        {{0x77, 0x05, 0x01, 0x01, 0, 0, 0}, "Year is out of valid range: 1400..10000"},  // 1399
-        {{0x11, 0x27, 0x01, 0x01, 0, 0, 0}, "Year is out of valid range: 1400..10000"},  // 10001
+        {{0xE7, 0x07, 0x02, 0x1D, 0, 0, 0}, "Day of month is not valid for year"},      // 2023-02-29
+        {{0x6C, 0x07, 0x02, 0x1D, 0, 0, 0}, "Day of month is not valid for year"},      // 1900-02-29
+        {{0xD0, 0x07, 0x02, 0x1D, 0, 0, 0}, ""},                                        // 2000-02-29 is fine
+        {{0x77, 0x05, 0x01, 0x01, 0, 0, 0}, "Year is out of valid range: 1400..10000"}, // 1399
+        {{0x11, 0x27, 0x01, 0x01, 0, 0, 0}, "Year is out of valid range: 1400..10000"}, // 10001
         {{0xE8, 0x07, 0x0D, 0x01, 0, 0, 0}, "Month number is out of range 1..12"},
         {{0xE8, 0x07, 0x00, 0x01, 0, 0, 0}, "Month number is out of range 1..12"},
         {{0xE8, 0x07, 0x01, 0x20, 0, 0, 0}, "Day of month value is out of range 1..31"},
-        {{0xE8, 0x07, 0x04, 0x1F, 0, 0, 0}, "Day of month is not valid for year"},  // April 31
+        {{0xE8, 0x07, 0x04, 0x1F, 0, 0, 0}, "Day of month is not valid for year"}, // April 31
     };
     for (const auto& c : cases) {
         if (*c.text == '\0') {
@@ -69,7 +73,8 @@ TEST(DateTimeTest, WireFormDateChecksUseTheirOwnTexts) {
     }
 }
 
-TEST(DateTimeTest, ShortWireFormThrowsTheReaderCheckAndKeepsTheValue) {
+TEST(DateTimeTest, ShortWireFormThrowsTheReaderCheckAndKeepsTheValue)
+{
     const Bytes bytes = {0xE8, 0x07, 0x02, 0x1D, 0x17, 0x3B};
     Nodrik::MemoryReader reader(bytes.data(), static_cast<Nodrik::Uint32>(bytes.size()));
     DateTime value = DateTime::FromDate(2000, 1, 1);
@@ -82,11 +87,12 @@ TEST(DateTimeTest, ShortWireFormThrowsTheReaderCheckAndKeepsTheValue) {
     EXPECT_EQ(DateTime::FromDate(2000, 1, 1), value);
 }
 
-TEST(DateTimeTest, YearTenThousandIsAcceptedFromParts) {
-    const DateTime value = Read({0x10, 0x27, 0x03, 0x01, 0, 0, 0});  // 10000-03-01
+TEST(DateTimeTest, YearTenThousandIsAcceptedFromParts)
+{
+    const DateTime value = Read({0x10, 0x27, 0x03, 0x01, 0, 0, 0}); // 10000-03-01
     EXPECT_GT(value, DateTime::MaxValue());
     EXPECT_EQ(TimeSpan(24 * 60, 0, 0) + TimeSpan(0, 0, 0, 1),
-              value - DateTime::MaxValue());  // 31 + 29 days (a leap year) and 1 µs
+              value - DateTime::MaxValue()); // 31 + 29 days (a leap year) and 1 µs
     EXPECT_EQ("10000-03-01 00:00:00", value.ToString());
     Bytes bytes(7);
     Nodrik::MemoryWriter writer(bytes.data(), 7);
@@ -96,7 +102,8 @@ TEST(DateTimeTest, YearTenThousandIsAcceptedFromParts) {
 
 // Arithmetic can leave the range a date is built in; the texts then throw
 // the same year-range error as a special value.
-TEST(DateTimeTest, DatesOutsideTheYearRangeHaveNoText) {
+TEST(DateTimeTest, DatesOutsideTheYearRangeHaveNoText)
+{
     const DateTime outside[] = {DateTime::MinValue() - TimeSpan(24, 0, 0),
                                 DateTime::FromDate(10000, 12, 31) + TimeSpan(24, 0, 0)};
     for (const DateTime& value : outside) {
@@ -110,14 +117,16 @@ TEST(DateTimeTest, DatesOutsideTheYearRangeHaveNoText) {
     EXPECT_EQ("10000-12-31", DateTime::FromDate(10000, 12, 31).ToDateString());
 }
 
-TEST(DateTimeTest, WritesTheWireFormBack) {
+TEST(DateTimeTest, WritesTheWireFormBack)
+{
     Bytes bytes(7);
     Nodrik::MemoryWriter writer(bytes.data(), 7);
     (DateTime::FromDate(2024, 2, 29) + TimeSpan(23, 59, 59, 500000)).WriteToStream(writer);
-    EXPECT_EQ((Bytes{0xE8, 0x07, 0x02, 0x1D, 0x17, 0x3B, 0x3B}), bytes);  // no fractions on the wire
+    EXPECT_EQ((Bytes{0xE8, 0x07, 0x02, 0x1D, 0x17, 0x3B, 0x3B}), bytes); // no fractions on the wire
 }
 
-TEST(DateTimeTest, TextForms) {
+TEST(DateTimeTest, TextForms)
+{
     const DateTime value = DateTime::FromDate(2024, 3, 7) + TimeSpan(9, 5, 0);
     EXPECT_EQ("2024-03-07", value.ToDateString());
     EXPECT_EQ("2024-03-07 09:05:00", value.ToString());
@@ -129,7 +138,8 @@ TEST(DateTimeTest, TextForms) {
     EXPECT_EQ("2024", value.Format("%Y"));
 }
 
-TEST(DateTimeTest, SpecialValuesHaveNoDateText) {
+TEST(DateTimeTest, SpecialValuesHaveNoDateText)
+{
     for (const DateTime& special : {DateTime(), DateTime::PositiveInfinity(), DateTime::NegativeInfinity()}) {
         try {
             special.ToDateString();
@@ -145,7 +155,8 @@ TEST(DateTimeTest, SpecialValuesHaveNoDateText) {
     EXPECT_GT(DateTime::PositiveInfinity(), DateTime::MaxValue());
 }
 
-TEST(DateTimeTest, ArithmeticWithSpans) {
+TEST(DateTimeTest, ArithmeticWithSpans)
+{
     const DateTime start = DateTime::FromDate(2023, 12, 31) + TimeSpan(23, 0, 0);
     const DateTime later = start + TimeSpan(2, 30, 0);
     EXPECT_EQ("2024-01-01 01:30:00", later.ToString());
@@ -154,13 +165,15 @@ TEST(DateTimeTest, ArithmeticWithSpans) {
     EXPECT_EQ(TimeSpan(-2, -30, 0), start - later);
 }
 
-TEST(DateTimeTest, FromDateChecksTheDate) {
+TEST(DateTimeTest, FromDateChecksTheDate)
+{
     EXPECT_EQ("2024-02-29 00:00:00", DateTime::FromDate(2024, 2, 29).ToString());
     EXPECT_THROW(DateTime::FromDate(2023, 2, 29), std::out_of_range);
     EXPECT_THROW(DateTime::FromDate(1399, 12, 31), std::out_of_range);
 }
 
-TEST(DateTimeTest, TryParseAcceptsDateAndTime) {
+TEST(DateTimeTest, TryParseAcceptsDateAndTime)
+{
     const struct {
         const char* text;
         const char* value;
@@ -182,14 +195,14 @@ TEST(DateTimeTest, TryParseAcceptsDateAndTime) {
     }
 }
 
-TEST(DateTimeTest, TryParseFailureReportsAndKeepsTheValue) {
-    for (const char* text :
-         {"2024-03-07", "yesterday", "2024-13-01 10:00", "2023-02-29 10:00", "2024-03-07 1x:00",
-          "2024-Foo-07 10:00", "2024-+3-07 10:00", "2024-03-\xB7\xB7 10:00", "99999999-03-07 10:00",
-          "2024-Septembers-07 10:00", "Mar-2024-07 10:00", "2024-03-07 10:0000000000000001",
-          "2024-03-07 10:\xD9"
-          "5",
-          "2024-03-07 00:&mar"}) {
+TEST(DateTimeTest, TryParseFailureReportsAndKeepsTheValue)
+{
+    for (const char* text : {"2024-03-07", "yesterday", "2024-13-01 10:00", "2023-02-29 10:00", "2024-03-07 1x:00",
+                             "2024-Foo-07 10:00", "2024-+3-07 10:00", "2024-03-\xB7\xB7 10:00", "99999999-03-07 10:00",
+                             "2024-Septembers-07 10:00", "Mar-2024-07 10:00", "2024-03-07 10:0000000000000001",
+                             "2024-03-07 10:\xD9"
+                             "5",
+                             "2024-03-07 00:&mar"}) {
         SCOPED_TRACE(text);
         TraceCapture capture;
         DateTime value = DateTime::FromDate(2001, 2, 3);
@@ -201,13 +214,15 @@ TEST(DateTimeTest, TryParseFailureReportsAndKeepsTheValue) {
     }
 }
 
-TEST(DateTimeTest, FromMacroReadsBuildDateTexts) {
+TEST(DateTimeTest, FromMacroReadsBuildDateTexts)
+{
     EXPECT_EQ("2024-03-07 10:20:30", DateTime::FromMacro("Mar  7 2024", "10:20:30").ToString());
     EXPECT_EQ("2024-03-17 10:20:30", DateTime::FromMacro("built mar 17 2024!", "10:20:30").ToString());
     EXPECT_EQ("2024-12-01 00:00:05", DateTime::FromMacro("DEC 1 2024", "0:0:5").ToString());
 }
 
-TEST(DateTimeTest, FromMacroFailuresReportAndThrow) {
+TEST(DateTimeTest, FromMacroFailuresReportAndThrow)
+{
     const struct {
         const char* date;
         const char* reason;
@@ -234,10 +249,10 @@ TEST(DateTimeTest, FromMacroFailuresReportAndThrow) {
     EXPECT_THROW(DateTime::FromMacro("Feb 30 2024", "10:00:00"), std::out_of_range);
 }
 
-TEST(MonthTableTest, FindsShortMonthNamesInAnyCase) {
+TEST(MonthTableTest, FindsShortMonthNamesInAnyCase)
+{
     const Nodrik::Lexical::MonthTable table;
-    const char* names[] = {"Jan", "feb", "MAR", "Apr", "May", "Jun",
-                           "Jul", "Aug", "Sep", "Oct", "Nov", "dEC"};
+    const char* names[] = {"Jan", "feb", "MAR", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "dEC"};
     for (Nodrik::Uint32 m = 1; m <= 12; ++m) {
         Nodrik::Uint32 month = 0;
         EXPECT_TRUE(table.Find(names[m - 1], month)) << names[m - 1];
@@ -251,14 +266,16 @@ TEST(MonthTableTest, FindsShortMonthNamesInAnyCase) {
 // Pins the zone so that local time is a known offset from UTC.
 class LocalTimeTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         const char* old = std::getenv("TZ");
         m_hadZone = old != nullptr;
         m_oldZone = old ? old : "";
-        ::setenv("TZ", "XST-8", 1);  // 8 hours east of UTC, no daylight saving
+        ::setenv("TZ", "XST-8", 1); // 8 hours east of UTC, no daylight saving
         ::tzset();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         if (m_hadZone) {
             ::setenv("TZ", m_oldZone.c_str(), 1);
         } else {
@@ -272,7 +289,8 @@ private:
     std::string m_oldZone;
 };
 
-TEST_F(LocalTimeTest, NowIsLocalWallClockTime) {
+TEST_F(LocalTimeTest, NowIsLocalWallClockTime)
+{
     const boost::posix_time::ptime utcBefore = boost::posix_time::from_time_t(std::time(nullptr));
     const DateTime now = DateTime::Now();
     const boost::posix_time::ptime utcAfter = boost::posix_time::from_time_t(std::time(nullptr) + 1);
@@ -281,4 +299,4 @@ TEST_F(LocalTimeTest, NowIsLocalWallClockTime) {
     EXPECT_LE(now, DateTime(utcAfter) + eightHours);
 }
 
-}  // namespace
+} // namespace

@@ -1,10 +1,10 @@
-#include "Nodrik/Asio.h"
 #include "Nodrik/DeadlineTimer.h"
+#include "Nodrik/Asio.h"
+#include "Nodrik/DateTime.h"
 #include "Nodrik/Exception.h"
 #include "Nodrik/Proactor.h"
 #include "Nodrik/ThreadManager.h"
 #include "Nodrik/TimeSpan.h"
-#include "Nodrik/DateTime.h"
 
 #include "TestSupport/Eventually.h"
 #include "TestSupport/ThreadNames.h"
@@ -30,11 +30,11 @@ TEST(DeadlineTimerTest, FiresOnceOnTheSharedServiceThread)
         const char* name;
         std::function<void(DeadlineTimer&, std::function<void()>)> start;
     };
-    for (const Case& c : {Case{"ms", [](DeadlineTimer& t, std::function<void()> f) { t.Start(f, 5u); }},
-                          Case{"span", [](DeadlineTimer& t, std::function<void()> f) { t.Start(f, TimeSpan::FromMilliseconds(5)); }},
-                          Case{"past date", [](DeadlineTimer& t, std::function<void()> f) {
-                                   t.Start(f, DateTime::Now() - TimeSpan(0, 0, 5));
-                               }}}) {
+    for (const Case& c :
+         {Case{"ms", [](DeadlineTimer&t, std::function<void()> f) { t.Start(f, 5u); }},
+          Case{"span", [](DeadlineTimer&t, std::function<void()> f) { t.Start(f, TimeSpan::FromMilliseconds(5)); }},
+          Case{"past date",
+               [](DeadlineTimer&t, std::function<void()> f) { t.Start(f, DateTime::Now() - TimeSpan(0, 0, 5)); }}}) {
         SCOPED_TRACE(c.name);
         fired = 0;
         c.start(timer, [&] { ++fired; });
@@ -52,7 +52,7 @@ TEST(DeadlineTimerTest, CancelStopsAPendingTimerAndRestartReplacesIt)
     DeadlineTimer timer;
     timer.Start([&] { ++first; }, 3600u * 1000u);
     EXPECT_TRUE(timer.IsActive());
-    timer.Start([&] { ++second; }, 1u);  // the first wait is canceled
+    timer.Start([&] { ++second; }, 1u); // the first wait is canceled
     EXPECT_TRUE(Eventually([&] { return second.load() == 1; }));
     timer.Start([&] { ++first; }, 3600u * 1000u);
     timer.Cancel();
@@ -66,11 +66,13 @@ TEST(DeadlineTimerTest, CancelWaitsForARunningHandler)
     std::atomic<bool> entered{false};
     std::atomic<bool> finished{false};
     DeadlineTimer timer;
-    timer.Start([&] {
-        entered = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        finished = true;
-    }, 1u);
+    timer.Start(
+        [&] {
+            entered = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            finished = true;
+        },
+        1u);
     ASSERT_TRUE(Eventually([&] { return entered.load(); }));
     timer.Cancel();
     EXPECT_TRUE(finished.load());
@@ -81,10 +83,12 @@ TEST(DeadlineTimerTest, AThrowingHandlerIsReported)
     TraceCapture capture;
     std::atomic<bool> ran{false};
     DeadlineTimer timer;
-    timer.Start([&] {
-        ran = true;
-        throw std::runtime_error("timer failure");
-    }, 1u);
+    timer.Start(
+        [&] {
+            ran = true;
+            throw std::runtime_error("timer failure");
+        },
+        1u);
     ASSERT_TRUE(Eventually([&] { return ran.load() && !timer.IsActive(); }));
     EXPECT_TRUE(capture.Contains("WARNING: OnExpired - Handler throws an exception"));
     EXPECT_TRUE(capture.ContainsFragment("  handlerType: "));
@@ -99,10 +103,12 @@ TEST(DeadlineTimerTest, AHandlerMayDestroyItsOwnTimer)
     TraceCapture capture;
     std::atomic<bool> destroyed{false};
     auto* timer = new DeadlineTimer;
-    timer->Start([&, timer] {
-        delete timer;
-        destroyed = true;
-    }, 1u);
+    timer->Start(
+        [&, timer] {
+            delete timer;
+            destroyed = true;
+        },
+        1u);
     EXPECT_TRUE(Eventually([&] { return destroyed.load(); }));
     EXPECT_TRUE(capture.Contains("WARNING: Cancel - A timer can't destroy itself in call of handling"));
 }
@@ -116,13 +122,15 @@ TEST(DeadlineTimerTest, DestroyingATimerWaitsForItsRunningHandler)
     std::thread opener;
     {
         DeadlineTimer timer;
-        timer.Start([state, &entered, &release, &done] {
-            entered = true;
-            while (!release) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-            done = *state == 7;
-        }, 1u);
+        timer.Start(
+            [state, &entered, &release, &done] {
+                entered = true;
+                while (!release) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+                done = *state == 7;
+            },
+            1u);
         ASSERT_TRUE(Eventually([&] { return entered.load(); }));
         opener = std::thread([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -143,17 +151,19 @@ TEST(DeadlineTimerTest, ATimerThatGivesUpWaitingLeavesItsHandlerRunningSafely)
     {
         TraceCapture capture;
         DeadlineTimer timer;
-        timer.Start([result, &entered, &release] {
-            entered = true;
-            while (!release) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-            *result = 42;
-        }, 1u);
+        timer.Start(
+            [result, &entered, &release] {
+                entered = true;
+                while (!release) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+                *result = 42;
+            },
+            1u);
         ASSERT_TRUE(Eventually([&] { return entered.load(); }));
         timer.Cancel();
         EXPECT_TRUE(capture.Contains("WARNING: Cancel - Wait handling timeout"));
-    }  // destroyed while the handler runs
+    } // destroyed while the handler runs
     release = true;
     EXPECT_TRUE(Eventually([&] { return result->load() == 42; }));
     EXPECT_TRUE(Eventually([] { return IoServiceManager::GetInstance()->GetNumActiveTimers() == 0; }));
@@ -202,7 +212,7 @@ TEST(ProactorTest, RunsPostedWorkOnItsThreadsAndStartsOnce)
 
 TEST(ProactorTest, PollOneRunsOneHandlerOnTheCaller)
 {
-    Proactor proactor;  // never started: only the caller runs its handlers
+    Proactor proactor; // never started: only the caller runs its handlers
     int ran = 0;
     proactor.Post([&] { ++ran; });
     proactor.Post([&] { ++ran; });

@@ -51,7 +51,7 @@ TEST(EnumeratorTest, ContainerEnumeratorOwnsItsCopy)
 
     Nodrik::ContainerEnumerator<std::vector<int>> original(std::vector<int>{7, 8});
     original.MoveNext();
-    auto clone = original.Clone();  // an independent copy at the start
+    auto clone = original.Clone(); // an independent copy at the start
     EXPECT_TRUE(clone->MoveNext());
     EXPECT_EQ(7, clone->Current());
 }

@@ -21,12 +21,14 @@ TEST(ExceptionCatcherTest, ReportsEachKindOfExceptionWithItsExactLines)
         std::vector<Message> expected;
     };
     const Case cases[] = {
-        {"nodrik", [] { NODRIK_THROW_INVALID_ARGUMENT(127, "Nodrik/src/Nodrik/SharedBuffer", "SharedBuffer"); },
+        {"nodrik",
+         [] { NODRIK_THROW_INVALID_ARGUMENT(127, "Nodrik/src/Nodrik/SharedBuffer", "SharedBuffer"); },
          {{4, "\nERROR: Catch an Nodrik Exception"},
           {2, "  file: Nodrik/src/Nodrik/SharedBuffer, line: 127"},
           {2, "  function: SharedBuffer"},
           {2, "  what: Invalid argument"}}},
-        {"std", [] { throw std::runtime_error("boom"); },
+        {"std",
+         [] { throw std::runtime_error("boom"); },
          {{4, "\nERROR: Catch a std::exception"}, {2, "  what: boom"}}},
         {"unknown", [] { throw 42; }, {{4, "\nERROR: Catch an unknown exception"}}},
     };

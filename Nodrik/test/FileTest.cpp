@@ -63,7 +63,7 @@ TEST_F(FileTest, ReadLineGivesTheLastLineAndThenEmptyText)
 {
     struct Case {
         const char* content;
-        std::vector<std::string> lines;  // successive ReadLine results
+        std::vector<std::string> lines; // successive ReadLine results
     };
     const Case cases[] = {
         {"a\nb", {"a", "b", ""}},
@@ -80,7 +80,7 @@ TEST_F(FileTest, ReadLineGivesTheLastLineAndThenEmptyText)
         }
         EXPECT_EQ(c.lines, lines) << c.content;
         EXPECT_TRUE(file.IsEof());
-        EXPECT_EQ("", file.ReadLine('\n'));  // stays at the end, no failure
+        EXPECT_EQ("", file.ReadLine('\n')); // stays at the end, no failure
     }
 }
 

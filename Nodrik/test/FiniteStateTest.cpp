@@ -33,9 +33,9 @@ TEST(FiniteStateTest, RequestsApplyOnTheNextTickAndTheLastWins)
     };
     const std::vector<Step> steps = {
         {{}, STATE_IDLE, true},
-        {{STATE_CONNECTING, STATE_READY}, STATE_READY, true},  // CONNECTING is never entered
+        {{STATE_CONNECTING, STATE_READY}, STATE_READY, true}, // CONNECTING is never entered
         {{}, STATE_READY, false},
-        {{STATE_READY}, STATE_READY, true},  // the state in force is entered again
+        {{STATE_READY}, STATE_READY, true}, // the state in force is entered again
         {{STATE_CONNECTING}, STATE_CONNECTING, true},
         {{}, STATE_CONNECTING, false},
     };
@@ -46,7 +46,7 @@ TEST(FiniteStateTest, RequestsApplyOnTheNextTickAndTheLastWins)
         for (TestState request : steps[i].requests) {
             machine.ChangeState(request);
         }
-        EXPECT_EQ(previous, machine.GetState());  // nothing changes before the tick
+        EXPECT_EQ(previous, machine.GetState()); // nothing changes before the tick
         EXPECT_EQ(steps[i].state, machine.Tick());
         EXPECT_EQ(steps[i].state, machine.GetState());
         EXPECT_EQ(steps[i].entered, machine.IsStateEntered());
@@ -62,9 +62,9 @@ TEST(FiniteStateTest, ReEnteringRenewsTheEntryTick)
     const Nodrik::Uint64 firstEntry = machine.GetEntryTick();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     machine.Tick();
-    EXPECT_EQ(firstEntry, machine.GetEntryTick());  // no change: the entry stays
+    EXPECT_EQ(firstEntry, machine.GetEntryTick()); // no change: the entry stays
     machine.ChangeState(STATE_IDLE);
-    EXPECT_EQ(firstEntry, machine.GetEntryTick());  // a request alone changes nothing
+    EXPECT_EQ(firstEntry, machine.GetEntryTick()); // a request alone changes nothing
     machine.Tick();
     EXPECT_GE(machine.GetEntryTick(), firstEntry + 20);
 }

@@ -1,6 +1,6 @@
+#include "Nodrik/IpAddress.h"
 #include "Nodrik/Asio.h"
 #include "Nodrik/Exception.h"
-#include "Nodrik/IpAddress.h"
 #include "Nodrik/Sprintf.h"
 
 #include "TestSupport/TraceCapture.h"
@@ -24,9 +24,9 @@ TEST(IpAddressTest, ParsesDottedQuads)
         const char* canonical;
         Nodrik::Uint32 value;
     } cases[] = {
-        {"10.0.0.1", "10.0.0.1", 0x0A000001u},        {"  10.0.0.1 \t", "10.0.0.1", 0x0A000001u},
-        {"255.255.255.255", "255.255.255.255", ~0u},  {"010.1..2.3", "10.1.2.3", 0x0A010203u},
-        {"LocalHost", "127.0.0.1", 0x7F000001u},      {"ANY", "0.0.0.0", 0u},
+        {"10.0.0.1", "10.0.0.1", 0x0A000001u},       {"  10.0.0.1 \t", "10.0.0.1", 0x0A000001u},
+        {"255.255.255.255", "255.255.255.255", ~0u}, {"010.1..2.3", "10.1.2.3", 0x0A010203u},
+        {"LocalHost", "127.0.0.1", 0x7F000001u},     {"ANY", "0.0.0.0", 0u},
         {"+1. 2.3.4", "1.2.3.4", 0x01020304u},
     };
     for (const auto& c : cases) {
@@ -40,8 +40,8 @@ TEST(IpAddressTest, ParsesDottedQuads)
 TEST(IpAddressTest, RefusesWhatIsNotAnAddressAndKeepsTheOldValue)
 {
     // Numbers past 255 are refused, also those that would wrap around 32 bits.
-    const std::vector<std::string> texts = {"10.0.0",  "10.0.0.256", "10.0.0.1.5", "a.b.c.d",        "",
-                                            "-1.0.0.1", "4294967297.0.0.1", "10.0.0.1x", "example.com"};
+    const std::vector<std::string> texts = {"10.0.0",   "10.0.0.256",       "10.0.0.1.5", "a.b.c.d",    "",
+                                            "-1.0.0.1", "4294967297.0.0.1", "10.0.0.1x",  "example.com"};
     for (const std::string& text : texts) {
         SCOPED_TRACE(text);
         IpAddress address(0x01020304u);
@@ -62,9 +62,9 @@ TEST(IpAddressTest, BadTextReportsAndThrowsInvalidOperation)
         EXPECT_EQ("InitFromString", e.GetFunction());
         EXPECT_EQ("Invalid operation", e.GetText());
     }
-    EXPECT_EQ((std::vector<Message>{{3, "FAIL: InitFromString - Not a valid IP address"},
-                                    {2, "  address: host.example"}}),
-              capture.Messages());
+    EXPECT_EQ(
+        (std::vector<Message>{{3, "FAIL: InitFromString - Not a valid IP address"}, {2, "  address: host.example"}}),
+        capture.Messages());
 }
 
 TEST(IpAddressTest, WellKnownAddressesAndPrinting)
@@ -100,7 +100,7 @@ TEST(IpEndpointTest, BadTextReportsAndThrowsInvalidArgument)
         {"10.0.0.1:http", "Invalid Port"},
         {"10.0.0.1:", "Invalid Port"},
         {"10.0.0.1:70000", "Port number is too large"},
-        {"10.0.0.1:4294967376", "Port number is too large"},  // would wrap to 80 in 32 bits
+        {"10.0.0.1:4294967376", "Port number is too large"}, // would wrap to 80 in 32 bits
         {"10.0.0.1:99999999999999999999999", "Port number is too large"},
     };
     for (const auto& c : cases) {

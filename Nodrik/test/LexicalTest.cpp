@@ -1,8 +1,8 @@
+#include "Nodrik/Lexical.h"
 #include "Nodrik/BigUint.h"
 #include "Nodrik/Currency.h"
 #include "Nodrik/Exception.h"
 #include "Nodrik/FormatParser.h"
-#include "Nodrik/Lexical.h"
 
 #include <gtest/gtest.h>
 
@@ -17,13 +17,13 @@ TEST(LexicalTest, IntegersToText)
 {
     EXPECT_EQ("42", IntegerToStringConverter<Dec>().Apply(42));
     EXPECT_EQ("-5", IntegerToStringConverter<Dec>().Apply(static_cast<signed char>(-5)));
-    EXPECT_EQ("65", IntegerToStringConverter<Dec>().Apply('A'));  // characters print as numbers
+    EXPECT_EQ("65", IntegerToStringConverter<Dec>().Apply('A')); // characters print as numbers
     EXPECT_EQ("1", IntegerToStringConverter<Dec>().Apply(true));
     EXPECT_EQ("18446744073709551615", IntegerToStringConverter<Dec>().Apply(~0ull));
     EXPECT_EQ("-9223372036854775808", IntegerToStringConverter<Dec>().Apply(static_cast<long long>(1ull << 63)));
 
     EXPECT_EQ("ff", IntegerToStringConverter<Hex>().Apply(255));
-    EXPECT_EQ("ffffffff", IntegerToStringConverter<Hex>().Apply(static_cast<short>(-1)));  // widened to 32 bits
+    EXPECT_EQ("ffffffff", IntegerToStringConverter<Hex>().Apply(static_cast<short>(-1))); // widened to 32 bits
     EXPECT_EQ("ffffffffffffffff", IntegerToStringConverter<Hex>().Apply(-1ll));
 
     EXPECT_EQ("ffffffff", IntegerToStringConverter<HexPadding>().Apply(-1));
@@ -45,8 +45,9 @@ TEST(LexicalTest, FloatingToTextUsesSixSignificantDigits)
     const struct {
         double value;
         const char* text;
-    } cases[] = {{0.5, "0.5"}, {3.0, "3"}, {1234567.0, "1.23457e+06"}, {0.0001, "0.0001"}, {0.00001, "1e-05"},
-                 {123456.0, "123456"}, {-2.25, "-2.25"}};
+    } cases[] = {{0.5, "0.5"},       {3.0, "3"},         {1234567.0, "1.23457e+06"},
+                 {0.0001, "0.0001"}, {0.00001, "1e-05"}, {123456.0, "123456"},
+                 {-2.25, "-2.25"}};
     for (const auto& c : cases) {
         EXPECT_EQ(c.text, FloatingToStringConverter<Dec>().Apply(c.value));
     }
@@ -60,11 +61,11 @@ TEST(LexicalTest, TextToIntegers)
     struct Case {
         std::string text;
         bool result;
-        unsigned int value;  // after the call, starting from 99
+        unsigned int value; // after the call, starting from 99
     };
     const std::vector<Case> cases = {
-        {" 42", true, 42}, {"42 ", false, 42}, {"", false, 99}, {"-1", true, 4294967295u},
-        {"+7", true, 7},   {"x", false, 0},    {"4294967297", true, 1},  // cut to 32 bits, as documented
+        {" 42", true, 42}, {"42 ", false, 42}, {"", false, 99},         {"-1", true, 4294967295u},
+        {"+7", true, 7},   {"x", false, 0},    {"4294967297", true, 1}, // cut to 32 bits, as documented
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -134,7 +135,7 @@ TEST(LexicalTest, FormatParserExpandsLetterDirectivesOnly)
     EXPECT_EQ("a<x>b", parser.Apply("a%xb"));
     EXPECT_EQ("%k and <y>", parser.Apply("%k and %y"));
     EXPECT_EQ("100% %1 %", parser.Apply("100% %1 %"));
-    EXPECT_EQ("%<z>", parser.Apply("%%z"));  // "%%" is no escape
+    EXPECT_EQ("%<z>", parser.Apply("%%z")); // "%%" is no escape
     EXPECT_EQ("", parser.Apply(""));
 }
 
@@ -143,9 +144,16 @@ TEST(LexicalTest, BigUintUsesDecimalThresholdsAndBinaryDivisors)
     const struct {
         Nodrik::Uint32 value;
         const char* text;
-    } cases[] = {{0, "0"},           {999, "999"},         {1000, "0.977 K"},      {1536, "1.50 K"},
-                 {2048, "2 K"},      {999999, "977 K"},    {1000000, "0.954 M"},   {1048576 * 3, "3 M"},
-                 {1000000000, "0.931 G"}, {4294967295u, "4.00 G"}};
+    } cases[] = {{0, "0"},
+                 {999, "999"},
+                 {1000, "0.977 K"},
+                 {1536, "1.50 K"},
+                 {2048, "2 K"},
+                 {999999, "977 K"},
+                 {1000000, "0.954 M"},
+                 {1048576 * 3, "3 M"},
+                 {1000000000, "0.931 G"},
+                 {4294967295u, "4.00 G"}};
     for (const auto& c : cases) {
         EXPECT_EQ(c.text, BigUint(c.value).ToString()) << c.value;
     }

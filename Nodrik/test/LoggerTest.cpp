@@ -58,10 +58,8 @@ TEST(LoggerFileNameTest, StampGoesBeforeTheExtension)
     time.tm_min = 11;
     time.tm_sec = 22;
     const std::pair<const char*, const char*> cases[] = {
-        {"cmd", "cmd_261221-001122.log"},
-        {"logs/game.txt", "logs/game_261221-001122.txt"},
-        {"a.b.c", "a.b_261221-001122.c"},
-        {"logs.d/cmd", "logs.d/cmd_261221-001122.log"},
+        {"cmd", "cmd_261221-001122.log"}, {"logs/game.txt", "logs/game_261221-001122.txt"},
+        {"a.b.c", "a.b_261221-001122.c"}, {"logs.d/cmd", "logs.d/cmd_261221-001122.log"},
         {"name.", "name_261221-001122."},
     };
     for (const auto& c : cases) {
@@ -99,7 +97,7 @@ TEST_F(LoggerTest, ALinkedLoggerStartsWritingWhenItsNameIsOpened)
     linked.Write("kept");
 
     Nodrik::Logger lateLink;
-    lateLink.Link(Name("later"));  // already open: bound at once
+    lateLink.Link(Name("later")); // already open: bound at once
     EXPECT_TRUE(lateLink.IsEnabled());
     lateLink.Write("also");
 
@@ -130,7 +128,7 @@ TEST_F(LoggerTest, TwoNamesOfOneFileInTheSameSecondKeepEachOthersLines)
         Nodrik::Logger withExtension(base + ".log");
         withExtension.Write("from extension");
         if (std::time(nullptr) != before) {
-            continue;  // crossed a second: the names rightly gave two files
+            continue; // crossed a second: the names rightly gave two files
         }
         std::vector<fs::path> files;
         for (const fs::path& file : Files()) {

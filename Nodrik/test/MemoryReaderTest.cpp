@@ -1,5 +1,5 @@
-#include "Nodrik/Exception.h"
 #include "Nodrik/MemoryReader.h"
+#include "Nodrik/Exception.h"
 #include "Nodrik/SharedBuffer.h"
 
 #include <gtest/gtest.h>
@@ -23,12 +23,15 @@ struct Pair {
     }
 };
 
-MemoryReader ReaderOver(const Bytes& bytes) { return MemoryReader(bytes.data(), static_cast<Nodrik::Uint32>(bytes.size())); }
+MemoryReader ReaderOver(const Bytes& bytes)
+{
+    return MemoryReader(bytes.data(), static_cast<Nodrik::Uint32>(bytes.size()));
+}
 
 TEST(MemoryReaderTest, ReadsLittleEndianGoldenBytes)
 {
-    const Bytes bytes = {0x12, 0x56, 0x34, 0xDE, 0xBC, 0x9A, 0x78, 0x08, 0x07, 0x06, 0x05, 0x04, 0x03,
-                         0x02, 0x01, 0x02, 0x00, 'a',  'b',  0x01, 0x00, 0x2D, 0x4E, 0x99};
+    const Bytes bytes = {0x12, 0x56, 0x34, 0xDE, 0xBC, 0x9A, 0x78, 0x08, 0x07, 0x06, 0x05, 0x04,
+                         0x03, 0x02, 0x01, 0x02, 0x00, 'a',  'b',  0x01, 0x00, 0x2D, 0x4E, 0x99};
     MemoryReader reader = ReaderOver(bytes);
     EXPECT_EQ(0x12, reader.PeekUint8());
     EXPECT_EQ(0x12, reader.ReadUint8());
@@ -68,36 +71,66 @@ struct ShortReadCase {
     std::function<void(MemoryReader&)> read;
     const char* function;
     const char* text;
-    Nodrik::Uint32 consumedAfter;  // where the position stands after the throw
+    Nodrik::Uint32 consumedAfter; // where the position stands after the throw
 };
 
 TEST(MemoryReaderTest, ShortReadThrowsItsCheck)
 {
     const std::vector<ShortReadCase> cases = {
-        {"Uint8", {}, [](MemoryReader& r) { r.ReadUint8(); }, "ReadUint8",
-         "Check failed \"m_end >= m_current + sizeof( Uint8 )\"", 0},
-        {"Peek", {}, [](MemoryReader& r) { r.PeekUint8(); }, "PeekUint8",
-         "Check failed \"m_end >= m_current + sizeof( Uint8 )\"", 0},
-        {"Uint16", {1}, [](MemoryReader& r) { r.ReadUint16(); }, "ReadUint16",
-         "Check failed \"m_end >= m_current + sizeof( Uint16 )\"", 0},
-        {"Uint32", {1, 2, 3}, [](MemoryReader& r) { r.ReadUint32(); }, "ReadUint32",
-         "Check failed \"m_end >= m_current + sizeof( Uint32 )\"", 0},
-        {"Uint64", {1, 2, 3, 4, 5, 6, 7}, [](MemoryReader& r) { r.ReadUint64(); }, "ReadUint64",
-         "Check failed \"m_end >= m_current + sizeof( Uint64 )\"", 0},
-        {"String longer than the rest", {0x05, 0x00, 'a', 'b'},
+        {"Uint8",
+         {},
+         [](MemoryReader& r) { r.ReadUint8(); },
+         "ReadUint8",
+         "Check failed \"m_end >= m_current + sizeof( Uint8 )\"",
+         0},
+        {"Peek",
+         {},
+         [](MemoryReader& r) { r.PeekUint8(); },
+         "PeekUint8",
+         "Check failed \"m_end >= m_current + sizeof( Uint8 )\"",
+         0},
+        {"Uint16",
+         {1},
+         [](MemoryReader& r) { r.ReadUint16(); },
+         "ReadUint16",
+         "Check failed \"m_end >= m_current + sizeof( Uint16 )\"",
+         0},
+        {"Uint32",
+         {1, 2, 3},
+         [](MemoryReader& r) { r.ReadUint32(); },
+         "ReadUint32",
+         "Check failed \"m_end >= m_current + sizeof( Uint32 )\"",
+         0},
+        {"Uint64",
+         {1, 2, 3, 4, 5, 6, 7},
+         [](MemoryReader& r) { r.ReadUint64(); },
+         "ReadUint64",
+         "Check failed \"m_end >= m_current + sizeof( Uint64 )\"",
+         0},
+        {"String longer than the rest",
+         {0x05, 0x00, 'a', 'b'},
          [](MemoryReader& r) {
              std::string s;
              Nodrik::Deserialize(r, s);
          },
-         "Read", "Read out of range", 4},
-        {"Wstring longer than the rest", {0x02, 0x00, 'a', 0x00, 'b'}, [](MemoryReader& r) { r.ReadWstring(); },
-         "Read", "Read out of range", 5},
-        {"Buffer longer than the rest", {0x04, 0x00, 1, 2, 3},
+         "Read",
+         "Read out of range",
+         4},
+        {"Wstring longer than the rest",
+         {0x02, 0x00, 'a', 0x00, 'b'},
+         [](MemoryReader& r) { r.ReadWstring(); },
+         "Read",
+         "Read out of range",
+         5},
+        {"Buffer longer than the rest",
+         {0x04, 0x00, 1, 2, 3},
          [](MemoryReader& r) {
              Nodrik::SharedBuffer b;
              Nodrik::Deserialize(r, b);
          },
-         "Read", "Read out of range", 5},
+         "Read",
+         "Read out of range",
+         5},
     };
     for (const ShortReadCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -127,7 +160,7 @@ TEST(MemoryReaderTest, ShortReadCopiesWhatIsLeftThenThrows)
 TEST(MemoryReaderTest, BufferLengthOverOneChunkFailsInTheBuffer)
 {
     Bytes bytes(2 + 5000, 0);
-    bytes[0] = 0x88;  // 5000
+    bytes[0] = 0x88; // 5000
     bytes[1] = 0x13;
     MemoryReader reader = ReaderOver(bytes);
     Nodrik::SharedBuffer buffer;

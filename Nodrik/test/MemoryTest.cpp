@@ -1,5 +1,5 @@
-#include "Nodrik/Interlocked.h"
 #include "Nodrik/Memory.h"
+#include "Nodrik/Interlocked.h"
 
 #include <gtest/gtest.h>
 
@@ -90,8 +90,10 @@ TEST(InterlockedTest, ScopedRefAppliesItsChangeOnceOnEveryPath)
         Nodrik::Uint32 expected;
     };
     const Case cases[] = {
-        {Nodrik::ScopedUint32Ref::MODE_SET, false, 9},      {Nodrik::ScopedUint32Ref::MODE_INCREMENT, false, 6},
-        {Nodrik::ScopedUint32Ref::MODE_DECREMENT, false, 4}, {Nodrik::ScopedUint32Ref::MODE_DECREMENT, true, 4},
+        {Nodrik::ScopedUint32Ref::MODE_SET, false, 9},
+        {Nodrik::ScopedUint32Ref::MODE_INCREMENT, false, 6},
+        {Nodrik::ScopedUint32Ref::MODE_DECREMENT, false, 4},
+        {Nodrik::ScopedUint32Ref::MODE_DECREMENT, true, 4},
     };
     for (const Case& c : cases) {
         Nodrik::Uint32 value = 5;

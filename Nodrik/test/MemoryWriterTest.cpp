@@ -1,6 +1,6 @@
+#include "Nodrik/MemoryWriter.h"
 #include "Nodrik/Exception.h"
 #include "Nodrik/MemoryReader.h"
-#include "Nodrik/MemoryWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -38,9 +38,9 @@ TEST(MemoryWriterTest, WritesLittleEndianGoldenBytes)
     Nodrik::Serialize(writer, static_cast<Nodrik::Sint16>(-2));
     Nodrik::Serialize(writer, std::vector<Point>{{1, 2}});
 
-    const Bytes expected = {0x12, 0x56, 0x34, 0xDE, 0xBC, 0x9A, 0x78, 0x08, 0x07, 0x06, 0x05, 0x04, 0x03,
-                            0x02, 0x01, 'x',  'y',  0x02, 0x00, 'a',  'b',  0x01, 0x00, 0x2D, 0x4E, 0xFE,
-                            0xFF, 0x01, 0x00, 0x01, 0x00, 0x02, 0x00};
+    const Bytes expected = {0x12, 0x56, 0x34, 0xDE, 0xBC, 0x9A, 0x78, 0x08, 0x07, 0x06, 0x05,
+                            0x04, 0x03, 0x02, 0x01, 'x',  'y',  0x02, 0x00, 'a',  'b',  0x01,
+                            0x00, 0x2D, 0x4E, 0xFE, 0xFF, 0x01, 0x00, 0x01, 0x00, 0x02, 0x00};
     ASSERT_EQ(expected.size(), writer.GetWrittenSize());
     EXPECT_EQ(expected, Bytes(bytes.begin(), bytes.begin() + static_cast<long>(expected.size())));
     EXPECT_EQ(0xEE, bytes[expected.size()]);
@@ -98,7 +98,8 @@ TEST(MemoryWriterTest, OverrunThrowsAndWritesNothing)
          "Check failed \"m_end >= m_current + sizeof( Uint32 )\""},
         {"Uint64", 7, [](MemoryWriter& w) { w.WriteUint64(1); }, "WriteUint64",
          "Check failed \"m_end >= m_current + sizeof( Uint64 )\""},
-        {"Write", 4, [](MemoryWriter& w) { w.Write("12345", 5); }, "Write", "Check failed \"m_end >= m_current + size\""},
+        {"Write", 4, [](MemoryWriter& w) { w.Write("12345", 5); }, "Write",
+         "Check failed \"m_end >= m_current + size\""},
         {"String count", 1, [](MemoryWriter& w) { w.WriteString("a"); }, "WriteUint16",
          "Check failed \"m_end >= m_current + sizeof( Uint16 )\""},
         {"String text", 5, [](MemoryWriter& w) { w.WriteString("abcd"); }, "WriteString",

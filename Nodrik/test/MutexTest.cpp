@@ -1,5 +1,5 @@
-#include "Nodrik/Lockable.h"
 #include "Nodrik/Mutex.h"
+#include "Nodrik/Lockable.h"
 
 #include <gtest/gtest.h>
 

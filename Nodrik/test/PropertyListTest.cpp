@@ -1,5 +1,5 @@
-#include "Nodrik/Exception.h"
 #include "Nodrik/PropertyList.h"
+#include "Nodrik/Exception.h"
 #include "Nodrik/StringList.h"
 
 #include "TestSupport/TraceCapture.h"
@@ -28,11 +28,11 @@ TEST(PropertyTest, ParsesNameEqualsValue)
         {"  key_1 =  some/path.txt  ", "key_1", "some/path.txt"},
         {"mail=x@y.z", "mail", "x@y.z"},
         {"odd=!#$%&'*+,./?\\", "odd", "!#$%&'*+,./?\\"},
-        {"a b=1", "", ""},     // a name is one word
-        {"a=", "", ""},        // a value has at least one character
+        {"a b=1", "", ""}, // a name is one word
+        {"a=", "", ""},    // a value has at least one character
         {"=1", "", ""},
         {"a=1 2", "", ""},
-        {"a=x-y", "", ""},     // "-" is not a value character
+        {"a=x-y", "", ""}, // "-" is not a value character
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -71,7 +71,7 @@ TEST(PropertyListTest, BadPiecesReportAndThrow)
     } cases[] = {
         {"a=1;A=2", "Duplicate property", "  property: A=2"},
         {"a b=1", "Not a valid property", "  token: a b=1"},
-        {"x=1; 100%s ", "Not a valid property", "  token: 100%s"},  // the piece is data, not a format
+        {"x=1; 100%s ", "Not a valid property", "  token: 100%s"}, // the piece is data, not a format
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -99,8 +99,7 @@ TEST(PropertyListTest, MissingNameReportsAndThrows)
         EXPECT_EQ("GetValue", e.GetFunction());
         EXPECT_EQ("Invalid operation", e.GetText());
     }
-    EXPECT_EQ((std::vector<Message>{{3, "FAIL: GetValue - Property not found"}, {2, "  name: b"}}),
-              capture.Messages());
+    EXPECT_EQ((std::vector<Message>{{3, "FAIL: GetValue - Property not found"}, {2, "  name: b"}}), capture.Messages());
 }
 
 TEST(StringListTest, SplitsAtAnySeparatorDroppingEmptyPieces)

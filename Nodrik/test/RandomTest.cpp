@@ -64,9 +64,9 @@ TEST(RandomTest, DegenerateAndFullRangesDrawAtMostOnce)
 {
     Random random(42);
     Random twin(42);
-    EXPECT_EQ(7u, random.NextUint(7, 7));  // no draw
-    EXPECT_EQ(twin.Next(), random.NextUint(0, 0xFFFFFFFFu));  // the raw output
-    EXPECT_FALSE(random.NextBool(0.0f));  // no draw
+    EXPECT_EQ(7u, random.NextUint(7, 7));                    // no draw
+    EXPECT_EQ(twin.Next(), random.NextUint(0, 0xFFFFFFFFu)); // the raw output
+    EXPECT_FALSE(random.NextBool(0.0f));                     // no draw
     EXPECT_EQ(twin.Next(), random.Next());
     for (int i = 0; i < 1000; ++i) {
         ASSERT_TRUE(random.NextBool(1.0f));
@@ -85,7 +85,7 @@ TEST(RandomTest, FloatsStayBelowOne)
         if (expected < 1.0f) {
             ASSERT_EQ(expected, f);
         } else {
-            reference();  // the redraw
+            reference(); // the redraw
         }
     }
 }
@@ -193,7 +193,7 @@ TEST(RandomDistributionTest, NormalFollowsBoxMullerWithItsCachedPair)
         ASSERT_LE(drawn, max + 1);
         total += drawn;
     }
-    EXPECT_NEAR(mean, total / count + 0.5, 0.5);  // truncation moves the mean by about half a step
+    EXPECT_NEAR(mean, total / count + 0.5, 0.5); // truncation moves the mean by about half a step
 }
 
 TEST(RandomDistributionTest, ExponentialIsInverseTransformCappedAtMax)
@@ -210,7 +210,7 @@ TEST(RandomDistributionTest, ExponentialIsInverseTransformCappedAtMax)
         }
         ASSERT_EQ(static_cast<Uint32>(x), exponential.Next()) << i;
     }
-    EXPECT_GT(capped, 0);  // about 5% of draws lie above three means
+    EXPECT_GT(capped, 0); // about 5% of draws lie above three means
 }
 
 } // namespace

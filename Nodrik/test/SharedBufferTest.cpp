@@ -1,5 +1,5 @@
-#include "Nodrik/Exception.h"
 #include "Nodrik/SharedBuffer.h"
+#include "Nodrik/Exception.h"
 
 #include "TestSupport/TraceCapture.h"
 
@@ -25,7 +25,7 @@ TEST(SharedBufferTest, AcceptsUpToOneChunk)
     SharedBuffer full(4096);
     EXPECT_EQ(4096u, full.GetSize());
     EXPECT_EQ(0u, full.GetOffset());
-    std::memset(full.GetData(), 0x5A, full.GetSize());  // the whole view is writable
+    std::memset(full.GetData(), 0x5A, full.GetSize()); // the whole view is writable
 }
 
 TEST(SharedBufferTest, OversizedBufferReportsAndThrowsInvalidArgument)
@@ -59,7 +59,9 @@ TEST(SharedBufferTest, CopiesShareTheBytesAndTheChunk)
 
 TEST(SharedBufferTest, ReleasedChunkIsRecycledNotAllocatedAgain)
 {
-    { SharedBuffer warmUp(8); }  // the pool holds at least one free chunk now
+    {
+        SharedBuffer warmUp(8);
+    } // the pool holds at least one free chunk now
     const Nodrik::Uint32 allocated = SharedBufferChunk::GetNumAllocatedChunks();
     const Nodrik::Uint32 live = SharedBufferChunk::GetInstanceCount();
     for (int i = 0; i < 100; ++i) {
@@ -119,7 +121,7 @@ SharedBuffer* g_lateBuffer = nullptr;
 void ReleaseLateBuffer()
 {
     if (SharedBufferChunk::GetNumAllocatedChunks() != 0) {
-        std::_Exit(3);  // the pool still exists: this would test nothing
+        std::_Exit(3); // the pool still exists: this would test nothing
     }
     delete g_lateBuffer;
     g_lateBuffer = nullptr;
@@ -127,7 +129,7 @@ void ReleaseLateBuffer()
 
 TEST(SharedBufferDeathTest, ReleaseAfterThePoolIsGoneDoesNotCrash)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process: no pool yet
+    GTEST_FLAG_SET(death_test_style, "threadsafe"); // a fresh process: no pool yet
     EXPECT_EXIT(
         {
             // Registered before the pool exists, so it runs after the pool's

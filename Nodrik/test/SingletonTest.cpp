@@ -1,6 +1,6 @@
+#include "Nodrik/Singleton.h"
 #include "Nodrik/Exception.h"
 #include "Nodrik/ExceptionCatcher.h"
-#include "Nodrik/Singleton.h"
 #include "Nodrik/Trace.h"
 
 #include <gtest/gtest.h>
@@ -41,8 +41,8 @@ void CreateEqualLongevities()
 
 void CheckAfterDestruction()
 {
-    std::fprintf(stderr, "[after: instance=%s constructed=%d]",
-                 Service<55>::GetInstance() == nullptr ? "null" : "live", Service<55>::s_constructed.load());
+    std::fprintf(stderr, "[after: instance=%s constructed=%d]", Service<55>::GetInstance() == nullptr ? "null" : "live",
+                 Service<55>::s_constructed.load());
 }
 
 void UseAfterDestruction()
@@ -73,7 +73,7 @@ void TraceAndThrowAfterManagers()
 {
     Nodrik::Trace::ChangeListenerMinLevel(Nodrik::Trace::GetDebuggerListener(), Nodrik::Trace::LEVEL_VERBOSE);
     LateUser::GetInstance();
-    Nodrik::Exception(1, "x", "y", "z");  // creates the exception manager too
+    Nodrik::Exception(1, "x", "y", "z"); // creates the exception manager too
     std::exit(0);
 }
 

@@ -33,7 +33,7 @@ TEST(StringBufferTest, OverlongTextIsCutAndWarnedAboutWithoutTheText)
 {
     char storage[6];
     std::memset(storage, 'x', sizeof(storage));
-    storage[5] = '#';  // past the field: must stay untouched
+    storage[5] = '#'; // past the field: must stay untouched
     StringBuffer field(storage, 4);
     TraceCapture capture;
     field.Assign("secret");

@@ -1,6 +1,6 @@
+#include "Nodrik/ThreadGroup.h"
 #include "Nodrik/ExceptionCatcher.h"
 #include "Nodrik/ThisThread.h"
-#include "Nodrik/ThreadGroup.h"
 
 #include "TestSupport/Eventually.h"
 #include "TestSupport/TraceCapture.h"
@@ -19,7 +19,8 @@ TEST(ThreadGroupTest, ThreadsThatEndLeaveTheGroup)
     ThreadGroup group("Test");
     std::atomic<int> ran{0};
     group.AddOnceThread("Once A", [&] { ++ran; });
-    group.AddThread("Twice", [&] { return ++ran >= 3 ? Executable::EXECUTE_STOP : Executable::EXECUTE_AGAIN; }, 1);
+    group.AddThread(
+        "Twice", [&] { return ++ran >= 3 ? Executable::EXECUTE_STOP : Executable::EXECUTE_AGAIN; }, 1);
     EXPECT_TRUE(Eventually([&] { return group.GetNumThreads() == 0; }));
     EXPECT_FALSE(capture.ContainsFragment("Stopped thread not in the group"));
     group.Shutdown(10000);
@@ -29,8 +30,10 @@ TEST(ThreadGroupTest, ShutdownAbortsLoopThreadsAndJoinsThem)
 {
     ThreadGroup group("Loops");
     std::atomic<int> calls{0};
-    group.AddLoopThread("Loop 1", [&] { ++calls; }, 3600 * 1000);
-    group.AddLoopThread("Loop 2", [&] { ++calls; }, 3600 * 1000);
+    group.AddLoopThread(
+        "Loop 1", [&] { ++calls; }, 3600 * 1000);
+    group.AddLoopThread(
+        "Loop 2", [&] { ++calls; }, 3600 * 1000);
     ASSERT_TRUE(Eventually([&] { return calls.load() == 2; }));
     TraceCapture capture;
     group.Shutdown(10000);
@@ -67,12 +70,15 @@ TEST(ThreadGroupTest, InterruptionPassesThroughACaughtHandler)
     // the shutdown interrupts it.
     ThreadGroup group("Guarded");
     std::atomic<int> calls{0};
-    group.AddLoopThread("Guarded loop", [&] {
-        ExceptionCatcher<void> guarded([&] {
-            ++calls;
-            ThisThread::Sleep(3600 * 1000);
-        });
-    }, 0);
+    group.AddLoopThread(
+        "Guarded loop",
+        [&] {
+            ExceptionCatcher<void> guarded([&] {
+                ++calls;
+                ThisThread::Sleep(3600 * 1000);
+            });
+        },
+        0);
     ASSERT_TRUE(Eventually([&] { return calls.load() == 1; }));
     TraceCapture capture;
     group.Shutdown(100);
@@ -88,7 +94,8 @@ TEST(ThreadGroupTest, DestructorShutsDownAGroupThatWasNotShutDown)
     std::atomic<int> calls{0};
     {
         ThreadGroup group("Owner");
-        group.AddLoopThread("Forgotten", [&] { ++calls; }, 1);
+        group.AddLoopThread(
+            "Forgotten", [&] { ++calls; }, 1);
         ASSERT_TRUE(Eventually([&] { return calls.load() > 0; }));
     }
     EXPECT_TRUE(capture.Contains("WARNING: ~ThreadGroup - Shutdown by destructor"));

@@ -1,7 +1,7 @@
+#include "Nodrik/ThreadPool.h"
 #include "Nodrik/Barrier.h"
 #include "Nodrik/ThisThread.h"
 #include "Nodrik/ThreadManager.h"
-#include "Nodrik/ThreadPool.h"
 
 #include "TestSupport/Eventually.h"
 #include "TestSupport/Gate.h"
@@ -74,9 +74,9 @@ TEST_F(ThreadPoolTest, CancelingAReadyWorkDropsItAndCancelingAnInvokedWorkDoesNo
     EXPECT_TRUE(ready->IsReady());
     ready->Cancel();
     EXPECT_TRUE(ready->IsCanceled());
-    EXPECT_FALSE(ready->WaitForComplete(20000));  // returns at once: it never runs
+    EXPECT_FALSE(ready->WaitForComplete(20000)); // returns at once: it never runs
 
-    blockers[0]->Cancel();  // invoked: runs on
+    blockers[0]->Cancel(); // invoked: runs on
     EXPECT_TRUE(blockers[0]->IsWorking());
     gate.open = true;
     for (const WorkPtr& work : blockers) {
@@ -91,9 +91,11 @@ TEST_F(ThreadPoolTest, AThrowingWorkIsReportedAndStillCompletes)
     TraceCapture capture;
     Schedulable token;
     auto order = [&] { return Barriers{std::make_shared<OrderBarrier>(token)}; };
-    WorkPtr thrower = SubmitWork("Thrower", "Caller", [] { throw std::runtime_error("bad work"); }, order());
+    WorkPtr thrower = SubmitWork(
+        "Thrower", "Caller", [] { throw std::runtime_error("bad work"); }, order());
     std::atomic<bool> next{false};
-    WorkPtr after = SubmitWork("After", "Caller", [&] { next = true; }, order());
+    WorkPtr after = SubmitWork(
+        "After", "Caller", [&] { next = true; }, order());
     EXPECT_TRUE(thrower->WaitForComplete(20000));
     EXPECT_TRUE(after->WaitForComplete(20000));
     EXPECT_TRUE(next.load());
@@ -109,7 +111,8 @@ TEST_F(ThreadPoolTest, WaitForCompleteTimesOutWithAWarning)
     Schedulable token;
     Gate gate;
     WorkPtr first = SubmitWork("First", "Test", gate.Work(), Barriers{std::make_shared<OrderBarrier>(token)});
-    WorkPtr second = SubmitWork("Second", "Test", [] {}, Barriers{std::make_shared<OrderBarrier>(token)});
+    WorkPtr second = SubmitWork(
+        "Second", "Test", [] {}, Barriers{std::make_shared<OrderBarrier>(token)});
     EXPECT_TRUE(second->IsBlocked());
     EXPECT_FALSE(second->WaitForComplete(50));
     EXPECT_TRUE(capture.Contains("WARNING: WaitForComplete - Timeout"));
@@ -128,9 +131,12 @@ TEST_F(ThreadPoolTest, ShutdownCancelsWaitingWorksReleasesWaitersAndCanStartAgai
     ASSERT_TRUE(Eventually([&] { return GetNumIdleThreads() == 0; }));
     std::atomic<int> ran{0};
     WorkPtr ready = SubmitWork("Ready", "Test", [&] { ++ran; });
-    WorkPtr blockedFirst = SubmitWork("Ordered 1", "Test", [&] { ++ran; }, Barriers{std::make_shared<OrderBarrier>(token)});
-    WorkPtr blocked = SubmitWork("Ordered 2", "Test", [&] { ++ran; }, Barriers{std::make_shared<OrderBarrier>(token)});
-    WorkPtr delayed = SubmitWork("Delayed", "Test", [&] { ++ran; }, Barriers{std::make_shared<DelayBarrier>(3600u * 1000u)});
+    WorkPtr blockedFirst = SubmitWork(
+        "Ordered 1", "Test", [&] { ++ran; }, Barriers{std::make_shared<OrderBarrier>(token)});
+    WorkPtr blocked = SubmitWork(
+        "Ordered 2", "Test", [&] { ++ran; }, Barriers{std::make_shared<OrderBarrier>(token)});
+    WorkPtr delayed = SubmitWork(
+        "Delayed", "Test", [&] { ++ran; }, Barriers{std::make_shared<DelayBarrier>(3600u * 1000u)});
     EXPECT_EQ(GetNumWaitingWorks(), 4u);
 
     std::atomic<bool> waiterReturned{false};
@@ -157,7 +163,7 @@ TEST_F(ThreadPoolTest, ShutdownCancelsWaitingWorksReleasesWaitersAndCanStartAgai
         EXPECT_TRUE(work->IsCanceled()) << work->Name();
     }
     EXPECT_EQ(GetNumWaitingWorks(), 0u);
-    EXPECT_EQ(token.GetNumTotalWorks(), 0u);  // the token was released too
+    EXPECT_EQ(token.GetNumTotalWorks(), 0u); // the token was released too
     EXPECT_EQ(ran.load(), 0);
 
     // A second shutdown does nothing; a new start gives a working pool.
@@ -165,7 +171,8 @@ TEST_F(ThreadPoolTest, ShutdownCancelsWaitingWorksReleasesWaitersAndCanStartAgai
     Startup(2);
     EXPECT_TRUE(IsRunning());
     EXPECT_EQ(GetNumThreads(), 2u);
-    WorkPtr again = SubmitWork("Again", "Test", [&] { ++ran; }, Barriers{std::make_shared<OrderBarrier>(token)});
+    WorkPtr again = SubmitWork(
+        "Again", "Test", [&] { ++ran; }, Barriers{std::make_shared<OrderBarrier>(token)});
     EXPECT_TRUE(again->WaitForComplete(20000));
     EXPECT_EQ(ran.load(), 1);
 }
@@ -175,17 +182,20 @@ TEST_F(ThreadPoolTest, ShutdownInterruptsAWorkThatDoesNotEnd)
     std::atomic<bool> started{false};
     std::atomic<bool> interrupted{false};
     Schedulable token;
-    WorkPtr stuck = SubmitWork("Stuck", "Test", [&] {
-        started = true;
-        try {
-            ThisThread::Sleep(3600 * 1000);
-        } catch (const boost::thread_interrupted&) {
-            interrupted = true;
-            throw;
-        }
-    }, Barriers{std::make_shared<OrderBarrier>(token)});
+    WorkPtr stuck = SubmitWork(
+        "Stuck", "Test",
+        [&] {
+            started = true;
+            try {
+                ThisThread::Sleep(3600 * 1000);
+            } catch (const boost::thread_interrupted&) {
+                interrupted = true;
+                throw;
+            }
+        },
+        Barriers{std::make_shared<OrderBarrier>(token)});
     ASSERT_TRUE(Eventually([&] { return started.load(); }));
-    Shutdown();  // joins for 10 s, then interrupts
+    Shutdown(); // joins for 10 s, then interrupts
     EXPECT_TRUE(interrupted.load());
     EXPECT_TRUE(stuck->IsComplete());
     EXPECT_EQ(token.GetNumTotalWorks(), 0u);
@@ -286,13 +296,16 @@ TEST_P(ThreadPoolAtSizeTest, OrderedWorksRunOneAtATimeInSubmissionOrder)
     std::atomic<int> plain{0};
     WorkPtr last;
     for (int i = 0; i < 400; ++i) {
-        last = SubmitWork("Ordered", "Test", [&, i] {
-            if (running.fetch_add(1) != 0) {
-                overlapped = true;
-            }
-            order.push_back(i);
-            running.fetch_sub(1);
-        }, Barriers{std::make_shared<OrderBarrier>(token)});
+        last = SubmitWork(
+            "Ordered", "Test",
+            [&, i] {
+                if (running.fetch_add(1) != 0) {
+                    overlapped = true;
+                }
+                order.push_back(i);
+                running.fetch_sub(1);
+            },
+            Barriers{std::make_shared<OrderBarrier>(token)});
         SubmitWork("Plain", "Test", [&] { ++plain; });
     }
     ASSERT_TRUE(last->WaitForComplete(20000));
@@ -331,7 +344,7 @@ TEST_P(ThreadPoolAtSizeTest, BurstsAfterIdleGapsAllRunAndAreCounted)
             waiter.join();
         }
         EXPECT_EQ(completed.load(), perRound);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));  // every thread idle
+        std::this_thread::sleep_for(std::chrono::milliseconds(5)); // every thread idle
     }
     EXPECT_EQ(ran.load(), rounds * perRound);
     EXPECT_TRUE(Eventually([&] { return GetNumCompleteWorks() == before + rounds * perRound; }));
@@ -359,8 +372,8 @@ TEST_P(ThreadPoolAtSizeTest, ShutdownWithAFullQueueLeavesNoWorkBehind)
     std::vector<WorkPtr> queued;
     for (int i = 0; i < 100; ++i) {
         queued.push_back(SubmitWork("Queued", "Test", [&] { ++ran; }));
-        queued.push_back(
-            SubmitWork("Queued ordered", "Test", [&] { ++ran; }, Barriers{std::make_shared<OrderBarrier>(token)}));
+        queued.push_back(SubmitWork(
+            "Queued ordered", "Test", [&] { ++ran; }, Barriers{std::make_shared<OrderBarrier>(token)}));
     }
     std::atomic<int> waitersReturned{0};
     std::vector<std::thread> waiters;
@@ -375,7 +388,7 @@ TEST_P(ThreadPoolAtSizeTest, ShutdownWithAFullQueueLeavesNoWorkBehind)
         gate.open = true;
     });
     {
-        TraceCapture capture;  // the blocked works' report
+        TraceCapture capture; // the blocked works' report
         Shutdown();
     }
     opener.join();

@@ -1,5 +1,5 @@
-#include "Nodrik/ThreadPool.h"
 #include "Nodrik/ThreadPoolTimer.h"
+#include "Nodrik/ThreadPool.h"
 
 #include "TestSupport/Eventually.h"
 #include "TestSupport/TraceCapture.h"
@@ -18,9 +18,9 @@ TEST(ThreadPoolTimerPlanTest, RunsStayOnTheMultiplesOfTheInterval)
 {
     // One timer's life, 1000 ms interval: each row is one planning step.
     struct Step {
-        Uint64 elapsed;       // when the planning runs, ms from the start
-        Uint32 delay;         // until the next run
-        Uint32 nextPlanned;   // the run after that one
+        Uint64 elapsed;     // when the planning runs, ms from the start
+        Uint32 delay;       // until the next run
+        Uint32 nextPlanned; // the run after that one
     };
     const Step steps[] = {
         {0, 1000, 2000},     // creation
@@ -50,18 +50,20 @@ TEST_F(ThreadPoolTimerTest, FiresRepeatedlyOnThePoolUntilReleased)
     std::atomic<int> running{0};
     std::atomic<int> overlap{0};
     {
-        Timer timer = ThreadPool::CreateTimer([&] {
-            if (++running > 1) {
-                ++overlap;
-            }
-            ++fired;
-            --running;
-        }, 2, "Tick");
+        Timer timer = ThreadPool::CreateTimer(
+            [&] {
+                if (++running > 1) {
+                    ++overlap;
+                }
+                ++fired;
+                --running;
+            },
+            2, "Tick");
         EXPECT_TRUE(Eventually([&] { return fired.load() >= 3; }));
         timer.Disable();
         int disabledAt = fired.load();
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        EXPECT_LE(fired.load(), disabledAt + 1);  // at most a run already under way
+        EXPECT_LE(fired.load(), disabledAt + 1); // at most a run already under way
         timer.Enable();
         EXPECT_TRUE(Eventually([&] { return fired.load() >= disabledAt + 3; }));
     }
@@ -76,11 +78,13 @@ TEST_F(ThreadPoolTimerTest, ReleasingTheTimerWaitsForARunningHandler)
     std::atomic<bool> entered{false};
     std::atomic<bool> finished{false};
     {
-        Timer timer = ThreadPool::CreateTimer([&] {
-            entered = true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            finished = true;
-        }, 1, "Slow");
+        Timer timer = ThreadPool::CreateTimer(
+            [&] {
+                entered = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                finished = true;
+            },
+            1, "Slow");
         ASSERT_TRUE(Eventually([&] { return entered.load(); }));
     }
     EXPECT_TRUE(finished.load());
@@ -91,12 +95,14 @@ TEST_F(ThreadPoolTimerTest, AHandlerMayReleaseItsOwnTimer)
     std::atomic<int> fired{0};
     auto holder = std::make_shared<Timer>();
     auto holderMutex = std::make_shared<std::mutex>();
-    std::unique_lock<std::mutex> creating(*holderMutex);  // the first run waits for the assignment
-    *holder = ThreadPool::CreateTimer([&fired, holder, holderMutex] {
-        std::lock_guard<std::mutex> lock(*holderMutex);
-        ++fired;
-        *holder = Timer();
-    }, 1, "Once");
+    std::unique_lock<std::mutex> creating(*holderMutex); // the first run waits for the assignment
+    *holder = ThreadPool::CreateTimer(
+        [&fired, holder, holderMutex] {
+            std::lock_guard<std::mutex> lock(*holderMutex);
+            ++fired;
+            *holder = Timer();
+        },
+        1, "Once");
     creating.unlock();
     EXPECT_TRUE(Eventually([&] { return fired.load() == 1; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
@@ -107,10 +113,12 @@ TEST_F(ThreadPoolTimerTest, AThrowingHandlerIsReportedAndKeepsTheTimerGoing)
 {
     TraceCapture capture;
     std::atomic<int> fired{0};
-    Timer timer = ThreadPool::CreateTimer([&] {
-        ++fired;
-        throw std::runtime_error("tick failed");
-    }, 0, "Thrower");
+    Timer timer = ThreadPool::CreateTimer(
+        [&] {
+            ++fired;
+            throw std::runtime_error("tick failed");
+        },
+        0, "Thrower");
     EXPECT_TRUE(capture.Contains("WARNING: CreateTimer - the minimum interval is 1 millisecond"));
     EXPECT_TRUE(Eventually([&] { return fired.load() >= 2; }));
     EXPECT_TRUE(capture.Contains("WARNING: DoExpired - Handler throws"));

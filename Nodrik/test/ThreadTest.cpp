@@ -1,5 +1,5 @@
-#include "Nodrik/ThisThread.h"
 #include "Nodrik/Thread.h"
+#include "Nodrik/ThisThread.h"
 #include "Nodrik/ThreadManager.h"
 
 #include "TestSupport/Eventually.h"
@@ -34,10 +34,13 @@ TEST(ThreadTest, RunsUntilTheFunctionStopsAndLeavesTheRegistry)
     std::atomic<bool> seenRegistered{false};
     Thread thread;
     EXPECT_FALSE(thread.IsStarted());
-    thread.Start("Counting", [&] {
-        seenRegistered = IsRegistered("Counting");
-        return ++calls == 3 ? Executable::EXECUTE_STOP : Executable::EXECUTE_AGAIN;
-    }, 1);
+    thread.Start(
+        "Counting",
+        [&] {
+            seenRegistered = IsRegistered("Counting");
+            return ++calls == 3 ? Executable::EXECUTE_STOP : Executable::EXECUTE_AGAIN;
+        },
+        1);
     EXPECT_TRUE(thread.IsStarted());
     EXPECT_TRUE(thread.TimedJoin(20000));
     EXPECT_EQ(calls.load(), 3);
@@ -52,7 +55,13 @@ TEST(ThreadTest, AbortCutsALongIntervalAndEndsWithoutAnotherCall)
 {
     std::atomic<int> calls{0};
     Thread thread;
-    thread.Start("Sleeper", [&] { ++calls; return Executable::EXECUTE_AGAIN; }, 3600 * 1000);
+    thread.Start(
+        "Sleeper",
+        [&] {
+            ++calls;
+            return Executable::EXECUTE_AGAIN;
+        },
+        3600 * 1000);
     ASSERT_TRUE(Eventually([&] { return calls.load() == 1; }));
     thread.Abort();
     EXPECT_TRUE(thread.TimedJoin(20000));
@@ -66,16 +75,19 @@ TEST(ThreadTest, WakeDuringTheCallEndsOnlyTheNextSleep)
     std::atomic<int> calls{0};
     Thread thread;
     std::atomic<bool> release{false};
-    thread.Start("EarlyWake", [&] {
-        if (++calls == 1) {
-            while (!release) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    thread.Start(
+        "EarlyWake",
+        [&] {
+            if (++calls == 1) {
+                while (!release) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
             }
-        }
-        return Executable::EXECUTE_AGAIN;
-    }, 3600 * 1000);
+            return Executable::EXECUTE_AGAIN;
+        },
+        3600 * 1000);
     ASSERT_TRUE(Eventually([&] { return calls.load() == 1; }));
-    thread.Wake();  // while the function still runs
+    thread.Wake(); // while the function still runs
     release = true;
     EXPECT_TRUE(Eventually([&] { return calls.load() == 2; }));
     // That wake is used up: the following sleep lasts its full hour.
@@ -100,10 +112,13 @@ TEST(ThreadTest, ExceptionsEndARunOnceThreadButNotALoopThread)
         TraceCapture capture;
         std::atomic<int> calls{0};
         Thread loop;
-        loop.StartLoop("Loop", [&] {
-            ++calls;
-            throw std::runtime_error("again");
-        }, 1);
+        loop.StartLoop(
+            "Loop",
+            [&] {
+                ++calls;
+                throw std::runtime_error("again");
+            },
+            1);
         EXPECT_TRUE(Eventually([&] { return calls.load() >= 3; }));
         EXPECT_TRUE(loop.IsAlive());
         loop.Abort();
@@ -118,10 +133,13 @@ TEST(ThreadTest, InterruptEndsABlockedThreadAsInterrupted)
     TraceCapture capture;
     std::atomic<bool> entered{false};
     Thread thread;
-    thread.StartLoop("Blocked", [&] {
-        entered = true;
-        ThisThread::Sleep(3600 * 1000);
-    }, 0);
+    thread.StartLoop(
+        "Blocked",
+        [&] {
+            entered = true;
+            ThisThread::Sleep(3600 * 1000);
+        },
+        0);
     ASSERT_TRUE(Eventually([&] { return entered.load(); }));
     thread.Interrupt();
     EXPECT_TRUE(thread.TimedJoin(20000));
@@ -155,17 +173,20 @@ TEST(ThreadTest, DestroyingARunningThreadIsSafeEvenWhenItDoesNotStop)
     std::atomic<int> calls{0};
     {
         Thread thread;
-        thread.StartLoop("Stubborn", [&] {
-            ++calls;
-            // Ignores abort and interrupt until the test lets it go.
-            boost::this_thread::disable_interruption noInterrupt;
-            while (!release) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-            finished = true;
-        }, 0);
+        thread.StartLoop(
+            "Stubborn",
+            [&] {
+                ++calls;
+                // Ignores abort and interrupt until the test lets it go.
+                boost::this_thread::disable_interruption noInterrupt;
+                while (!release) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+                finished = true;
+            },
+            0);
         ASSERT_TRUE(Eventually([&] { return calls.load() == 1; }));
-    }  // destroyed while still running its function
+    } // destroyed while still running its function
     EXPECT_TRUE(capture.Contains("WARNING: ~ThreadImpl - Destroy a thread before it exited"));
     // The thread still runs on its own reference and ends normally.
     release = true;
@@ -223,7 +244,7 @@ TEST(ThreadTest, StatusTextAndBusyRegionsOfTheRunningThread)
     step = 4;
     ASSERT_TRUE(Eventually([&] { return step.load() == 5; }));
     EXPECT_FALSE(status.IsBusy());
-    EXPECT_EQ(status.TotalBusyCount(), 1u);  // nested regions count once
+    EXPECT_EQ(status.TotalBusyCount(), 1u); // nested regions count once
     EXPECT_EQ(status.Text(), "");
     step = 6;
     EXPECT_TRUE(thread.TimedJoin(20000));

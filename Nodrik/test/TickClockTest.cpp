@@ -59,7 +59,7 @@ TEST(TickClockTest, IgnoresChangesOfTheLocalClock)
     }
     ::tzset();
     EXPECT_GE(after, before);
-    EXPECT_LT(after - before, 60u * 60u * 1000u);  // nowhere near the 23 hours between the zones
+    EXPECT_LT(after - before, 60u * 60u * 1000u); // nowhere near the 23 hours between the zones
 }
 
 } // namespace

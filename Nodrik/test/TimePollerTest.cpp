@@ -1,5 +1,5 @@
-#include "Nodrik/TickClock.h"
 #include "Nodrik/TimePoller.h"
+#include "Nodrik/TickClock.h"
 
 #include "TestSupport/TraceCapture.h"
 
@@ -78,7 +78,7 @@ TEST(TimePollerTest, DisabledTimersWaitAndReleasedTimersLeave)
     Timer timerA = poller.CreateTimer([&] { ++a; }, 1000);
     Timer timerB = poller.CreateTimer([&] { ++b; }, TimeSpan::FromMilliseconds(1000));
     Uint64 base = TickClock::Now();
-    ASSERT_LT(base - created, 400u);  // the steps below are exact up to 500 ms of skew
+    ASSERT_LT(base - created, 400u); // the steps below are exact up to 500 ms of skew
     EXPECT_EQ(timerB.GetInterval(), 1000u);
     EXPECT_EQ(poller.GetNumTimers(), 2u);
     timerA.Disable();
@@ -94,7 +94,7 @@ TEST(TimePollerTest, DisabledTimersWaitAndReleasedTimersLeave)
     Timer copy = timerB;
     timerB = Timer();
     poller.Process(base + 2500);
-    EXPECT_EQ(b, 2);  // a copy still holds it
+    EXPECT_EQ(b, 2); // a copy still holds it
     copy = Timer();
     poller.Process(base + 3500);
     EXPECT_EQ(b, 2);
@@ -106,10 +106,12 @@ TEST(TimePollerTest, AHandlerMayReleaseItsOwnTimer)
     TimePoller poller;
     int fired = 0;
     auto holder = std::make_shared<Timer>();
-    *holder = poller.CreateTimer([&fired, holder] {
-        ++fired;
-        *holder = Timer();
-    }, 1);
+    *holder = poller.CreateTimer(
+        [&fired, holder] {
+            ++fired;
+            *holder = Timer();
+        },
+        1);
     poller.Process(TickClock::Now() + 100);
     poller.Process(TickClock::Now() + 100);
     EXPECT_EQ(fired, 1);

@@ -14,7 +14,7 @@ TEST(TimeSpanTest, DurationTextForm)
     } cases[] = {
         {TimeSpan(), "00:00:00"},
         {TimeSpan(9, 5, 7), "09:05:07"},
-        {TimeSpan(26, 0, 0), "26:00:00"},  // hours are not reduced modulo 24
+        {TimeSpan(26, 0, 0), "26:00:00"}, // hours are not reduced modulo 24
         {TimeSpan(123, 4, 5), "123:04:05"},
         {TimeSpan::FromMilliseconds(1250), "00:00:01.250000"},
         {TimeSpan::FromMicroseconds(1), "00:00:00.000001"},

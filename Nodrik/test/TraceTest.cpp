@@ -35,7 +35,10 @@ std::string ReadFile(const std::string& path)
 // Puts the built-in listener back to silence whatever a test did to it.
 class BuiltInListenerLevel {
 public:
-    explicit BuiltInListenerLevel(Trace::Level level) { Trace::ChangeListenerMinLevel(Trace::GetDebuggerListener(), level); }
+    explicit BuiltInListenerLevel(Trace::Level level)
+    {
+        Trace::ChangeListenerMinLevel(Trace::GetDebuggerListener(), level);
+    }
     ~BuiltInListenerLevel() { Trace::ChangeListenerMinLevel(Trace::GetDebuggerListener(), Trace::LEVEL_OFF); }
 };
 
@@ -95,13 +98,14 @@ TEST(TraceTest, AFailingListenerIsDisabledAndTheOthersGoOn)
     testing::internal::CaptureStdout();
     Trace::Write(3, "first");
     Trace::Write(3, "second");
-    EXPECT_EQ("[FATAL ERROR] A trace listener failed when writing and disabled", testing::internal::GetCapturedStdout());
+    EXPECT_EQ("[FATAL ERROR] A trace listener failed when writing and disabled",
+              testing::internal::GetCapturedStdout());
 
     EXPECT_EQ((std::vector<std::string>{"first"}), failing->received);
     EXPECT_EQ((std::vector<std::string>{"first", "second"}), before.Texts());
     EXPECT_EQ((std::vector<std::string>{"first", "second"}), after.Texts());
 
-    Trace::ChangeListenerMinLevel(failing, 1);  // a new level enables it again
+    Trace::ChangeListenerMinLevel(failing, 1); // a new level enables it again
     testing::internal::CaptureStdout();
     Trace::Write(3, "third");
     testing::internal::GetCapturedStdout();
@@ -212,7 +216,7 @@ TEST(TraceTest, ListenerHolderRegistersWhileItLivesAndResetSwapsListeners)
         Trace::ListenerHolder holder(first, 1);
         Trace::Write(2, "to first");
         EXPECT_FALSE(first->ReadMessages().IsEmpty());
-        holder.Reset(second, 1);  // deletes the first
+        holder.Reset(second, 1); // deletes the first
         Trace::Write(2, "to second");
         EXPECT_FALSE(second->ReadMessages().IsEmpty());
     }
@@ -270,7 +274,7 @@ TEST(TraceTest, TimestampedTraceFileStampsEachPieceAndKeepsLineBreaks)
     const std::string path = dir.Path("stamped.txt");
     {
         Trace::ListenerHolder holder(new Trace::TextFileListener(path, Trace::TextFile::FLAG_TIMESTAMPS | 2, 3), 1);
-        EXPECT_TRUE(boost::filesystem::exists(path));  // opened at once
+        EXPECT_TRUE(boost::filesystem::exists(path)); // opened at once
         Trace::Write(3, "one\ntwo");
     }
     const boost::regex expected("={79}\n\n\\[\\d\\d:\\d\\d:\\d\\d\\] one\n\n\\[\\d\\d:\\d\\d:\\d\\d\\] two\n");
@@ -287,7 +291,7 @@ TEST(TraceTest, DateTimeStampsShowFractionsOnlyWhenNotZero)
         const boost::posix_time::ptime day(boost::gregorian::date(2026, 12, 21));
         file.WriteWithTimestamp("whole", Nodrik::DateTime(day + boost::posix_time::time_duration(0, 11, 22)));
         file.WriteWithTimestamp("part", Nodrik::DateTime(day + boost::posix_time::time_duration(9, 8, 7) +
-                                                        boost::posix_time::microseconds(250000)));
+                                                         boost::posix_time::microseconds(250000)));
     }
     EXPECT_EQ(std::string(79, '=') + "\n\n[00:11:22] whole\n[09:08:07.250000] part\n", ReadFile(path));
 }
@@ -315,7 +319,8 @@ TEST(TraceTest, ATraceFileThatCannotOpenDisablesItsListener)
     testing::internal::CaptureStdout();
     Trace::Write(2, "first");
     Trace::Write(2, "second");
-    EXPECT_EQ("[FATAL ERROR] A trace listener failed when writing and disabled", testing::internal::GetCapturedStdout());
+    EXPECT_EQ("[FATAL ERROR] A trace listener failed when writing and disabled",
+              testing::internal::GetCapturedStdout());
     EXPECT_EQ((std::vector<std::string>{"first", "second"}), capture.Texts());
 }
 

@@ -17,7 +17,7 @@ typedef TraceCapture::Message Message;
 TEST(UnicodeTest, CodeNamesOfEveryEncoding)
 {
     const std::pair<Nodrik::TextEncodingType, const char*> table[] = {
-        {Nodrik::TET_SHIFT_JIS, "shift_jis"}, {Nodrik::TET_GBK, "gbk"},        {Nodrik::TET_BIG5, "cp950"},
+        {Nodrik::TET_SHIFT_JIS, "shift_jis"}, {Nodrik::TET_GBK, "gbk"},          {Nodrik::TET_BIG5, "cp950"},
         {Nodrik::TET_UTF16LE, "utf-16le"},    {Nodrik::TET_UTF32LE, "utf-32le"}, {Nodrik::TET_ASCII, "ascii"},
         {Nodrik::TET_UTF8, "utf-8"},
     };
@@ -69,7 +69,8 @@ TEST(UnicodeTest, NarrowStringEncodesCodePoints)
 TEST(UnicodeTest, InvalidInputKeepsThePrefixAndReportsTheBytes)
 {
     TraceCapture capture;
-    EXPECT_EQ(L"A", Nodrik::WidenString(std::string("A\xFF" "B")));
+    EXPECT_EQ(L"A", Nodrik::WidenString(std::string("A\xFF"
+                                                    "B")));
     EXPECT_EQ((std::vector<Message>{{3, "FAIL: Apply - iconv convert failed"},
                                     {2, "  errno: " + std::to_string(EILSEQ)},
                                     {2, "  toCode: utf-32le, fromCode: utf-8"},
@@ -77,7 +78,7 @@ TEST(UnicodeTest, InvalidInputKeepsThePrefixAndReportsTheBytes)
               capture.Messages());
 
     capture.Clear();
-    EXPECT_EQ("ab", Nodrik::NarrowString(L"ab\u00E9", Nodrik::TET_ASCII));  // not representable
+    EXPECT_EQ("ab", Nodrik::NarrowString(L"ab\u00E9", Nodrik::TET_ASCII)); // not representable
     EXPECT_TRUE(capture.Contains("FAIL: Apply - iconv convert failed"));
 }
 

@@ -20,15 +20,15 @@ void UseValuesAfterTheirHelpersAreGone()
     if (Nodrik::Lexical::StringStream::GetExistingInstance() || !Nodrik::Lexical::StringStream::IsDestroyed()) {
         std::_Exit(3);
     }
-    if (Nodrik::Lexical::IntegerToStringConverter<Nodrik::Lexical::HexPadding>().Apply(static_cast<unsigned char>(10)) !=
-            "0a" ||
+    if (Nodrik::Lexical::IntegerToStringConverter<Nodrik::Lexical::HexPadding>().Apply(
+            static_cast<unsigned char>(10)) != "0a" ||
         Nodrik::Lexical::FloatingToStringConverter<>().Apply(0.5) != "0.5") {
         std::_Exit(4);
     }
     if (Nodrik::DateTime::FromDate(2024, 3, 7).Format("%Y/%m/%d") != "2024/03/07") {
         std::_Exit(5);
     }
-    if (Nodrik::Weekday::IsValidName("mon")) {  // the table is gone: no names, no crash
+    if (Nodrik::Weekday::IsValidName("mon")) { // the table is gone: no names, no crash
         std::_Exit(6);
     }
     const Nodrik::Uint32 value = Nodrik::GenRandomUint(1, 3);
@@ -36,13 +36,13 @@ void UseValuesAfterTheirHelpersAreGone()
         std::_Exit(7);
     }
     Nodrik::TickClock::Now();
-    Nodrik::SharedBuffer buffer(16);  // taken from and given back to the heap
+    Nodrik::SharedBuffer buffer(16); // taken from and given back to the heap
     buffer.GetData()[15] = 1;
 }
 
 TEST(ValuesAtExitDeathTest, ValueTypesStillWorkAfterTheirSingletonsAreDestroyed)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process: no helpers yet
+    GTEST_FLAG_SET(death_test_style, "threadsafe"); // a fresh process: no helpers yet
     EXPECT_EXIT(
         {
             // Registered before the helpers exist, so it runs after they are destroyed.

@@ -1,5 +1,5 @@
-#include "Nodrik/Exception.h"
 #include "Nodrik/Version.h"
+#include "Nodrik/Exception.h"
 
 #include "TestSupport/TraceCapture.h"
 
@@ -19,7 +19,10 @@ TEST(VersionTest, ParsesTwoToFourComponents)
     const struct {
         const char* text;
         const char* full;
-    } cases[] = {{"1.2", "1.2.0.0"}, {"1..2", "1.2.0.0"}, {"1.2.3.4", "1.2.3.4"}, {".3.4.", "3.4.0.0"},
+    } cases[] = {{"1.2", "1.2.0.0"},
+                 {"1..2", "1.2.0.0"},
+                 {"1.2.3.4", "1.2.3.4"},
+                 {".3.4.", "3.4.0.0"},
                  {"65535.0.1", "65535.0.1.0"}};
     for (const auto& c : cases) {
         EXPECT_EQ(c.full, Version(c.text).ToString()) << c.text;

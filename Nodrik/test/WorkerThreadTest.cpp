@@ -37,15 +37,17 @@ TEST(WorkerThreadTest, RunsWorksInSubmissionOrderIncludingWorksAddedByWorks)
 {
     Recorder recorder;
     WorkerThread worker;
-    worker.Start("Worker", 3600 * 1000);  // only wakes make it run
+    worker.Start("Worker", 3600 * 1000); // only wakes make it run
     // "c" is queued by "a" only once "b" has been queued, so that "b" is
     // submitted first however early the worker starts on "a".
     std::atomic<bool> bQueued{false};
-    worker.AddWork([&] {
-        recorder.Add("a");
-        Eventually([&] { return bQueued.load(); });
-        worker.AddWork([&] { recorder.Add("c"); }, "c");
-    }, "a");
+    worker.AddWork(
+        [&] {
+            recorder.Add("a");
+            Eventually([&] { return bQueued.load(); });
+            worker.AddWork([&] { recorder.Add("c"); }, "c");
+        },
+        "a");
     worker.AddWork([&] { recorder.Add("b"); }, "b");
     bQueued = true;
     EXPECT_TRUE(Eventually([&] { return recorder.Get().size() == 3; }));
@@ -75,12 +77,14 @@ TEST(WorkerThreadTest, AbortDropsTheWorksStillQueued)
     std::atomic<int> ran{0};
     WorkerThread worker;
     worker.Start("Dropping", 1);
-    worker.AddWork([&] {
-        ++ran;
-        while (!release) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }, "first");
+    worker.AddWork(
+        [&] {
+            ++ran;
+            while (!release) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        },
+        "first");
     ASSERT_TRUE(Eventually([&] { return ran.load() == 1; }));
     worker.AddWork([&] { ++ran; }, "second");
     worker.Abort();

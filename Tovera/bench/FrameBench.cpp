@@ -53,7 +53,7 @@ void BM_IdleFrame(benchmark::State& state)
         director.StepFrame(1.0f / 60);
     }
     for (int i = 0; i < 60; ++i) {
-        director.StepFrame(1.0f / 60);  // start-up and the first scene
+        director.StepFrame(1.0f / 60); // start-up and the first scene
     }
     for (auto _ : state) {
         director.StepFrame(1.0f / 60);

@@ -22,7 +22,8 @@ using Tovera::CMD5Checksum;
 const size_t kSmall = 1u << 20;
 const size_t kLarge = 64u << 20;
 
-const std::vector<uint8_t>& Bytes(size_t size) {
+const std::vector<uint8_t>& Bytes(size_t size)
+{
     static std::map<size_t, std::vector<uint8_t>> buffers;
     std::vector<uint8_t>& bytes = buffers[size];
     if (bytes.empty()) {
@@ -38,7 +39,8 @@ const std::vector<uint8_t>& Bytes(size_t size) {
     return bytes;
 }
 
-std::string Hex(const unsigned char* digest, unsigned length) {
+std::string Hex(const unsigned char* digest, unsigned length)
+{
     static const char kDigits[] = "0123456789abcdef";
     std::string hex;
     for (unsigned i = 0; i < length; ++i) {
@@ -50,7 +52,8 @@ std::string Hex(const unsigned char* digest, unsigned length) {
 
 // OpenSSL's digest of what update feeds it.
 template <class Feed>
-std::string OpenSslMd5(Feed feed) {
+std::string OpenSslMd5(Feed feed)
+{
     EVP_MD_CTX* context = EVP_MD_CTX_new();
     EVP_DigestInit_ex(context, EVP_md5(), nullptr);
     feed([context](const void* data, size_t size) { EVP_DigestUpdate(context, data, size); });
@@ -61,19 +64,22 @@ std::string OpenSslMd5(Feed feed) {
     return Hex(digest, length);
 }
 
-std::string OursOf(const std::vector<uint8_t>& bytes) {
+std::string OursOf(const std::vector<uint8_t>& bytes)
+{
     CMD5Checksum md5;
     md5.Update(bytes.data(), bytes.size());
     return md5.Final();
 }
 
-std::string TheirsOf(const std::vector<uint8_t>& bytes) {
+std::string TheirsOf(const std::vector<uint8_t>& bytes)
+{
     return OpenSslMd5([&bytes](auto update) { update(bytes.data(), bytes.size()); });
 }
 
 // The 64 MB file, written once and removed at exit.
 struct LargeFile {
-    LargeFile() {
+    LargeFile()
+    {
         path = "/tmp/md5bench-" + std::to_string(getpid()) + ".bin";
         const std::vector<uint8_t>& bytes = Bytes(kLarge);
         FILE* file = std::fopen(path.c_str(), "wb");
@@ -87,12 +93,14 @@ struct LargeFile {
     bool written = false;
 };
 
-const LargeFile& GetLargeFile() {
+const LargeFile& GetLargeFile()
+{
     static LargeFile file;
     return file;
 }
 
-std::string TheirsOfFile(const std::string& path) {
+std::string TheirsOfFile(const std::string& path)
+{
     FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) {
         return std::string();
@@ -109,7 +117,8 @@ std::string TheirsOfFile(const std::string& path) {
 }
 
 template <class Digest>
-void RunBuffer(benchmark::State& state, Digest digest) {
+void RunBuffer(benchmark::State& state, Digest digest)
+{
     const std::vector<uint8_t>& bytes = Bytes(size_t(state.range(0)));
     if (OursOf(bytes) != TheirsOf(bytes)) {
         state.SkipWithError("the digests differ");
@@ -121,16 +130,19 @@ void RunBuffer(benchmark::State& state, Digest digest) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
 }
 
-void BM_OursBuffer(benchmark::State& state) {
+void BM_OursBuffer(benchmark::State& state)
+{
     RunBuffer(state, OursOf);
 }
 
-void BM_OpenSslBuffer(benchmark::State& state) {
+void BM_OpenSslBuffer(benchmark::State& state)
+{
     RunBuffer(state, TheirsOf);
 }
 
 template <class Digest>
-void RunFile(benchmark::State& state, Digest digest) {
+void RunFile(benchmark::State& state, Digest digest)
+{
     const LargeFile& file = GetLargeFile();
     if (!file.written) {
         state.SkipWithError("cannot write the file");
@@ -147,11 +159,13 @@ void RunFile(benchmark::State& state, Digest digest) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kLarge));
 }
 
-void BM_OursFile(benchmark::State& state) {
+void BM_OursFile(benchmark::State& state)
+{
     RunFile(state, [](const std::string& path) { return CMD5Checksum::GetMD5(path); });
 }
 
-void BM_OpenSslFile(benchmark::State& state) {
+void BM_OpenSslFile(benchmark::State& state)
+{
     RunFile(state, TheirsOfFile);
 }
 
@@ -163,7 +177,8 @@ BENCHMARK(BM_OpenSslFile)->Unit(benchmark::kMillisecond);
 // Keeps each benchmark's time per iteration to print the pairs' ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
                 m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
@@ -172,7 +187,8 @@ public:
         ConsoleReporter::ReportRuns(runs);
     }
 
-    void PrintRatios() const {
+    void PrintRatios() const
+    {
         const std::string small = std::to_string(kSmall);
         const std::string large = std::to_string(kLarge);
         const std::string pairs[][3] = {
@@ -194,9 +210,10 @@ private:
     std::map<std::string, double> m_times;
 };
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

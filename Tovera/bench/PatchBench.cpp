@@ -36,7 +36,8 @@ struct Setup {
     int patchRuns = 0;
     int rawRuns = 0;
 
-    Setup() {
+    Setup()
+    {
         std::filesystem::remove_all(writable);
         std::filesystem::create_directories(writable / "ToveraLua");
         std::FILE* environment = std::fopen((writable / Tovera::Environment::ENVIRONMENT_FILE).c_str(), "w");
@@ -49,32 +50,31 @@ struct Setup {
         Engine::FileUtils::GetInstance().SetWritablePath(writable.string());
         Tovera::Baal::GetInstance()->Initailize(std::make_shared<Tovera::CompFactory>());
         Engine::HttpClient::GetInstance()->SetSslCaFile(TestSupport::TestWebServer::CaFile());
-        StepUntil(
-            [] { return Tovera::Baal::GetInstance()->GetCompMgr()->IsStartUp(Tovera::COMP_ID_ENVIRONMENT); });
+        StepUntil([] { return Tovera::Baal::GetInstance()->GetCompMgr()->IsStartUp(Tovera::COMP_ID_ENVIRONMENT); });
 
         Json::Value manifest;
         for (int i = 0; i < kFiles; ++i) {
             const std::string name = "f" + std::to_string(i) + ".bin";
-            server.Route("/patch/" + name,
-                         {TestSupport::WebReply{200, std::string(kFileBytes, char('a' + i % 26))}});
+            server.Route("/patch/" + name, {TestSupport::WebReply{200, std::string(kFileBytes, char('a' + i % 26))}});
             manifest[name] = 1;
         }
         server.Route("/patch/Version.json",
                      {TestSupport::WebReply{200, Json::writeString(Json::StreamWriterBuilder(), manifest)}});
     }
 
-    ~Setup() {
+    ~Setup()
+    {
         if (patchRuns > 0 && rawRuns > 0) {
-            std::printf("patch road / downloader alone: %.2f\n",
-                        (patchSeconds / patchRuns) / (rawSeconds / rawRuns));
+            std::printf("patch road / downloader alone: %.2f\n", (patchSeconds / patchRuns) / (rawSeconds / rawRuns));
         }
-        if (Tovera::Baal* baal = Tovera::Baal::GetInstance()) baal->Finalize();  // gone when exit ran it first
+        if (Tovera::Baal* baal = Tovera::Baal::GetInstance()) baal->Finalize(); // gone when exit ran it first
         Engine::Director::GetInstance().Reset();
         std::filesystem::remove_all(writable);
     }
 
     template <class Condition>
-    static void StepUntil(Condition condition) {
+    static void StepUntil(Condition condition)
+    {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!condition() && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::yield();
@@ -83,12 +83,14 @@ struct Setup {
     }
 };
 
-Setup& Shared() {
+Setup& Shared()
+{
     static Setup setup;
     return setup;
 }
 
-void BM_PatchFolder(benchmark::State& state) {
+void BM_PatchFolder(benchmark::State& state)
+{
     Setup& setup = Shared();
     auto patches = std::make_shared<Tovera::DownloadMgr>();
     const std::string base = setup.server.Url("/patch/");
@@ -106,7 +108,8 @@ void BM_PatchFolder(benchmark::State& state) {
 }
 BENCHMARK(BM_PatchFolder)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_DownloaderAlone(benchmark::State& state) {
+void BM_DownloaderAlone(benchmark::State& state)
+{
     Setup& setup = Shared();
     Engine::DownloaderHints hints;
     hints.countOfMaxProcessingTasks = Tovera::DownloadMgr::MAX_FILES_AT_ONCE;
@@ -130,11 +133,12 @@ void BM_DownloaderAlone(benchmark::State& state) {
 }
 BENCHMARK(BM_DownloaderAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;  // the shared setup prints the ratio when it goes, at exit
+    return 0; // the shared setup prints the ratio when it goes, at exit
 }

@@ -3,9 +3,9 @@
 // by Tovera::JavaNatives in the app itself.
 #include "Tovera/cross/JavaNatives.h"
 
-#define TOVERA_EXPORT_JAVA_NATIVE(javaClass, method, result, params, args) \
-    extern "C" __attribute__((visibility("default")))                      \
-    result Java_org_orvantix_cpp_##javaClass##_##method params {           \
-        return Tovera::JavaNatives::javaClass##_##method args;             \
+#define TOVERA_EXPORT_JAVA_NATIVE(javaClass, method, result, params, args)                                             \
+    extern "C" __attribute__((visibility("default"))) result Java_org_orvantix_cpp_##javaClass##_##method params       \
+    {                                                                                                                  \
+        return Tovera::JavaNatives::javaClass##_##method args;                                                         \
     }
 TOVERA_JAVA_NATIVES(TOVERA_EXPORT_JAVA_NATIVE)

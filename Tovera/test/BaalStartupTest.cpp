@@ -83,7 +83,7 @@ TEST_F(BaalStartupTest, ParticleRuntimeRegistersLastIntoTheFrameworkState)
     EXPECT_TRUE(sawFramework);
     EXPECT_TRUE(Tovera::Baal::GetInstance()->IsInitialized());
 
-    run.Start();  // already initialized: nothing is registered twice
+    run.Start(); // already initialized: nothing is registered twice
     EXPECT_EQ(1, calls);
 }
 
@@ -96,12 +96,8 @@ TEST_F(BaalStartupTest, StartUpScriptsUseTheEngineInterface)
     const std::string mainPath = Engine::FileUtils::GetInstance().FullPathForFilename("ToveraLua/main.lua");
     ASSERT_FALSE(mainPath.empty());
     const std::string expected[] = {
-        "lua writable " + run.writable,
-        "lua main found true",
-        "lua missing found false",
-        "lua main at " + mainPath,
-        "lua interval 0.5",
-        "lua stored hello true",
+        "lua writable " + run.writable, "lua main found true", "lua missing found false",
+        "lua main at " + mainPath,      "lua interval 0.5",    "lua stored hello true",
     };
     for (const std::string& line : expected) {
         EXPECT_TRUE(Logged(*run.log, line)) << line;

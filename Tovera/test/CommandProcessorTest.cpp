@@ -17,7 +17,8 @@ struct Owner {};
 
 typedef std::vector<uint8_t> Bytes;
 
-Bytes FromHex(const std::string& hex) {
+Bytes FromHex(const std::string& hex)
+{
     Bytes bytes;
     for (size_t i = 0; i + 1 < hex.size(); i += 3) {
         bytes.push_back(static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
@@ -25,7 +26,8 @@ Bytes FromHex(const std::string& hex) {
     return bytes;
 }
 
-std::string Hex(const Qv2::Command& command) {
+std::string Hex(const Qv2::Command& command)
+{
     static const char* digits = "0123456789ABCDEF";
     std::string text;
     for (uint32_t i = 0; i < command.GetContentLength(); ++i) {
@@ -51,26 +53,29 @@ sequence = {
 
 class CommandProcessorTest : public ::testing::Test {
 protected:
-    CommandProcessorTest() : L(luaL_newstate()), codec("GameComp", &owner) {
+    CommandProcessorTest() : L(luaL_newstate()), codec("GameComp", &owner)
+    {
         luaL_openlibs(L);
         Run(kScript);
     }
     ~CommandProcessorTest() override { lua_close(L); }
 
     void Run(const std::string& code) { ASSERT_EQ(0, luaL_dostring(L, code.c_str())) << lua_tostring(L, -1); }
-    LuaRef Eval(const std::string& expression) {
+    LuaRef Eval(const std::string& expression)
+    {
         EXPECT_EQ(0, luaL_dostring(L, ("return " + expression).c_str())) << lua_tostring(L, -1);
         return LuaRef::Pop(L);
     }
-    std::string Calls() {
+    std::string Calls()
+    {
         std::string joined = Eval("table.concat(calls, ' | ')").Cast<std::string>();
         Run("calls = {}");
         return joined;
     }
-    void Receive(uint8_t type, const std::string& hex) {
+    void Receive(uint8_t type, const std::string& hex)
+    {
         Bytes bytes = FromHex(hex);
-        codec.OnCommandInUiThread(
-            Qv2::Command::FromBytes(type, bytes.data(), static_cast<uint32_t>(bytes.size())));
+        codec.OnCommandInUiThread(Qv2::Command::FromBytes(type, bytes.data(), static_cast<uint32_t>(bytes.size())));
     }
 
     lua_State* L;
@@ -98,7 +103,8 @@ const EncodeCase kEncodeCases[] = {
     {"setmetatable({m_content = 'z'}, {__index = {m_type = 6}})", 6, "01 00 7A"},
 };
 
-TEST_F(CommandProcessorTest, TablesEncodeToTheirTypeAndContentBytes) {
+TEST_F(CommandProcessorTest, TablesEncodeToTheirTypeAndContentBytes)
+{
     for (const EncodeCase& c : kEncodeCases) {
         Qv2::Command command = codec.GetCommandFromLuaTable(Eval(c.table));
         EXPECT_EQ(command.GetType(), c.type) << c.table;
@@ -106,7 +112,8 @@ TEST_F(CommandProcessorTest, TablesEncodeToTheirTypeAndContentBytes) {
     }
 }
 
-TEST_F(CommandProcessorTest, ContentsOfOtherLuaTypesAreNotImplemented) {
+TEST_F(CommandProcessorTest, ContentsOfOtherLuaTypesAreNotImplemented)
+{
     for (const char* table :
          {"{m_type = 1, m_content = 12}", "{m_type = 1, m_content = true}", "{m_type = 1, m_content = print}",
           "{m_type = 1, m_content = {m_type = 2, m_content = 3}}"}) {
@@ -122,33 +129,35 @@ TEST_F(CommandProcessorTest, ContentsOfOtherLuaTypesAreNotImplemented) {
     }
 }
 
-TEST_F(CommandProcessorTest, AMissingOrNonNumericTypeIsALuaArgumentError) {
+TEST_F(CommandProcessorTest, AMissingOrNonNumericTypeIsALuaArgumentError)
+{
     EXPECT_THROW(codec.GetCommandFromLuaTable(Eval("{m_content = 'a'}")), LuaBind::TypeError);
     EXPECT_THROW(codec.GetCommandFromLuaTable(Eval("{m_type = 'x'}")), LuaBind::TypeError);
     // Read first: a bad type wins over a bad content.
     EXPECT_THROW(codec.GetCommandFromLuaTable(Eval("{m_type = {}, m_content = 12}")), LuaBind::TypeError);
 }
 
-TEST_F(CommandProcessorTest, TheBufferHoldsA2054ByteTextAndNoMore) {
+TEST_F(CommandProcessorTest, TheBufferHoldsA2054ByteTextAndNoMore)
+{
     Qv2::Command fits = codec.GetCommandFromLuaTable(Eval("{m_type = 1, m_content = string.rep('a', 2054)}"));
     EXPECT_EQ(fits.GetContentLength(), 2056u);
     EXPECT_THROW(codec.GetCommandFromLuaTable(Eval("{m_type = 1, m_content = string.rep('a', 2055)}")),
                  Nodrik::Exception);
     // Nested: the inner content may hold 2053 bytes, a text of 2051.
-    EXPECT_EQ(codec
-                  .GetCommandFromLuaTable(
-                      Eval("{m_type = 1, m_content = {m_type = 2, m_content = string.rep('a', 2051)}}"))
-                  .GetContentLength(),
-              2056u);
-    EXPECT_THROW(codec.GetCommandFromLuaTable(
-                     Eval("{m_type = 1, m_content = {m_type = 2, m_content = string.rep('a', 2052)}}")),
-                 Nodrik::Exception);
+    EXPECT_EQ(
+        codec.GetCommandFromLuaTable(Eval("{m_type = 1, m_content = {m_type = 2, m_content = string.rep('a', 2051)}}"))
+            .GetContentLength(),
+        2056u);
+    EXPECT_THROW(
+        codec.GetCommandFromLuaTable(Eval("{m_type = 1, m_content = {m_type = 2, m_content = string.rep('a', 2052)}}")),
+        Nodrik::Exception);
 }
 
-TEST_F(CommandProcessorTest, ATableThatLeadsBackToItselfEndsWithAnError) {
-    EXPECT_THROW(codec.GetCommandFromLuaTable(
-                     Eval("(function() local t = {m_type = 1} t.m_content = t return t end)()")),
-                 Nodrik::Exception);
+TEST_F(CommandProcessorTest, ATableThatLeadsBackToItselfEndsWithAnError)
+{
+    EXPECT_THROW(
+        codec.GetCommandFromLuaTable(Eval("(function() local t = {m_type = 1} t.m_content = t return t end)()")),
+        Nodrik::Exception);
 }
 
 struct DecodeCase {
@@ -183,7 +192,8 @@ const DecodeCase kDecodeCases[] = {
     {"sequence item error stops the command", 3, "01 00 00 00 01 02 00 04 00 62 6F 6F 6D 01 00 79", "head,1"},
 };
 
-TEST_F(CommandProcessorTest, ReceivedCommandsBecomeTheirLuaCalls) {
+TEST_F(CommandProcessorTest, ReceivedCommandsBecomeTheirLuaCalls)
+{
     codec.RegisterCallback(Eval("general"));
     codec.AddCallbackForLuaObserver(2, Eval("observer"));
     codec.AddCallbackForLuaSequenceJsonCommand(3, Eval("sequence"));
@@ -198,14 +208,14 @@ TEST_F(CommandProcessorTest, ReceivedCommandsBecomeTheirLuaCalls) {
     EXPECT_EQ(Calls(), "cmd,1,a");
 }
 
-TEST_F(CommandProcessorTest, AnObserverThatRemovesItselfDropsTheRemainingItems) {
+TEST_F(CommandProcessorTest, AnObserverThatRemovesItselfDropsTheRemainingItems)
+{
     Run("remover = { OnCommand = function(self, t, s) calls[#calls + 1] = s RemoveObserver() end }");
     lua_pushlightuserdata(L, &codec);
     lua_pushcclosure(
         L,
         [](lua_State* state) {
-            auto* c =
-                static_cast<Tovera::CommandProcessor<Owner>*>(lua_touserdata(state, lua_upvalueindex(1)));
+            auto* c = static_cast<Tovera::CommandProcessor<Owner>*>(lua_touserdata(state, lua_upvalueindex(1)));
             c->RemoveCallbackForLuaObserver(2);
             return 0;
         },
@@ -220,10 +230,11 @@ TEST_F(CommandProcessorTest, AnObserverThatRemovesItselfDropsTheRemainingItems) 
     EXPECT_EQ(Calls(), "cmd,2,{}");
 }
 
-TEST_F(CommandProcessorTest, ClearingAndMissingMethodsReachNothing) {
-    codec.RegisterCallback(Eval("{}"));  // no OnCommand: a Lua error, dropped
+TEST_F(CommandProcessorTest, ClearingAndMissingMethodsReachNothing)
+{
+    codec.RegisterCallback(Eval("{}")); // no OnCommand: a Lua error, dropped
     Receive(1, "01 00 61");
-    codec.RegisterCallback(Eval("function() end"));  // not indexable
+    codec.RegisterCallback(Eval("function() end")); // not indexable
     Receive(1, "01 00 61");
     codec.RegisterCallback(Eval("general"));
     codec.AddCallbackForLuaObserver(2, Eval("observer"));
@@ -234,10 +245,11 @@ TEST_F(CommandProcessorTest, ClearingAndMissingMethodsReachNothing) {
     EXPECT_FALSE(codec.HasGeneralCallback());
 }
 
-TEST_F(CommandProcessorTest, TextsKeepTheirZeroBytes) {
+TEST_F(CommandProcessorTest, TextsKeepTheirZeroBytes)
+{
     codec.RegisterCallback(Eval("{ OnCommand = function(self, t, s) received = s end }"));
     Receive(1, "03 00 61 00 62");
     EXPECT_EQ(Eval("received").Cast<std::string>(), std::string("a\0b", 3));
 }
 
-}  // namespace
+} // namespace

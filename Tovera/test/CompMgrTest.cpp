@@ -36,17 +36,17 @@ protected:
         auto log = this->log;
         CompMgr* mgr = compMgr.get();
         factory->kinds[id] = RecordingFactory::Kind{category, [=](int made) {
-            auto comp = std::make_shared<T>(made, log);
-            comp->readyToStart = [=] {
-                for (int wait : waitsFor) {
-                    if (!mgr->IsStartUp(wait)) {
-                        return false;
-                    }
-                }
-                return extra ? extra() : true;
-            };
-            return std::static_pointer_cast<RecordingComp>(comp);
-        }};
+                                                        auto comp = std::make_shared<T>(made, log);
+                                                        comp->readyToStart = [=] {
+                                                            for (int wait : waitsFor) {
+                                                                if (!mgr->IsStartUp(wait)) {
+                                                                    return false;
+                                                                }
+                                                            }
+                                                            return extra ? extra() : true;
+                                                        };
+                                                        return std::static_pointer_cast<RecordingComp>(comp);
+                                                    }};
     }
 
     void Frame() { processor->OnTick(1.0f / 60); }
@@ -197,8 +197,7 @@ TEST_F(CompMgrTest, NotificationsReachOnlyEnteredComponentsWithTheInterface)
     compMgr->NotifyOnAppEnterForeground();
     compMgr->NotifyOnBaseConnected();
     compMgr->NotifyOnBaseDisconnected(5);
-    EXPECT_EQ(log->lines,
-              (Lines{"back 8", "background 8", "foreground 8", "connected 11", "disconnected 11 5"}));
+    EXPECT_EQ(log->lines, (Lines{"back 8", "background 8", "foreground 8", "connected 11", "disconnected 11 5"}));
 }
 
 TEST_F(CompMgrTest, LateObserverHearsOfSessionAlreadyUp)
@@ -225,7 +224,7 @@ TEST_F(CompMgrTest, SceneNoticesByIdAndToAllEntered)
     compMgr->AddComp(13);
     Frame();
     Frame();
-    compMgr->AddComp(16);  // started, not entered
+    compMgr->AddComp(16); // started, not entered
     Frame();
     log->Clear();
     compMgr->NotifySystemCompChangeSceneStart(1, 2);
@@ -234,9 +233,8 @@ TEST_F(CompMgrTest, SceneNoticesByIdAndToAllEntered)
     compMgr->NotifyOnChangeSceneStart(99, 1, 2);
     compMgr->NotifySystemCompChangeSceneComplete(2);
     compMgr->NotifyOnChangeSceneComplete(13, 2);
-    EXPECT_EQ(log->lines, (Lines{"scene-start 11 1 2", "scene-start 13 1 2", "scene-start 13 1 2",
-                                 "scene-start 16 1 2", "scene-complete 11 2", "scene-complete 13 2",
-                                 "scene-complete 13 2"}));
+    EXPECT_EQ(log->lines, (Lines{"scene-start 11 1 2", "scene-start 13 1 2", "scene-start 13 1 2", "scene-start 16 1 2",
+                                 "scene-complete 11 2", "scene-complete 13 2", "scene-complete 13 2"}));
 }
 
 TEST_F(CompMgrTest, PendingStopBlocksLaterPhasesUntilReady)
@@ -288,7 +286,7 @@ TEST_F(CompMgrTest, StoppedProcessIsNoLongerCalled)
     Frame();
     compMgr->RemoveComp(10);
     log->Clear();
-    Frame();  // process 10 still runs before the manager stops it
+    Frame(); // process 10 still runs before the manager stops it
     Frame();
     EXPECT_EQ(log->lines, (Lines{"process 10", "stop 10"}));
 }
@@ -379,8 +377,8 @@ TEST(CompFactoryTest, BuiltInTableAndTheGameHook)
         {15, true, 2},   // prizes
         {16, true, 2},   // service channels
         {14, true, 2},   // store
-        {200, false, 3},  // the game's own id, unknown to the base factory
-        {42, false, 3},   // unknown: none, so the manager skips it
+        {200, false, 3}, // the game's own id, unknown to the base factory
+        {42, false, 3},  // unknown: none, so the manager skips it
     };
     Tovera::CompFactory base;
     for (const Case& c : cases) {

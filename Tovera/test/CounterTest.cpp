@@ -14,7 +14,8 @@ namespace {
 
 class CounterTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         TestSupport::AddJavaFacingComps(run);
         run.Start();
     }
@@ -22,7 +23,8 @@ protected:
     TestSupport::FrameworkRun run{"startup"};
 };
 
-TEST_F(CounterTest, CounterCountsEachNameOnceInProductionOnly) {
+TEST_F(CounterTest, CounterCountsEachNameOnceInProductionOnly)
+{
     auto environment = TestSupport::Made<TestSupport::FakeEnvironment>(run, 4);
     ASSERT_TRUE(environment);
     Counter counter;
@@ -35,11 +37,12 @@ TEST_F(CounterTest, CounterCountsEachNameOnceInProductionOnly) {
     EXPECT_EQ("Game_Lobby_TF", Counter::EVENT_TF_GAME_LOBBY);
 }
 
-TEST_F(CounterTest, LuaCountersAreIndependentObjects) {
+TEST_F(CounterTest, LuaCountersAreIndependentObjects)
+{
     auto environment = TestSupport::Made<TestSupport::FakeEnvironment>(run, 4);
     ASSERT_TRUE(environment);
     environment->Set("production");
-    run.Frames(3);  // component 9 starts and registers its class
+    run.Frames(3); // component 9 starts and registers its class
     ASSERT_TRUE(run.Lua(R"(
         first = Tovera.Counter()
         second = Tovera.Counter()
@@ -57,4 +60,4 @@ TEST_F(CounterTest, LuaCountersAreIndependentObjects) {
     EXPECT_EQ(Lines({"Game"}), second->GetCountedNames());
 }
 
-}  // namespace
+} // namespace

@@ -21,12 +21,14 @@ using Tovera::DownloadMgr;
 
 namespace {
 
-std::string ReadAll(const std::string& path) {
+std::string ReadAll(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-Json::Value ParseRecord(const std::string& text) {
+Json::Value ParseRecord(const std::string& text)
+{
     Json::Value value;
     std::string errors;
     std::istringstream in(text);
@@ -34,13 +36,15 @@ Json::Value ParseRecord(const std::string& text) {
     return value;
 }
 
-std::string JsonText(const Json::Value& value) {
+std::string JsonText(const Json::Value& value)
+{
     return Json::writeString(Json::StreamWriterBuilder(), value);
 }
 
 class DownloadMgrTest : public ::testing::Test {
 protected:
-    DownloadMgrTest() {
+    DownloadMgrTest()
+    {
         run.ChooseEnvironment("testing");
         run.Start();
         run.server.Clear();
@@ -49,53 +53,59 @@ protected:
     }
 
     // Serves a manifest and the files it lists under /data/scene1/.
-    void Serve(const std::string& manifest, const std::map<std::string, WebReply>& files) {
+    void Serve(const std::string& manifest, const std::map<std::string, WebReply>& files)
+    {
         run.server.Route("/data/scene1/Version.json", {WebReply{200, manifest}});
         for (const auto& [name, reply] : files) run.server.Route("/data/scene1/" + name, {reply});
     }
 
     // A zip archive served from a file, and its digest.
-    std::string Archive(const std::string& name,
-                        const std::vector<std::pair<std::string, std::string>>& entries) {
+    std::string Archive(const std::string& name, const std::vector<std::pair<std::string, std::string>>& entries)
+    {
         const std::string path = archives.Path() + name;
         EXPECT_TRUE(MakeZip(path, entries));
         return CMD5Checksum::GetMD5OfString(ReadAll(path));
     }
 
-    WebReply FileReply(const std::string& name) {
+    WebReply FileReply(const std::string& name)
+    {
         WebReply reply;
         reply.bodyFile = archives.Path() + name;
         return reply;
     }
 
-    auto Failure() {
+    auto Failure()
+    {
         return [this](DownloadMgr::ErrorType error, const std::string& message) {
             failures.push_back(std::to_string(error) + (message.empty() ? "" : " " + message.substr(0, 40)));
         };
     }
 
-    bool Check(bool strict = false) {
+    bool Check(bool strict = false)
+    {
         patches->UpdateVersion(base, "scene1/", isZip, strict, Failure(), 7);
         return run.FramesUntil([&] { return patches->IsFinish(); });
     }
 
-    bool Download(bool strict = false) {
+    bool Download(bool strict = false)
+    {
         patches->UpdateGameData(base, "scene1/", isZip, strict, Failure());
         return run.FramesUntil([&] { return patches->IsFinish(); });
     }
 
     std::string Local(const std::string& name) { return ReadAll(run.framework.writable + "scene1/" + name); }
     Json::Value Record() { return ParseRecord(Local("LocalVersion.json")); }
-    void WriteLocal(const std::string& name, const std::string& text) {
+    void WriteLocal(const std::string& name, const std::string& text)
+    {
         const std::filesystem::path path = run.framework.writable + "scene1/" + name;
         std::filesystem::create_directories(path.parent_path());
         ASSERT_TRUE(Engine::FileUtils::GetInstance().WriteText(path.string(), text));
     }
-    std::vector<std::string> FilePaths() {
+    std::vector<std::string> FilePaths()
+    {
         std::vector<std::string> paths;
         for (const WebRequest& request : run.server.Requests()) {
-            if (request.path != "/data/scene1/Version.json")
-                paths.push_back(request.path + "?" + request.query);
+            if (request.path != "/data/scene1/Version.json") paths.push_back(request.path + "?" + request.query);
         }
         return paths;
     }
@@ -108,7 +118,8 @@ protected:
     std::vector<std::string> failures;
 };
 
-TEST_F(DownloadMgrTest, ManifestEqualToTheRecordIsUpToDateWithoutRequests) {
+TEST_F(DownloadMgrTest, ManifestEqualToTheRecordIsUpToDateWithoutRequests)
+{
     Serve("{\"a.png\": 2, \"b/c.txt\": 1, \"d.m4a\": 9}", {});
     WriteLocal("LocalVersion.json", "{\"a.png\": 2, \"b/c.txt\": 1}");
     WriteLocal("a.png", "A");
@@ -122,7 +133,8 @@ TEST_F(DownloadMgrTest, ManifestEqualToTheRecordIsUpToDateWithoutRequests) {
     EXPECT_EQ("7", seen[0].query);
 }
 
-TEST_F(DownloadMgrTest, PlainFilesDownloadThreeAtATimeAndAreRecorded) {
+TEST_F(DownloadMgrTest, PlainFilesDownloadThreeAtATimeAndAreRecorded)
+{
     std::map<std::string, WebReply> files;
     Json::Value manifest;
     for (int i = 0; i < 5; ++i) {
@@ -156,7 +168,8 @@ TEST_F(DownloadMgrTest, PlainFilesDownloadThreeAtATimeAndAreRecorded) {
     EXPECT_NE(paths.end(), std::find(paths.begin(), paths.end(), "/data/scene1/img/f0.png?version=1"));
 }
 
-TEST_F(DownloadMgrTest, LowerRemoteVersionsAreKeptUnlessStrict) {
+TEST_F(DownloadMgrTest, LowerRemoteVersionsAreKeptUnlessStrict)
+{
     Serve("{\"a.txt\": 3}", {{"a.txt", WebReply{200, "three"}}});
     WriteLocal("LocalVersion.json", "{\"a.txt\": 4}");
     WriteLocal("a.txt", "four");
@@ -171,7 +184,8 @@ TEST_F(DownloadMgrTest, LowerRemoteVersionsAreKeptUnlessStrict) {
 
 // The mends of the record: one that cannot be read counts as empty, and a
 // file it lists that is gone from disk is fetched again.
-TEST_F(DownloadMgrTest, UnreadableRecordAndMissingFilesAreFetchedAgain) {
+TEST_F(DownloadMgrTest, UnreadableRecordAndMissingFilesAreFetchedAgain)
+{
     Serve("{\"a.txt\": 1, \"b.txt\": 1}", {{"a.txt", WebReply{200, "a"}}, {"b.txt", WebReply{200, "b"}}});
     WriteLocal("LocalVersion.json", "{\"a.txt\": 1, \"b.t");
     ASSERT_TRUE(Check());
@@ -189,7 +203,8 @@ TEST_F(DownloadMgrTest, UnreadableRecordAndMissingFilesAreFetchedAgain) {
     EXPECT_EQ("b again", Local("b.txt"));
 }
 
-TEST_F(DownloadMgrTest, ArchivesComeFirstAreCheckedUnpackedAndRemoved) {
+TEST_F(DownloadMgrTest, ArchivesComeFirstAreCheckedUnpackedAndRemoved)
+{
     isZip = true;
     const std::string digest = Archive("pack.zip", {{"img/in.png", "inside"}, {"top.txt", "top"}});
     Serve("{\"pack.zip\": \"" + digest + "\", \"totalSize\": 1000}", {{"pack.zip", FileReply("pack.zip")}});
@@ -206,7 +221,8 @@ TEST_F(DownloadMgrTest, ArchivesComeFirstAreCheckedUnpackedAndRemoved) {
 
 // Every way an archive goes wrong fails the folder once, through the final
 // check, and records nothing.
-TEST_F(DownloadMgrTest, ArchiveFaultsEndTheRunWithTheirError) {
+TEST_F(DownloadMgrTest, ArchiveFaultsEndTheRunWithTheirError)
+{
     isZip = true;
     const std::string good = Archive("good.zip", {{"a.txt", "a"}});
     const std::string evil = Archive("evil.zip", {{"ok.txt", "ok"}, {"../../outside.txt", "x"}});
@@ -242,7 +258,8 @@ TEST_F(DownloadMgrTest, ArchiveFaultsEndTheRunWithTheirError) {
     }
 }
 
-TEST_F(DownloadMgrTest, ManifestFaultsFailAtOnce) {
+TEST_F(DownloadMgrTest, ManifestFaultsFailAtOnce)
+{
     struct Case {
         std::vector<WebReply> replies;
         DownloadMgr::ErrorType error;
@@ -266,7 +283,8 @@ TEST_F(DownloadMgrTest, ManifestFaultsFailAtOnce) {
 
 // A run killed half-way leaves a folder whose record lists exactly what is
 // in place; the next run completes it.
-TEST_F(DownloadMgrTest, KilledRunLeavesAConsistentFolderAndTheNextRunCompletesIt) {
+TEST_F(DownloadMgrTest, KilledRunLeavesAConsistentFolderAndTheNextRunCompletesIt)
+{
     Json::Value manifest;
     std::map<std::string, WebReply> files;
     for (int i = 0; i < 6; ++i) {
@@ -283,15 +301,14 @@ TEST_F(DownloadMgrTest, KilledRunLeavesAConsistentFolderAndTheNextRunCompletesIt
     ASSERT_TRUE(Check());
     patches->UpdateGameData(base, "scene1/", false, false, Failure());
     ASSERT_TRUE(run.FramesUntil([&] { return Record().size() >= 2; }));
-    patches.reset();  // killed: its transfers are dropped
+    patches.reset(); // killed: its transfers are dropped
     run.FramesFor(100);
 
     const Json::Value record = Record();
     for (const std::string& name : record.getMemberNames()) {
         EXPECT_EQ(files[name].body, Local(name)) << name;
     }
-    for (const auto& entry :
-         std::filesystem::recursive_directory_iterator(run.framework.writable + "scene1")) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(run.framework.writable + "scene1")) {
         EXPECT_EQ(std::string::npos, entry.path().string().find(".tmp")) << entry.path();
     }
 
@@ -305,7 +322,8 @@ TEST_F(DownloadMgrTest, KilledRunLeavesAConsistentFolderAndTheNextRunCompletesIt
 
 // The pool is the process's: a downloader starts it when nobody did and
 // never takes it down under its other users.
-TEST_F(DownloadMgrTest, ThePoolOutlivesItsDownloaders) {
+TEST_F(DownloadMgrTest, ThePoolOutlivesItsDownloaders)
+{
     ASSERT_TRUE(Nodrik::ThreadPool::IsRunning());
     const Nodrik::Uint32 threads = Nodrik::ThreadPool::GetNumThreads();
     auto second = std::make_shared<DownloadMgr>();
@@ -317,9 +335,10 @@ TEST_F(DownloadMgrTest, ThePoolOutlivesItsDownloaders) {
     EXPECT_TRUE(work->WaitForComplete(10000));
 }
 
-TEST(MD5ChecksumOfNothingTest, EmptyInputsGiveTheDigestOfNoBytes) {
+TEST(MD5ChecksumOfNothingTest, EmptyInputsGiveTheDigestOfNoBytes)
+{
     EXPECT_EQ("d41d8cd98f00b204e9800998ecf8427e", CMD5Checksum::GetMD5OfString(""));
     EXPECT_EQ("", CMD5Checksum::GetMD5("/nonexistent/file.zip"));
 }
 
-}  // namespace
+} // namespace

@@ -15,12 +15,14 @@ using Tovera::SettingXML;
 
 namespace {
 
-std::string Settings(const std::string& environment, const std::string& tags) {
-    return "<?xml version=\"1.0\"?>\n<Setting><other><loginIP>wrong</loginIP></other><" + environment + ">" +
-           tags + "</" + environment + "></Setting>";
+std::string Settings(const std::string& environment, const std::string& tags)
+{
+    return "<?xml version=\"1.0\"?>\n<Setting><other><loginIP>wrong</loginIP></other><" + environment + ">" + tags +
+           "</" + environment + "></Setting>";
 }
 
-std::string ReadAll(const std::string& path) {
+std::string ReadAll(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -32,7 +34,8 @@ protected:
     ContentRun run;
 };
 
-TEST_F(EnvironmentTest, NoEnvironmentFileMeansProductionFromTheProductionCdn) {
+TEST_F(EnvironmentTest, NoEnvironmentFileMeansProductionFromTheProductionCdn)
+{
     Engine::FileUtils::GetInstance().RemoveFile(run.framework.writable + Environment::ENVIRONMENT_FILE);
     const std::string xml = Settings("production", "<loginIP> 10.0.0.1 </loginIP><empty/><patch>https://" +
                                                        run.ProductionDomain() + "/p/%s</patch>");
@@ -56,7 +59,8 @@ TEST_F(EnvironmentTest, NoEnvironmentFileMeansProductionFromTheProductionCdn) {
 
 // Production retries three times, then asks for the back-up domain and
 // downloads once more from there; when that fails too, the stored copy wins.
-TEST_F(EnvironmentTest, ProductionFailingEndsInTheStoredCopyAfterTheBackupDomain) {
+TEST_F(EnvironmentTest, ProductionFailingEndsInTheStoredCopyAfterTheBackupDomain)
+{
     const std::string stored = Settings("production", "<loginIP>stored</loginIP>");
     Engine::FileUtils::GetInstance().WriteText(run.framework.writable + Environment::SETTING_FILE, stored);
     WebReply drop;
@@ -77,11 +81,11 @@ TEST_F(EnvironmentTest, ProductionFailingEndsInTheStoredCopyAfterTheBackupDomain
     EXPECT_EQ(stored, Stored());
 }
 
-TEST_F(EnvironmentTest, BackupDomainReplacesTheProductionCdnHostInTags) {
+TEST_F(EnvironmentTest, BackupDomainReplacesTheProductionCdnHostInTags)
+{
     const std::string backup = "localhost:" + std::to_string(run.server.Port(true));
-    const std::string xml =
-        Settings("production", "<patch>https://" + run.ProductionDomain() +
-                                   "/kv2/x</patch><avatar>https://other.example/a</avatar>");
+    const std::string xml = Settings("production", "<patch>https://" + run.ProductionDomain() +
+                                                       "/kv2/x</patch><avatar>https://other.example/a</avatar>");
     run.server.Route(run.SettingPath(),
                      {WebReply{500}, WebReply{500}, WebReply{500}, WebReply{500}, WebReply{200, xml}});
     run.server.Route("/kv2/backup_domain.xml", {WebReply{200, "<d><domain>" + backup + "</domain></d>"}});
@@ -98,7 +102,8 @@ TEST_F(EnvironmentTest, BackupDomainReplacesTheProductionCdnHostInTags) {
     EXPECT_EQ("https://" + backup + "/y", env->ReplaceCDNDomain("https://" + run.ProductionDomain() + "/y"));
 }
 
-TEST_F(EnvironmentTest, BackupDomainThatIsNotAHostIsRefused) {
+TEST_F(EnvironmentTest, BackupDomainThatIsNotAHostIsRefused)
+{
     run.server.Route(run.SettingPath(), {WebReply{500}});
     run.server.Route("/kv2/backup_domain.xml", {WebReply{200, "<d><domain>evil.example/x?</domain></d>"}});
     run.Start();
@@ -108,7 +113,8 @@ TEST_F(EnvironmentTest, BackupDomainThatIsNotAHostIsRefused) {
     EXPECT_EQ("packaged.production", run.Settings()->GetSetting()->GetTagData(SettingXML::TAG_LOGIN_IP));
 }
 
-TEST_F(EnvironmentTest, TestingFailsOverToTheStoredCopyAtOnceWithoutReplacement) {
+TEST_F(EnvironmentTest, TestingFailsOverToTheStoredCopyAtOnceWithoutReplacement)
+{
     run.ChooseEnvironment("testing");
     const std::string path = "/Game/PVX_mobile_test/data/android/Tovera/ToveraLua/Setting.xml";
     run.server.Route(path, {WebReply{500}});
@@ -124,7 +130,8 @@ TEST_F(EnvironmentTest, TestingFailsOverToTheStoredCopyAtOnceWithoutReplacement)
 
 // A reply that is not a settings document (an error page with status 200, a
 // cut file) never replaces the copy that works.
-TEST_F(EnvironmentTest, ABadDownloadKeepsTheStoredCopy) {
+TEST_F(EnvironmentTest, ABadDownloadKeepsTheStoredCopy)
+{
     run.ChooseEnvironment("development");
     const std::string stored = Settings("development", "<loginIP>good</loginIP>");
     Engine::FileUtils::GetInstance().WriteText(run.framework.writable + Environment::SETTING_FILE, stored);
@@ -139,12 +146,13 @@ TEST_F(EnvironmentTest, ABadDownloadKeepsTheStoredCopy) {
         run.FramesFor(100);
         EXPECT_EQ(stored, Stored());
         EXPECT_EQ("good", run.Settings()->GetSetting()->GetTagData(SettingXML::TAG_LOGIN_IP));
-        EXPECT_FALSE(Engine::FileUtils::GetInstance().IsFileExist(run.framework.writable +
-                                                                  Environment::SETTING_FILE + ".download"));
+        EXPECT_FALSE(Engine::FileUtils::GetInstance().IsFileExist(run.framework.writable + Environment::SETTING_FILE +
+                                                                  ".download"));
     }
 }
 
-TEST_F(EnvironmentTest, AnUnknownEnvironmentUsesTheProductionTemplateWithoutReplacement) {
+TEST_F(EnvironmentTest, AnUnknownEnvironmentUsesTheProductionTemplateWithoutReplacement)
+{
     run.ChooseEnvironment("qa");
     const std::string xml = Settings("qa", "<patch>https://" + run.ProductionDomain() + "/q</patch>");
     run.server.Route(run.SettingPath(), {WebReply{200, xml}});
@@ -153,20 +161,20 @@ TEST_F(EnvironmentTest, AnUnknownEnvironmentUsesTheProductionTemplateWithoutRepl
     EXPECT_EQ(1u, run.server.RequestsFor(run.SettingPath()).size());
     EXPECT_EQ("u", env->GetEnvironmentTag());
     EXPECT_FALSE(env->IsProduction());
-    EXPECT_EQ("https://" + run.ProductionDomain() + "/q",
-              env->GetSetting()->GetTagData(SettingXML::TAG_PATCH));
+    EXPECT_EQ("https://" + run.ProductionDomain() + "/q", env->GetSetting()->GetTagData(SettingXML::TAG_PATCH));
 }
 
-TEST_F(EnvironmentTest, ScriptsReadTagsAndTheEnvironment) {
+TEST_F(EnvironmentTest, ScriptsReadTagsAndTheEnvironment)
+{
     run.ChooseEnvironment("testing");
     run.server.Route("/Game/PVX_mobile_test/data/android/Tovera/ToveraLua/Setting.xml",
                      {WebReply{200, Settings("testing", "<gameId>42</gameId>")}});
     run.Start();
-    EXPECT_TRUE(run.framework.Lua(
-        "local env = Tovera.GetEnvironment()\n"
-        "assert(env:IsTesting() and not env:IsProduction() and env:GetEnvironmentTag() == 't')\n"
-        "assert(env:GetSetting():GetTagData('gameId') == '42')\n"
-        "assert(env:GetSetting():GetTagData('nothing') == '')"));
+    EXPECT_TRUE(
+        run.framework.Lua("local env = Tovera.GetEnvironment()\n"
+                          "assert(env:IsTesting() and not env:IsProduction() and env:GetEnvironmentTag() == 't')\n"
+                          "assert(env:GetSetting():GetTagData('gameId') == '42')\n"
+                          "assert(env:GetSetting():GetTagData('nothing') == '')"));
 }
 
 class HeadlessApp : public Engine::Application {
@@ -176,13 +184,13 @@ public:
     void OnEnterForeground() override {}
 };
 
-TEST_F(EnvironmentTest, UpdateApplicationOpensTheStoreAddressOfThisPlatform) {
+TEST_F(EnvironmentTest, UpdateApplicationOpensTheStoreAddressOfThisPlatform)
+{
     run.ChooseEnvironment("testing");
     const std::string path = "/Game/PVX_mobile_test/data/android/Tovera/ToveraLua/Setting.xml";
     HeadlessApp app;
-    for (const std::string& tag :
-         {std::string("<appiOS>ios</appiOS><appAndroid/>"),
-          std::string("<appAndroid>market://details?id=x</appAndroid><appiOS>ios</appiOS>")}) {
+    for (const std::string& tag : {std::string("<appiOS>ios</appiOS><appAndroid/>"),
+                                   std::string("<appAndroid>market://details?id=x</appAndroid><appiOS>ios</appiOS>")}) {
         run.server.Route(path, {WebReply{200, Settings("testing", tag)}});
         const size_t before = run.server.RequestsFor(path).size();
         run.Settings() ? run.Settings()->ReloadEnvironment() : run.Start();
@@ -195,13 +203,13 @@ TEST_F(EnvironmentTest, UpdateApplicationOpensTheStoreAddressOfThisPlatform) {
     EXPECT_EQ(2u, run.server.RequestsFor(path).size());
 }
 
-TEST(SettingXMLTest, LoadingSelectsTheNamedElementOrNothing) {
+TEST(SettingXMLTest, LoadingSelectsTheNamedElementOrNothing)
+{
     SettingXML setting("production");
-    setting.LoadSetting("<r><testing><a>1</a><a>2</a></testing><production><a>&amp;x</a></production></r>",
-                        "testing");
+    setting.LoadSetting("<r><testing><a>1</a><a>2</a></testing><production><a>&amp;x</a></production></r>", "testing");
     EXPECT_EQ("testing", setting.GetEnvironment());
     EXPECT_EQ("1", setting.GetTagData("a"));
-    EXPECT_EQ("", setting.GetTagData("A"));  // names are case-sensitive
+    EXPECT_EQ("", setting.GetTagData("A")); // names are case-sensitive
     for (const char* broken : {"<r><testing><a>1</a></testing>", "", "plain text", "<r/>"}) {
         setting.LoadSetting(broken, "production");
         EXPECT_FALSE(setting.HasElement()) << broken;
@@ -210,4 +218,4 @@ TEST(SettingXMLTest, LoadingSelectsTheNamedElementOrNothing) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -94,7 +94,7 @@ TEST_F(FileManagerTest, MissingFilesAndUnknownFolders)
 
 TEST_F(FileManagerTest, WritingAndRemovingStayInsideTheWritableFolder)
 {
-    EXPECT_FALSE(files->SaveFile("out/data.bin", "\x01\x02\x03", 3));  // no folder yet: cannot open
+    EXPECT_FALSE(files->SaveFile("out/data.bin", "\x01\x02\x03", 3)); // no folder yet: cannot open
     EXPECT_FALSE(Exists("out/data.bin"));
     EXPECT_TRUE(files->createDirectory("out/deeper"));
     EXPECT_TRUE(files->SaveFile(run.writable + "out/data.bin", "\x01\x02\x03", 3));
@@ -182,8 +182,11 @@ TEST(FileManagerHexTest, HexTextDecoding)
         const char* text;
         std::vector<std::uint8_t> bytes;
     } cases[] = {
-        {"ab", {0xAB}}, {"AB", {0xAB}}, {"00AB7F", {0x00, 0xAB, 0x7F}}, {"ABC", {0xAB}},  // last odd digit ignored
-        {"zz1g", {0x00, 0x10}},                                                            // non-digits count as 0
+        {"ab", {0xAB}},
+        {"AB", {0xAB}},
+        {"00AB7F", {0x00, 0xAB, 0x7F}},
+        {"ABC", {0xAB}},        // last odd digit ignored
+        {"zz1g", {0x00, 0x10}}, // non-digits count as 0
         {"", {}},
     };
     for (const Case& c : cases) {
@@ -195,9 +198,8 @@ TEST(FileManagerHexTest, HexTextDecoding)
 TEST_F(FileManagerTest, PicturesReadAsHexAreSavedAgainAndFailuresSaySo)
 {
     // A 1 x 1 PNG, red with half alpha, as GetFileDataToString would give it.
-    const std::string png =
-        "89504E470D0A1A0A0000000D49484452000000010000000108060000001F15C489"
-        "0000000D49444154789C63F8CFC0D00000048101802C55CEB00000000049454E44AE426082";
+    const std::string png = "89504E470D0A1A0A0000000D49484452000000010000000108060000001F15C489"
+                            "0000000D49444154789C63F8CFC0D00000048101802C55CEB00000000049454E44AE426082";
     ASSERT_TRUE(files->createDirectory("image"));
     EXPECT_TRUE(files->SaveStringToImage("image/x.png", png));
     std::vector<std::uint8_t> saved = files->ReadFile("image/x.png", APP_FOLDER_WRITABLE);
@@ -210,10 +212,10 @@ TEST_F(FileManagerTest, PicturesReadAsHexAreSavedAgainAndFailuresSaySo)
         const char* path;
         std::string hex;
     } failures[] = {
-        {"image/y.png", "00AB"},  // no picture
-        {"image/y.bmp", png},     // no format for the name
-        {"missing/y.png", png},   // no folder
-        {"../y.png", png},        // outside the writable folder
+        {"image/y.png", "00AB"}, // no picture
+        {"image/y.bmp", png},    // no format for the name
+        {"missing/y.png", png},  // no folder
+        {"../y.png", png},       // outside the writable folder
     };
     for (const Case& c : failures) {
         EXPECT_FALSE(files->SaveStringToImage(c.path, c.hex)) << c.path;

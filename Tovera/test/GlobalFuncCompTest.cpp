@@ -26,12 +26,14 @@ typedef std::vector<std::string> Lines;
 
 class GlobalFuncCompTest : public ::testing::Test {
 protected:
-    GlobalFuncCompTest() : run("local") {
+    GlobalFuncCompTest() : run("local")
+    {
         run.Start();
         run.Frames(3);
         comp = GlobalFuncComp::GetGlobalFuncComp();
     }
-    ~GlobalFuncCompTest() override {
+    ~GlobalFuncCompTest() override
+    {
         run.Finalize();
         GlobalFuncComp::SetPicturePickers(nullptr, nullptr);
     }
@@ -42,7 +44,8 @@ protected:
     std::shared_ptr<GlobalFuncComp> comp;
 };
 
-TEST(GlobalFuncStringsTest, TrimUpperAndThousands) {
+TEST(GlobalFuncStringsTest, TrimUpperAndThousands)
+{
     struct Trim {
         std::string in;
         std::string out;
@@ -68,7 +71,8 @@ TEST(GlobalFuncStringsTest, TrimUpperAndThousands) {
     }
 }
 
-TEST_F(GlobalFuncCompTest, UnsignedNumbersFromLuaFollowOneRule) {
+TEST_F(GlobalFuncCompTest, UnsignedNumbersFromLuaFollowOneRule)
+{
     ASSERT_TRUE(run.Lua(R"(
         local S = Tovera.StringUtils
         TestLog(S.ConvertThousands(-1) .. " " .. S.ConvertThousands(1234.9) .. " " .. S.ConvertThousands(4294967296))
@@ -83,11 +87,11 @@ TEST_F(GlobalFuncCompTest, UnsignedNumbersFromLuaFollowOneRule) {
     EXPECT_EQ(LuaLines(), (Lines{"lua main", "lua 4,294,967,295 1,234 0", "lua 5", "lua true false"}));
 }
 
-TEST_F(GlobalFuncCompTest, TickClockInMillisecondsAndSeconds) {
+TEST_F(GlobalFuncCompTest, TickClockInMillisecondsAndSeconds)
+{
     const double before = double(Nodrik::TickClock::Now());
-    ASSERT_TRUE(
-        run.Lua("TickMs = Tovera.GetTickClock() TickS = Tovera.GetTickSecond()"
-                " TestLog(tostring(TickS * 1000 >= TickMs - 1 and TickS * 1000 <= TickMs + 1000))"));
+    ASSERT_TRUE(run.Lua("TickMs = Tovera.GetTickClock() TickS = Tovera.GetTickSecond()"
+                        " TestLog(tostring(TickS * 1000 >= TickMs - 1 and TickS * 1000 <= TickMs + 1000))"));
     const double after = double(Nodrik::TickClock::Now());
     EXPECT_EQ(run.log->lines.back(), "lua true");
     const float seconds = GlobalFuncComp::GetTickSecond();
@@ -95,7 +99,8 @@ TEST_F(GlobalFuncCompTest, TickClockInMillisecondsAndSeconds) {
     EXPECT_LE(seconds, float((after + 1000) / 1000.0));
 }
 
-TEST_F(GlobalFuncCompTest, RandomObjectsSeedRetainAndGo) {
+TEST_F(GlobalFuncCompTest, RandomObjectsSeedRetainAndGo)
+{
     ASSERT_TRUE(run.Lua(R"(
         local a = Tovera.Random.Random.CreateWithSeed(7)
         local b = Tovera.Random.Random.CreateWithSeed(7)
@@ -110,18 +115,19 @@ TEST_F(GlobalFuncCompTest, RandomObjectsSeedRetainAndGo) {
         Fresh = Tovera.Random.Random.Create()
         Fresh:Next()
     )")) << ::testing::PrintToString(run.TakeTrace());
-    run.Frame();  // the frame's release pool lets go of the unretained ones
+    run.Frame(); // the frame's release pool lets go of the unretained ones
     ASSERT_TRUE(run.Lua(R"(
         TestLog("kept " .. tostring(pcall(function() return Kept:Next() end)))
         TestLog("dropped " .. tostring(pcall(function() return Dropped:Next() end)))
         Kept:release()
         TestLog("released " .. tostring(pcall(function() return Kept:Next() end)))
     )")) << ::testing::PrintToString(run.TakeTrace());
-    EXPECT_EQ(LuaLines(), (Lines{"lua main", "lua true true true", "lua kept true", "lua dropped false",
-                                 "lua released false"}));
+    EXPECT_EQ(LuaLines(),
+              (Lines{"lua main", "lua true true true", "lua kept true", "lua dropped false", "lua released false"}));
 }
 
-std::string FixturePng() {
+std::string FixturePng()
+{
     Engine::Image image;
     const std::uint8_t pixels[] = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0, 255, 255, 255, 255};
     image.InitWithRawData(pixels, sizeof pixels, 2, 2, false);
@@ -132,7 +138,8 @@ std::string FixturePng() {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-TEST_F(GlobalFuncCompTest, SaveToPngWritesTheDecodedPictureWithoutAlpha) {
+TEST_F(GlobalFuncCompTest, SaveToPngWritesTheDecodedPictureWithoutAlpha)
+{
     const std::string png = FixturePng();
     const std::string base64 = Nodrik::Base64Encode(png.data(), Nodrik::Uint32(png.size()));
     const std::string path = comp->SaveToPng(base64, "pic.png");
@@ -150,7 +157,7 @@ TEST_F(GlobalFuncCompTest, SaveToPngWritesTheDecodedPictureWithoutAlpha) {
     } failures[] = {
         {"", "a.png"},
         {"not base64 !!", "b.png"},
-        {Nodrik::Base64Encode("hello", 5), "c.png"},  // Base64, but of no picture
+        {Nodrik::Base64Encode("hello", 5), "c.png"}, // Base64, but of no picture
         {base64, "d.gif"},
         {base64, "none/e.png"},
         {base64, "../f.png"},
@@ -165,7 +172,8 @@ TEST_F(GlobalFuncCompTest, SaveToPngWritesTheDecodedPictureWithoutAlpha) {
     EXPECT_EQ(run.log->lines.back(), "lua " + run.writable + "lua.jpg");
 }
 
-TEST_F(GlobalFuncCompTest, PickerAnswersFromAnotherThreadReachLuaOnTheMainThread) {
+TEST_F(GlobalFuncCompTest, PickerAnswersFromAnotherThreadReachLuaOnTheMainThread)
+{
     // Each answer comes from a thread of its own, one after the other.
     const std::thread::id mainThread = std::this_thread::get_id();
     GlobalFuncComp::SetPicturePickers(
@@ -185,12 +193,13 @@ TEST_F(GlobalFuncCompTest, PickerAnswersFromAnotherThreadReachLuaOnTheMainThread
         end)
         Tovera.PictureCross.PickAndClipImage(150, 150, "not a function")
     )")) << ::testing::PrintToString(run.TakeTrace());
-    EXPECT_TRUE(run.log->lines.empty());  // nothing before the next frame
+    EXPECT_TRUE(run.log->lines.empty()); // nothing before the next frame
     run.Frames(2);
     EXPECT_EQ(run.log->lines, (Lines{"lua clip true clip/120.png true", "lua gallery false [] 0 0"}));
 }
 
-TEST_F(GlobalFuncCompTest, WithoutABridgeEveryPickIsCancelledAndLuaErrorsAreReported) {
+TEST_F(GlobalFuncCompTest, WithoutABridgeEveryPickIsCancelledAndLuaErrorsAreReported)
+{
     ASSERT_TRUE(run.Lua(R"(
         Tovera.PictureCross.PickAndClipImage(1, 1, function(ok, path) error("script broke") end)
         Tovera.PictureCross.PickImageFromGallery(function(ok, path, w, h)
@@ -205,10 +214,10 @@ TEST_F(GlobalFuncCompTest, WithoutABridgeEveryPickIsCancelledAndLuaErrorsAreRepo
         << ::testing::PrintToString(trace);
 }
 
-TEST_F(GlobalFuncCompTest, AnAnswerAfterTheScriptsHaveGoneDoesNothing) {
+TEST_F(GlobalFuncCompTest, AnAnswerAfterTheScriptsHaveGoneDoesNothing)
+{
     GlobalFuncComp::ClipAnswer late;
-    GlobalFuncComp::SetPicturePickers([&](int, int, GlobalFuncComp::ClipAnswer answer) { late = answer; },
-                                      nullptr);
+    GlobalFuncComp::SetPicturePickers([&](int, int, GlobalFuncComp::ClipAnswer answer) { late = answer; }, nullptr);
     ASSERT_TRUE(run.Lua("Tovera.PictureCross.PickAndClipImage(1, 1, function() TestLog('late') end)"));
     run.Finalize();
     std::thread([&] { late(true, "x.png"); }).join();
@@ -216,13 +225,14 @@ TEST_F(GlobalFuncCompTest, AnAnswerAfterTheScriptsHaveGoneDoesNothing) {
     EXPECT_TRUE(run.log->With("lua late").empty());
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
 // The scripts' analytics, notification and sharing tables reach the Java
 // side by the method names and signatures the activity offers.
-TEST_F(GlobalFuncCompTest, TheScriptsJavaTablesCallTheJavaSide) {
+TEST_F(GlobalFuncCompTest, TheScriptsJavaTablesCallTheJavaSide)
+{
     std::vector<std::string> calls;
     Engine::JavaBridge::SetFake([&](const Engine::JavaCall& call) {
         std::string line = call.methodName + call.signature;
@@ -244,11 +254,11 @@ TEST_F(GlobalFuncCompTest, TheScriptsJavaTablesCallTheJavaSide) {
         TestLog("uid " .. Tovera.AppsFlyerCross.GetUID())
     )")) << ::testing::PrintToString(run.TakeTrace());
     Engine::JavaBridge::SetFake(nullptr);
-    EXPECT_EQ(calls, (Lines{"SendGoogleAnalyticsViewTracker(Ljava/lang/String;)V Lobby",
-                            "SetGoogleAnalyticsUserID(I)V 77",
-                            "AddNoticfy(Ljava/lang/String;Ljava/lang/String;III)V title text 1 60 0",
-                            "CancelNotify(I)V 1", "getAppsFlyerUID()Ljava/lang/String;"}));
+    EXPECT_EQ(calls,
+              (Lines{"SendGoogleAnalyticsViewTracker(Ljava/lang/String;)V Lobby", "SetGoogleAnalyticsUserID(I)V 77",
+                     "AddNoticfy(Ljava/lang/String;Ljava/lang/String;III)V title text 1 60 0", "CancelNotify(I)V 1",
+                     "getAppsFlyerUID()Ljava/lang/String;"}));
     EXPECT_EQ(run.log->lines.back(), "lua uid uid-1");
 }
 
-}  // namespace
+} // namespace

@@ -14,18 +14,19 @@ namespace {
 
 class JavaBridgesFakeTest : public ::testing::Test {
 protected:
-    JavaBridgesFakeTest() {
+    JavaBridgesFakeTest()
+    {
         Engine::JavaBridge::SetFake([this](const Engine::JavaCall& call) {
             std::string line = call.methodName;
-            for (const Engine::JavaArgument& argument : call.arguments)
-                line += " " + std::to_string(argument.integer);
+            for (const Engine::JavaArgument& argument : call.arguments) line += " " + std::to_string(argument.integer);
             calls.push_back(line);
             Engine::JavaAnswer answer;
             answer.found = !missing.count(call.methodName);
             return answer;
         });
     }
-    ~JavaBridgesFakeTest() override {
+    ~JavaBridgesFakeTest() override
+    {
         Engine::JavaBridge::SetFake(nullptr);
         PictureCross::ClearCallbacks();
         FacebookCross::ClearCallbacks();
@@ -35,18 +36,20 @@ protected:
     std::set<std::string> missing;
 };
 
-TEST_F(JavaBridgesFakeTest, TheRootsVibrationAndThePickersCallTheFake) {
+TEST_F(JavaBridgesFakeTest, TheRootsVibrationAndThePickersCallTheFake)
+{
     Baal::GetInstance()->Vibrate(250);
     std::string got;
-    PictureCross::PickAndClipImage(
-        150, 150, [&](bool ok, const std::string& path) { got = std::to_string(ok) + path; });
+    PictureCross::PickAndClipImage(150, 150,
+                                   [&](bool ok, const std::string& path) { got = std::to_string(ok) + path; });
     PictureCross::DeliverClipResult(true, "/p.png");
-    PictureCross::DeliverClipResult(false, "");  // answered already
+    PictureCross::DeliverClipResult(false, ""); // answered already
     EXPECT_EQ((std::vector<std::string>{"vibrate 250", "PickAndClipImage 150 150"}), calls);
     EXPECT_EQ("1/p.png", got);
 }
 
-TEST_F(JavaBridgesFakeTest, FacebookLoginReportsAMissingJavaMethod) {
+TEST_F(JavaBridgesFakeTest, FacebookLoginReportsAMissingJavaMethod)
+{
     missing.insert("startFacebookLogin");
     EXPECT_FALSE(FacebookCross::startLogin({}, {}, {}));
     missing.clear();
@@ -55,4 +58,4 @@ TEST_F(JavaBridgesFakeTest, FacebookLoginReportsAMissingJavaMethod) {
     EXPECT_EQ(FacebookCross::LOGIN_STATE_UNKNOWN, FacebookCross::getLoginState());
 }
 
-}  // namespace
+} // namespace

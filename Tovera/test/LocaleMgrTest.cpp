@@ -22,7 +22,8 @@ protected:
     ~LocaleMgrTest() override { Engine::Application::SetSystemLanguage(LanguageType::English); }
 
     // Starts the framework with the saved choice and the device language.
-    void Start(const std::string& saved, LanguageType device) {
+    void Start(const std::string& saved, LanguageType device)
+    {
         if (!saved.empty()) {
             Engine::UserDefault::GetInstance().SetStringForKey(LocaleMgr::LANGUAGE_SETTING, saved);
         }
@@ -33,22 +34,22 @@ protected:
         ASSERT_TRUE(locale);
     }
 
-    std::string Saved() {
-        return Engine::UserDefault::GetInstance().GetStringForKey(LocaleMgr::LANGUAGE_SETTING);
-    }
+    std::string Saved() { return Engine::UserDefault::GetInstance().GetStringForKey(LocaleMgr::LANGUAGE_SETTING); }
 
     FrameworkRun run;
     std::shared_ptr<LocaleMgr> locale;
 };
 
-TEST_F(LocaleMgrTest, TheSavedChoiceWinsOverTheDeviceLanguage) {
+TEST_F(LocaleMgrTest, TheSavedChoiceWinsOverTheDeviceLanguage)
+{
     Start("en", LanguageType::Chinese);
     EXPECT_EQ(locale->GetLocale(), "en");
     EXPECT_TRUE(locale->IsEnglish());
     EXPECT_EQ(locale->GetLocaleString("SHOUT"), "Go fast");
 }
 
-TEST_F(LocaleMgrTest, WithoutAChoiceTheDeviceLanguageIsMappedAndSaved) {
+TEST_F(LocaleMgrTest, WithoutAChoiceTheDeviceLanguageIsMappedAndSaved)
+{
     struct Case {
         int language;
         const char* code;
@@ -61,11 +62,12 @@ TEST_F(LocaleMgrTest, WithoutAChoiceTheDeviceLanguageIsMappedAndSaved) {
     EXPECT_EQ(Saved(), "tw");
 }
 
-TEST_F(LocaleMgrTest, TraditionalChineseFillsInWhatTheLanguageLacks) {
+TEST_F(LocaleMgrTest, TraditionalChineseFillsInWhatTheLanguageLacks)
+{
     Start("en", LanguageType::English);
     std::vector<std::string> one{"A"};
     EXPECT_EQ(locale->GetLocaleString("ONLY_TW"), "只有繁體");
-    EXPECT_EQ(locale->GetLocaleString("HELLO", &one), "Hello A, %s!");  // English wins
+    EXPECT_EQ(locale->GetLocaleString("HELLO", &one), "Hello A, %s!"); // English wins
     EXPECT_EQ(locale->GetLocaleString("COUNT"), "7");
     EXPECT_EQ(locale->GetLocaleString("NOT_THERE"), "NOT_THERE");
 
@@ -76,10 +78,11 @@ TEST_F(LocaleMgrTest, TraditionalChineseFillsInWhatTheLanguageLacks) {
     EXPECT_EQ(locale->GetLocaleString("HELLO", &one), "你好简体 A");
     EXPECT_EQ(locale->GetLocaleString("ONLY_TW"), "只有繁體");
     EXPECT_EQ(locale->GetLocaleString("SHOUT"), "SHOUT");
-    EXPECT_EQ(Saved(), "en");  // nothing is saved by SetLocale
+    EXPECT_EQ(Saved(), "en"); // nothing is saved by SetLocale
 }
 
-TEST_F(LocaleMgrTest, ArgumentsAndLineBreaks) {
+TEST_F(LocaleMgrTest, ArgumentsAndLineBreaks)
+{
     Start("en", LanguageType::English);
     struct Case {
         const char* key;
@@ -92,7 +95,7 @@ TEST_F(LocaleMgrTest, ArgumentsAndLineBreaks) {
         {"TWO_LINES", {}, "first\nsecond"},
         {"TRAILING", {}, "end\n"},
         {"EMPTY", {"A"}, ""},
-        {"no\\such key", {"A"}, "no\\such key"},  // a missing key is not processed
+        {"no\\such key", {"A"}, "no\\such key"}, // a missing key is not processed
     };
     for (const Case& c : cases) {
         EXPECT_EQ(locale->GetLocaleString(c.key, &c.args), c.text) << c.key;
@@ -102,7 +105,8 @@ TEST_F(LocaleMgrTest, ArgumentsAndLineBreaks) {
     EXPECT_EQ(locale->GetUpperLocaleString("EMPTY"), "EMPTY");
 }
 
-TEST_F(LocaleMgrTest, LocaleIds) {
+TEST_F(LocaleMgrTest, LocaleIds)
+{
     Start("en", LanguageType::English);
     struct Case {
         const char* code;
@@ -114,13 +118,14 @@ TEST_F(LocaleMgrTest, LocaleIds) {
     }
 }
 
-TEST_F(LocaleMgrTest, GroupsFromFoldersAndWritableCopies) {
+TEST_F(LocaleMgrTest, GroupsFromFoldersAndWritableCopies)
+{
     Start("cn", LanguageType::English);
     locale->RegisterLocalizationFiles("extra", "Extra");
     EXPECT_EQ(locale->GetLocalStringByKey("EXTRA", "Extra"), "额外");
     locale->UnregisterLocalizationFiles("Extra");
     EXPECT_EQ(locale->GetLocalStringByKey("EXTRA", "Extra"), "EXTRA");
-    locale->RegisterLocalizationFiles("missing/", "Extra");  // nothing to read, nothing raised
+    locale->RegisterLocalizationFiles("missing/", "Extra"); // nothing to read, nothing raised
     EXPECT_EQ(locale->GetLocalStringByKey("EXTRA", "Extra"), "EXTRA");
 
     // A patched copy in the writable folder is read instead of the package's.
@@ -132,7 +137,8 @@ TEST_F(LocaleMgrTest, GroupsFromFoldersAndWritableCopies) {
     EXPECT_EQ(locale->GetLocaleString("HELLO", &one), "patched A");
 }
 
-TEST_F(LocaleMgrTest, LuaArgumentTables) {
+TEST_F(LocaleMgrTest, LuaArgumentTables)
+{
     Start("en", LanguageType::English);
     ASSERT_TRUE(run.Lua(R"(
         local m = Tovera.GetLocaleMgr()
@@ -150,12 +156,12 @@ TEST_F(LocaleMgrTest, LuaArgumentTables) {
         local own = Tovera.LocaleMgr()
         TestLog(own:GetLocaleString("HELLO"))
     )")) << ::testing::PrintToString(run.TakeTrace());
-    EXPECT_EQ(run.log->With("lua "),
-              (std::vector<std::string>{
-                  "lua main", "lua Hello %s, %s!", "lua Hello A, 3!", "lua Hello A, %s!", "lua Hello %s, %s!",
-                  "lua Hello %s, %s!", "lua Hello A, %s!", "lua 0",
-                  "lua false bad argument #2 to 'GetLocaleStringFromLua' (element 3: string expected",
-                  "lua false", "lua HELLO"}));
+    EXPECT_EQ(
+        run.log->With("lua "),
+        (std::vector<std::string>{"lua main", "lua Hello %s, %s!", "lua Hello A, 3!", "lua Hello A, %s!",
+                                  "lua Hello %s, %s!", "lua Hello %s, %s!", "lua Hello A, %s!", "lua 0",
+                                  "lua false bad argument #2 to 'GetLocaleStringFromLua' (element 3: string expected",
+                                  "lua false", "lua HELLO"}));
 }
 
-}  // namespace
+} // namespace

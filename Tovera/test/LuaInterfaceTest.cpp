@@ -29,7 +29,7 @@ protected:
     LuaInterfaceTest() : run("files")
     {
         run.Start();
-        run.Frame();  // the file manager puts the writable folder first in the search paths
+        run.Frame(); // the file manager puts the writable folder first in the search paths
     }
 
     // Runs Lua code that ends with TestLog(...) and answers the logged text.

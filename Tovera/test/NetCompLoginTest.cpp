@@ -22,15 +22,18 @@ const char* const kPassword = "pw-Quartz-77";
 // Kind 04 and 32 bytes, one of them zero.
 const char* const kLoginCode = "04A1B2C3D4E5F60718293A4B5C6D7E8F9000112233445566778899AABBCCDDEEFF";
 
-std::string LoginCall(const std::string& account = "alice") {
+std::string LoginCall(const std::string& account = "alice")
+{
     return "net:StartLoginByAccount('" + account + "', '" + kPassword + "', '0')";
 }
 
-bool HasLine(const std::vector<std::string>& lines, const std::string& line) {
+bool HasLine(const std::vector<std::string>& lines, const std::string& line)
+{
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-void ExpectNoSecrets(SessionRun& s, const std::vector<std::string>& secrets) {
+void ExpectNoSecrets(SessionRun& s, const std::vector<std::string>& secrets)
+{
     for (const std::string& line : s.Trace()) {
         for (const std::string& secret : secrets) {
             EXPECT_EQ(line.find(secret), std::string::npos) << "secret in trace: " << line;
@@ -45,7 +48,8 @@ void ExpectNoSecrets(SessionRun& s, const std::vector<std::string>& secrets) {
 
 // Frames until the session is logged in, checking on the way that the
 // connected state is never reported as connected.
-void ExpectLoggedIn(SessionRun& s) {
+void ExpectLoggedIn(SessionRun& s)
+{
     bool sawConnectedState = false;
     bool connectedInState34 = false;
     ASSERT_TRUE(s.FramesUntil([&] {
@@ -66,9 +70,10 @@ protected:
     SessionRun s;
 };
 
-}  // namespace
+} // namespace
 
-TEST_F(NetCompLoginTest, AccountLoginReachesTheLobbyAndTellsJava) {
+TEST_F(NetCompLoginTest, AccountLoginReachesTheLobbyAndTellsJava)
+{
     PlatformServers platform;
     s.Start(platform.account.Port());
     ASSERT_TRUE(s.Lua(LoginCall()));
@@ -87,21 +92,20 @@ TEST_F(NetCompLoginTest, AccountLoginReachesTheLobbyAndTellsJava) {
     EXPECT_EQ(record.deviceId, "D-1234");
 
     // The session logs in to the base server with the granted check key.
-    ASSERT_TRUE(s.Lua(
-        "TestLog('key ' .. net:GetCheckKey() .. ' ' .. net:GetAccount() .. ' ' .. net:GetAccountId())"));
+    ASSERT_TRUE(s.Lua("TestLog('key ' .. net:GetCheckKey() .. ' ' .. net:GetAccount() .. ' ' .. net:GetAccountId())"));
     EXPECT_TRUE(s.Logged("lua key 1592590339 alice 1001"));
 
     // A joined lobby: the theme list, and a fresh login code for Java.
-    ASSERT_TRUE(
-        s.Lua("net:FindThemes(function(t) TestLog('themes ' .. #t .. ' ' .. t[1].themeName .. ' ' .. "
-              "t[1].customStatus) end)"));
+    ASSERT_TRUE(s.Lua("net:FindThemes(function(t) TestLog('themes ' .. #t .. ' ' .. t[1].themeName .. ' ' .. "
+                      "t[1].customStatus) end)"));
     ASSERT_TRUE(s.FramesUntil("lua themes 1 Mahjong {}"));
     ASSERT_TRUE(s.FramesUntil([&] { return HasLine(s.JavaCalls(), "OnConnected 0412345678"); }));
     EXPECT_EQ(platform.base.CountReceived(0x28), 1u);
     ExpectNoSecrets(s, {kPassword});
 }
 
-TEST_F(NetCompLoginTest, LoginCodeRoadsLogInWithTheDecodedCode) {
+TEST_F(NetCompLoginTest, LoginCodeRoadsLogInWithTheDecodedCode)
+{
     struct Road {
         const char* name;
         std::function<void(SessionRun&)> start;
@@ -119,7 +123,7 @@ TEST_F(NetCompLoginTest, LoginCodeRoadsLogInWithTheDecodedCode) {
         {"guest",
          [](SessionRun& run) {
              ASSERT_TRUE(run.Lua("net:StartGuestLogin(true)"));
-             run.Frames(5);  // the device takes its time
+             run.Frames(5); // the device takes its time
              EXPECT_EQ(run.net->GetState(), Tovera::STATE_GUEST_LOGIN);
              run.device->guestCode = kLoginCode;
              run.device->guestAnswered = true;
@@ -157,21 +161,23 @@ TEST_F(NetCompLoginTest, LoginCodeRoadsLogInWithTheDecodedCode) {
     }
 }
 
-TEST_F(NetCompLoginTest, GuestWithoutACodeFailsWithTheDevicesError) {
+TEST_F(NetCompLoginTest, GuestWithoutACodeFailsWithTheDevicesError)
+{
     PlatformServers platform;
     s.Start(platform.account.Port());
     ASSERT_TRUE(s.Lua("net:StartGuestLogin(false)"));
     EXPECT_TRUE(s.Logged("guest-request"));
-    s.device->guestAnswered = true;  // with an empty code
+    s.device->guestAnswered = true; // with an empty code
     ASSERT_TRUE(s.FramesUntil("lua OnConnectFailed guest bind failed"));
     EXPECT_EQ(platform.account.Connections(), 0);
 }
 
-TEST_F(NetCompLoginTest, RefusalsAreCountedUntilTheVerifyCode) {
+TEST_F(NetCompLoginTest, RefusalsAreCountedUntilTheVerifyCode)
+{
     struct Case {
         const char* name;
         int permission;
-        std::vector<std::string> afterEach;  // what the scripts hear per attempt
+        std::vector<std::string> afterEach; // what the scripts hear per attempt
     };
     const Case cases[] = {
         {"reason 22", 22, {"lua OnAccessDenied 22 false", "lua OnAccessDenied 22 false", ""}},
@@ -187,8 +193,7 @@ TEST_F(NetCompLoginTest, RefusalsAreCountedUntilTheVerifyCode) {
             ASSERT_TRUE(run.FramesUntil([&] { return run.net->GetState() == Tovera::STATE_IDLE; })) << c.name;
             run.run.log->Clear();
             ASSERT_TRUE(run.Lua(LoginCall()));
-            ASSERT_TRUE(run.FramesUntil([&] { return run.net->GetState() == Tovera::STATE_ACCESS_DENIED; }))
-                << c.name;
+            ASSERT_TRUE(run.FramesUntil([&] { return run.net->GetState() == Tovera::STATE_ACCESS_DENIED; })) << c.name;
             run.Frames(1);
             if (!c.afterEach[attempt].empty()) {
                 EXPECT_TRUE(run.Logged(c.afterEach[attempt])) << c.name << " attempt " << attempt;
@@ -204,7 +209,8 @@ TEST_F(NetCompLoginTest, RefusalsAreCountedUntilTheVerifyCode) {
     }
 }
 
-TEST_F(NetCompLoginTest, AFailedAccountConnectionClearsTheLastLoginType) {
+TEST_F(NetCompLoginTest, AFailedAccountConnectionClearsTheLastLoginType)
+{
     s.Start(PlatformTest::UnusedLoopbackPort());
     auto files = Tovera::FileManager::GetFileMgr();
     files->SaveGameData("LAST_LOGIN_TYPE", "ludrava");
@@ -215,7 +221,8 @@ TEST_F(NetCompLoginTest, AFailedAccountConnectionClearsTheLastLoginType) {
     EXPECT_EQ(s.net->GetState(), Tovera::STATE_IDLE);
 }
 
-TEST_F(NetCompLoginTest, ASessionConnectFailureStopsItsRetriesOnceReported) {
+TEST_F(NetCompLoginTest, ASessionConnectFailureStopsItsRetriesOnceReported)
+{
     // The login hop sends the session to a base server that is not there.
     PlatformTest::Server hop(PlatformTest::LoginHop(PlatformTest::UnusedLoopbackPort()));
     PlatformTest::AccountLoginOptions options;
@@ -233,9 +240,10 @@ TEST_F(NetCompLoginTest, ASessionConnectFailureStopsItsRetriesOnceReported) {
     EXPECT_EQ(s.net->GetState(), Tovera::STATE_IDLE);
 }
 
-TEST_F(NetCompLoginTest, RemoteCloseNotifiesAndTheNextLoginConnectsAgain) {
+TEST_F(NetCompLoginTest, RemoteCloseNotifiesAndTheNextLoginConnectsAgain)
+{
     PlatformTest::LobbySpec lobby;
-    lobby.closeAfterLcQueries = 2;  // the connected state's query, then the test's
+    lobby.closeAfterLcQueries = 2; // the connected state's query, then the test's
     PlatformServers platform(PlatformTest::AccountLoginOptions(), lobby);
     s.Start(platform.account.Port());
     for (int login = 0; login < 2; ++login) {
@@ -250,8 +258,7 @@ TEST_F(NetCompLoginTest, RemoteCloseNotifiesAndTheNextLoginConnectsAgain) {
         }));
         ASSERT_TRUE(s.Lua("net:ReqLcCode(function(code) TestLog('code ' .. code) end)"));
         ASSERT_TRUE(s.FramesUntil("lua code 0412345678"));
-        ASSERT_TRUE(s.FramesUntil([&] { return s.net->GetState() == Tovera::STATE_IDLE; }))
-            << s.net->GetState();
+        ASSERT_TRUE(s.FramesUntil([&] { return s.net->GetState() == Tovera::STATE_IDLE; })) << s.net->GetState();
         EXPECT_FALSE(s.net->IsConnected());
         EXPECT_EQ(s.net->GetDisconnectReasonForLua(), 5) << "closed by the server";
         EXPECT_TRUE(s.Logged("lua module disconnected 5")) << "the module table hears it with the reason";
@@ -261,7 +268,8 @@ TEST_F(NetCompLoginTest, RemoteCloseNotifiesAndTheNextLoginConnectsAgain) {
     EXPECT_EQ(platform.account.Connections(), 2);
 }
 
-TEST_F(NetCompLoginTest, AppleLoginReusesTheStoredCodeWithoutJava) {
+TEST_F(NetCompLoginTest, AppleLoginReusesTheStoredCodeWithoutJava)
+{
     PlatformTest::LobbySpec lobby;
     lobby.closeAfterLcQueries = 1;
     PlatformServers platform(PlatformTest::AccountLoginOptions(), lobby);

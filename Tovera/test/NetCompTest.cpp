@@ -19,7 +19,8 @@ namespace {
 
 const char* const kPassword = "pw-Quartz-77";
 
-std::string Hex(const std::string& bytes) {
+std::string Hex(const std::string& bytes)
+{
     static const char digits[] = "0123456789ABCDEF";
     std::string text;
     for (unsigned char c : bytes) {
@@ -32,19 +33,22 @@ std::string Hex(const std::string& bytes) {
 // The verify-code client as the tests script it.
 class FakeVerifyModel : public Tovera::IVerifyCodeModel {
 public:
-    void Reset() override {
+    void Reset() override
+    {
         ++resets;
         state = STATE_PICTURE_RECEIVED;
     }
     void MainProcess() override {}
     int GetState() const override { return state; }
-    void RequestToVerifyPic(const std::string& account, int code) override {
+    void RequestToVerifyPic(const std::string& account, int code) override
+    {
         requests.push_back(account + " " + std::to_string(code));
         state = nextVerdict;
     }
     void ConvertVerifyCodeToImageAndWriteToFile() override { ++pictures; }
     std::uint32_t GetCheckKey() const override { return 0xC0DE; }
-    Ticket GetTicket() const override {
+    Ticket GetTicket() const override
+    {
         Ticket t;
         t.result = 7;
         std::memset(t.ticket, 'T', sizeof(t.ticket));
@@ -62,14 +66,15 @@ public:
 
 class NetCompTest : public ::testing::Test {
 protected:
-    NetCompTest() {
-        NetComp::SetVerifyCodeModelFactory([this](Tovera::VerifyCodeModelCallbacks*,
-                                                  const std::vector<Tovera::VerifyConnectEntry>& servers) {
-            model = std::make_shared<FakeVerifyModel>();
-            model->servers = servers;
-            model->nextVerdict = verdict;
-            return model;
-        });
+    NetCompTest()
+    {
+        NetComp::SetVerifyCodeModelFactory(
+            [this](Tovera::VerifyCodeModelCallbacks*, const std::vector<Tovera::VerifyConnectEntry>& servers) {
+                model = std::make_shared<FakeVerifyModel>();
+                model->servers = servers;
+                model->nextVerdict = verdict;
+                return model;
+            });
     }
     ~NetCompTest() override { NetComp::SetVerifyCodeModelFactory(nullptr); }
 
@@ -80,13 +85,14 @@ protected:
     int verdict = Tovera::IVerifyCodeModel::STATE_VERIFY_FAILED;
 };
 
-}  // namespace
+} // namespace
 
-TEST(NetCompCodeTest, LoginCodesBecomeTheirConnectRecord) {
+TEST(NetCompCodeTest, LoginCodesBecomeTheirConnectRecord)
+{
     struct Case {
         std::string lc;
         std::uint32_t loginType;
-        std::string userName;  // the 32 bytes before the final zero
+        std::string userName; // the 32 bytes before the final zero
     };
     std::string ascending;
     std::string tens;
@@ -98,7 +104,7 @@ TEST(NetCompCodeTest, LoginCodesBecomeTheirConnectRecord) {
         {"01" + Hex(ascending), 99, ascending},
         {"04" + Hex(ascending), 4, ascending},
         {"02" + tens, 2, std::string(32, '\x0A')},
-        {"xx" + Hex(ascending), 0, ascending},  // a kind that is no number
+        {"xx" + Hex(ascending), 0, ascending}, // a kind that is no number
     };
     for (const Case& c : cases) {
         const Qv2::ConnectParameters p = NetComp::ConvertToConnectParamFromFBLc(c.lc);
@@ -116,10 +122,11 @@ TEST(NetCompCodeTest, LoginCodesBecomeTheirConnectRecord) {
     EXPECT_EQ(NetComp::ConvertToConnectParamFromFBLc("04AB").userName.size(), 33u);
 }
 
-TEST_F(NetCompTest, TransferRequestCarriesTheLoginAndTheDevice) {
+TEST_F(NetCompTest, TransferRequestCarriesTheLoginAndTheDevice)
+{
     s.Start(PlatformTest::UnusedLoopbackPort());
-    s.device->version = "12345678901234567890";    // cut to 15 characters
-    s.device->deviceId = "DEVICE-0123456789-ABC";  // cut to 18
+    s.device->version = "12345678901234567890";   // cut to 15 characters
+    s.device->deviceId = "DEVICE-0123456789-ABC"; // cut to 18
     ASSERT_TRUE(s.Lua("net:StartLoginByAccount('alice', 'pw', '0')"));
     std::uint8_t bytes[QvLegacy::LOGIN_TRANSFER_REQUEST::kSize];
     s.net->GetTransferRequest().WriteTo(bytes);
@@ -128,12 +135,9 @@ TEST_F(NetCompTest, TransferRequestCarriesTheLoginAndTheDevice) {
     EXPECT_EQ(request[72] | (request[73] << 8), 7);
     EXPECT_EQ(request[74] | (request[75] << 8), 0x0421);
     EXPECT_EQ(request[76], 0);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&request[77]), 16),
-              std::string("123456789012345\0", 16));
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&request[93]), 19),
-              std::string("DEVICE-0123456789-\0", 19));
-    EXPECT_TRUE(
-        std::all_of(request.begin() + 4, request.begin() + 72, [](std::uint8_t b) { return b == 0; }));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&request[77]), 16), std::string("123456789012345\0", 16));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&request[93]), 19), std::string("DEVICE-0123456789-\0", 19));
+    EXPECT_TRUE(std::all_of(request.begin() + 4, request.begin() + 72, [](std::uint8_t b) { return b == 0; }));
 
     const Qv2::ConnectParameters p = s.net->GetConnectParametersForTest();
     EXPECT_EQ(p.userName, "alice");
@@ -146,7 +150,8 @@ TEST_F(NetCompTest, TransferRequestCarriesTheLoginAndTheDevice) {
     EXPECT_EQ(p.loginType, 1u);
 }
 
-TEST_F(NetCompTest, StartersOnlyActInTheirStates) {
+TEST_F(NetCompTest, StartersOnlyActInTheirStates)
+{
     s.Start(PlatformTest::UnusedLoopbackPort());
     // A valid code in the idle state does nothing; an empty one fails anywhere.
     ASSERT_TRUE(s.Lua("net:StartLoginByLc('04" + std::string(64, 'A') + "')"));
@@ -156,12 +161,12 @@ TEST_F(NetCompTest, StartersOnlyActInTheirStates) {
     ASSERT_TRUE(s.FramesUntil("lua OnConnectFailed guest bind failed"));
 }
 
-TEST_F(NetCompTest, ABadPortSettingIsTheCallersErrorOrAConnectFailure) {
+TEST_F(NetCompTest, ABadPortSettingIsTheCallersErrorOrAConnectFailure)
+{
     s.settings["loginPort"] = "70000";
     s.Start(PlatformTest::UnusedLoopbackPort());
-    ASSERT_TRUE(
-        s.Lua("local ok = pcall(function() net:StartLoginByAccount('a', 'b', '0') end) "
-              "TestLog('account ' .. tostring(ok))"));
+    ASSERT_TRUE(s.Lua("local ok = pcall(function() net:StartLoginByAccount('a', 'b', '0') end) "
+                      "TestLog('account ' .. tostring(ok))"));
     EXPECT_TRUE(s.Logged("lua account false"));
     s.Frames(2);
     EXPECT_EQ(s.net->GetState(), Tovera::STATE_IDLE);
@@ -173,7 +178,8 @@ TEST_F(NetCompTest, ABadPortSettingIsTheCallersErrorOrAConnectFailure) {
     ASSERT_TRUE(s.FramesUntil("lua OnConnectFailed loginPort setting is not a port number"));
 }
 
-TEST_F(NetCompTest, ThirdRefusalFetchesAPictureAndAFailedCodeCountsAsRefusal) {
+TEST_F(NetCompTest, ThirdRefusalFetchesAPictureAndAFailedCodeCountsAsRefusal)
+{
     PlatformTest::AccountLoginOptions options;
     options.permission = 22;
     PlatformServers platform(options);
@@ -195,9 +201,8 @@ TEST_F(NetCompTest, ThirdRefusalFetchesAPictureAndAFailedCodeCountsAsRefusal) {
 
     // A code of letters is the caller's error and sends nothing.
     s.run.log->Clear();
-    ASSERT_TRUE(
-        s.Lua("local ok = pcall(function() net:StartLoginByAccount('alice', 'pw', 'abc') end) "
-              "TestLog('letters ' .. tostring(ok))"));
+    ASSERT_TRUE(s.Lua("local ok = pcall(function() net:StartLoginByAccount('alice', 'pw', 'abc') end) "
+                      "TestLog('letters ' .. tostring(ok))"));
     EXPECT_TRUE(s.Logged("lua letters false"));
     s.Frames(2);
     EXPECT_EQ(s.net->GetState(), Tovera::STATE_VERIFY_CODE_INPUT);
@@ -212,10 +217,11 @@ TEST_F(NetCompTest, ThirdRefusalFetchesAPictureAndAFailedCodeCountsAsRefusal) {
     EXPECT_FALSE(s.Logged("lua OnAccessDenied 29 false"));
 }
 
-TEST_F(NetCompTest, PassedVerificationCarriesItsTicketIntoEveryLaterLogin) {
+TEST_F(NetCompTest, PassedVerificationCarriesItsTicketIntoEveryLaterLogin)
+{
     verdict = Tovera::IVerifyCodeModel::STATE_VERIFY_PASSED;
     PlatformTest::AccountLoginOptions options;
-    options.permission = 34;  // straight to the verify code
+    options.permission = 34; // straight to the verify code
     PlatformServers refusing(options);
     s.Start(refusing.account.Port());
     ASSERT_TRUE(s.Lua("net:StartLoginByAccount('alice', 'pw', '0')"));
@@ -236,11 +242,11 @@ TEST_F(NetCompTest, PassedVerificationCarriesItsTicketIntoEveryLaterLogin) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes + 69), 3), "xyz");
 }
 
-TEST_F(NetCompTest, CallbackTableNeedsAllEightFunctions) {
+TEST_F(NetCompTest, CallbackTableNeedsAllEightFunctions)
+{
     s.Start(PlatformTest::UnusedLoopbackPort());
-    ASSERT_TRUE(
-        s.Lua("local t = {} for k, v in pairs(SessionCallbacks) do t[k] = v end "
-              "t.OnAppleLoginError = nil net:RegisterCallback(t) net:StartLoginByLc('')"));
+    ASSERT_TRUE(s.Lua("local t = {} for k, v in pairs(SessionCallbacks) do t[k] = v end "
+                      "t.OnAppleLoginError = nil net:RegisterCallback(t) net:StartLoginByLc('')"));
     s.Frames(3);
     EXPECT_FALSE(s.Logged("lua OnConnectFailed guest bind failed")) << "an incomplete table is not kept";
     EXPECT_EQ(s.net->GetState(), Tovera::STATE_IDLE);
@@ -248,7 +254,8 @@ TEST_F(NetCompTest, CallbackTableNeedsAllEightFunctions) {
     ASSERT_TRUE(s.FramesUntil("lua OnConnectFailed guest bind failed"));
 }
 
-TEST_F(NetCompTest, ReadOutsWithoutASession) {
+TEST_F(NetCompTest, ReadOutsWithoutASession)
+{
     s.Start(PlatformTest::UnusedLoopbackPort());
     ASSERT_TRUE(s.Lua(R"(
         local status = net:GetUserStatus()
@@ -265,7 +272,8 @@ TEST_F(NetCompTest, ReadOutsWithoutASession) {
     EXPECT_FALSE(s.net->GetSessionFactsForJava().hasSession);
 }
 
-TEST_F(NetCompTest, ReadOutsOfALoggedInSession) {
+TEST_F(NetCompTest, ReadOutsOfALoggedInSession)
+{
     PlatformServers platform;
     s.Start(platform.account.Port());
     ASSERT_TRUE(s.Lua("net:StartLoginByAccount('alice', 'pw', '0')"));
@@ -278,8 +286,7 @@ TEST_F(NetCompTest, ReadOutsOfALoggedInSession) {
         local ok = pcall(function() net:GetMoney('x') end)
         TestLog('text type ' .. tostring(ok))
     )"));
-    EXPECT_TRUE(
-        s.Logged("lua 500|40|Alice|3|true|7|2|9|false|2026-03-04 00:00:00|5|false|2026-05-06 00:00:00|-1"))
+    EXPECT_TRUE(s.Logged("lua 500|40|Alice|3|true|7|2|9|false|2026-03-04 00:00:00|5|false|2026-05-06 00:00:00|-1"))
         << ::testing::PrintToString(s.LuaLines());
     EXPECT_TRUE(s.Logged("lua text type false"));
     const auto facts = s.net->GetSessionFactsForJava();
@@ -288,13 +295,13 @@ TEST_F(NetCompTest, ReadOutsOfALoggedInSession) {
     EXPECT_EQ(facts.nickname, "Alice");
 }
 
-TEST_F(NetCompTest, LoginCodeWaitersShareOneQuery) {
+TEST_F(NetCompTest, LoginCodeWaitersShareOneQuery)
+{
     PlatformServers platform;
     s.Start(platform.account.Port());
     ASSERT_TRUE(s.Lua("net:StartLoginByAccount('alice', 'pw', '0')"));
     ASSERT_TRUE(s.FramesUntil([&] { return s.net->IsConnected(); }));
-    ASSERT_TRUE(
-        s.FramesUntil([&] { return platform.base.CountReceived(0x28) == 1 && !s.JavaCalls().empty(); }));
+    ASSERT_TRUE(s.FramesUntil([&] { return platform.base.CountReceived(0x28) == 1 && !s.JavaCalls().empty(); }));
 
     std::vector<std::string> order;
     s.net->QueryLcEncode([&](const std::string& lc) {
@@ -315,7 +322,8 @@ TEST_F(NetCompTest, LoginCodeWaitersShareOneQuery) {
                 s.FramesUntil([&] { return platform.base.CountReceived(0x28) == 3; }));
 }
 
-TEST_F(NetCompTest, LuaErrorsInCallbacksAreTracedAndTheLoginGoesOn) {
+TEST_F(NetCompTest, LuaErrorsInCallbacksAreTracedAndTheLoginGoesOn)
+{
     PlatformServers platform;
     s.Start(platform.account.Port());
     ASSERT_TRUE(s.Lua("function SessionCallbacks:OnConnected() error('script broke') end"));
@@ -329,7 +337,8 @@ TEST_F(NetCompTest, LuaErrorsInCallbacksAreTracedAndTheLoginGoesOn) {
     EXPECT_TRUE(s.Logged("lua module connected")) << "the actions after the failed call still ran";
 }
 
-TEST_F(NetCompTest, SceneTwoEndsTheLoginAndItsWaiters) {
+TEST_F(NetCompTest, SceneTwoEndsTheLoginAndItsWaiters)
+{
     PlatformServers platform;
     s.Start(platform.account.Port());
     ASSERT_TRUE(s.Lua("net:StartLoginByAccount('alice', 'pw', '0')"));
@@ -351,7 +360,8 @@ TEST_F(NetCompTest, SceneTwoEndsTheLoginAndItsWaiters) {
     EXPECT_EQ(s.net->GetState(), Tovera::STATE_IDLE);
 }
 
-TEST_F(NetCompTest, SavedPasswordIsProtectedAndOlderFormsMigrate) {
+TEST_F(NetCompTest, SavedPasswordIsProtectedAndOlderFormsMigrate)
+{
     s.Start(PlatformTest::UnusedLoopbackPort());
     ASSERT_TRUE(s.Lua(std::string("net:SaveAccountAndPassward('alice', '") + kPassword + "')"));
     auto files = Files();
@@ -361,16 +371,14 @@ TEST_F(NetCompTest, SavedPasswordIsProtectedAndOlderFormsMigrate) {
     EXPECT_EQ(stored.find(kPassword), std::string::npos);
     EXPECT_EQ(stored.find(Nodrik::Base64Encode(kPassword, 12).substr(0, 8)), std::string::npos);
     EXPECT_EQ(files->LoadGameData("Base64Encode"), "");
-    ASSERT_TRUE(
-        s.Lua("local i = net:GetLastLoginInfo() TestLog('saved ' .. i.account .. ' ' .. #i.password)"));
+    ASSERT_TRUE(s.Lua("local i = net:GetLastLoginInfo() TestLog('saved ' .. i.account .. ' ' .. #i.password)"));
     EXPECT_TRUE(s.Logged("lua saved alice 12"));
 
     // The older form: Base64 text marked as such, rewritten on first read.
     files->SaveGameData("LOGIN_PASSWORD", Nodrik::Base64Encode("old-secret", 10));
     files->SaveGameData("Base64Encode", "true");
-    ASSERT_TRUE(
-        s.Lua("local i = net:GetLastLoginInfo() TestLog('old ' .. (i.password == 'old-secret' and 'ok' or "
-              "'bad'))"));
+    ASSERT_TRUE(s.Lua("local i = net:GetLastLoginInfo() TestLog('old ' .. (i.password == 'old-secret' and 'ok' or "
+                      "'bad'))"));
     EXPECT_TRUE(s.Logged("lua old ok"));
     EXPECT_EQ(files->LoadGameData("Base64Encode"), "");
     std::string back;
@@ -383,12 +391,13 @@ TEST_F(NetCompTest, SavedPasswordIsProtectedAndOlderFormsMigrate) {
     EXPECT_TRUE(s.Logged("lua broken []"));
 }
 
-TEST_F(NetCompTest, AutoLoginPicksTheSavedRoad) {
+TEST_F(NetCompTest, AutoLoginPicksTheSavedRoad)
+{
     s.Start(PlatformTest::UnusedLoopbackPort());
     auto files = Files();
     files->SaveGameData("LAST_LOGIN_TYPE", "ludrava");
     EXPECT_TRUE(s.net->IsDirectLogin());
-    ASSERT_TRUE(s.Lua("net:StartAutoLogin(false)"));  // nothing saved: the type is forgotten
+    ASSERT_TRUE(s.Lua("net:StartAutoLogin(false)")); // nothing saved: the type is forgotten
     EXPECT_EQ(files->LoadGameData("LAST_LOGIN_TYPE"), "");
     EXPECT_FALSE(s.net->IsDirectLogin());
     s.Frames(2);
@@ -406,7 +415,8 @@ TEST_F(NetCompTest, AutoLoginPicksTheSavedRoad) {
     EXPECT_EQ(files->LoadGameData("LAST_LOGIN_TYPE"), "");
 }
 
-TEST_F(NetCompTest, SavedLoginSurvivesARestart) {
+TEST_F(NetCompTest, SavedLoginSurvivesARestart)
+{
     PlatformServers platform;
     s.Start(platform.account.Port());
     ASSERT_TRUE(s.Lua(std::string("net:SaveAccountAndPassward('alice', '") + kPassword + "')"));
@@ -428,7 +438,8 @@ TEST_F(NetCompTest, SavedLoginSurvivesARestart) {
     }
 }
 
-TEST_F(NetCompTest, SocialRoadsWithoutTheJavaSideReportTheirErrors) {
+TEST_F(NetCompTest, SocialRoadsWithoutTheJavaSideReportTheirErrors)
+{
     s.Start(PlatformTest::UnusedLoopbackPort());
     struct Case {
         const char* start;
@@ -455,7 +466,8 @@ TEST_F(NetCompTest, SocialRoadsWithoutTheJavaSideReportTheirErrors) {
     EXPECT_EQ(s.net->GetLoginType(), 4u);
 }
 
-TEST_F(NetCompTest, LaunchUrlIsHandedOverOnceAndAFailingWaiterDoesNotBlockLaterQueries) {
+TEST_F(NetCompTest, LaunchUrlIsHandedOverOnceAndAFailingWaiterDoesNotBlockLaterQueries)
+{
     PlatformServers platform;
     s.Start(platform.account.Port());
     Tovera::Baal::GetInstance()->SetSchemesData("orvantix://open?room=7");
@@ -485,7 +497,8 @@ TEST_F(NetCompTest, LaunchUrlIsHandedOverOnceAndAFailingWaiterDoesNotBlockLaterQ
     EXPECT_EQ(Tovera::Baal::GetInstance()->GetSchemesData(), "");
 }
 
-TEST_F(NetCompTest, FacebookFriendsInvitesAndWallPostsReachTheirTables) {
+TEST_F(NetCompTest, FacebookFriendsInvitesAndWallPostsReachTheirTables)
+{
     s.Start(PlatformTest::UnusedLoopbackPort());
     ASSERT_TRUE(s.Lua(R"(
         Friends = {}
@@ -504,9 +517,8 @@ TEST_F(NetCompTest, FacebookFriendsInvitesAndWallPostsReachTheirTables) {
     java.join();
     ASSERT_TRUE(s.FramesUntil("lua invited 3"));
     EXPECT_TRUE(s.Logged("lua friends 2"));
-    ASSERT_TRUE(
-        s.Lua("local f = net:GetFBFriendsForLua() TestLog('list ' .. #f .. ' ' .. f[2].name .. ' ' .. "
-              "f[2].picUrl)"));
+    ASSERT_TRUE(s.Lua("local f = net:GetFBFriendsForLua() TestLog('list ' .. #f .. ' ' .. f[2].name .. ' ' .. "
+                      "f[2].picUrl)"));
     EXPECT_TRUE(s.Logged("lua list 2 Bo pb"));
 
     // A post without a result function answers to the last table that had one.
@@ -520,9 +532,8 @@ TEST_F(NetCompTest, FacebookFriendsInvitesAndWallPostsReachTheirTables) {
     std::thread post([] { Tovera::FacebookCross::DeliverPostResult(true); });
     post.join();
     ASSERT_TRUE(s.FramesUntil("lua posted true"));
-    ASSERT_TRUE(
-        s.Lua("local ok = pcall(function() net:SendFBInviteFriends({'a', {}}) end) TestLog('bad ' .. "
-              "tostring(ok))"));
+    ASSERT_TRUE(s.Lua("local ok = pcall(function() net:SendFBInviteFriends({'a', {}}) end) TestLog('bad ' .. "
+                      "tostring(ok))"));
     EXPECT_TRUE(s.Logged("lua bad false"));
 
     // After another road the friends list is not handed out.

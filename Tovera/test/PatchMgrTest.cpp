@@ -18,7 +18,8 @@ using Tovera::PatchMgr;
 
 namespace {
 
-std::string ReadAll(const std::string& path) {
+std::string ReadAll(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -35,7 +36,8 @@ Patches = Tovera.GetPatchMgr()
 
 class PatchMgrTest : public ::testing::Test {
 protected:
-    PatchMgrTest() {
+    PatchMgrTest()
+    {
         auto log = run.framework.log;
         run.framework.factory->kinds[Tovera::COMP_ID_SQLITE] =
             RecordingFactory::Kind{1, [log](int id) { return std::make_shared<RecordingComp>(id, log); }};
@@ -45,11 +47,12 @@ protected:
                          {WebReply{200, "<S><testing><gameId>7</gameId><patchWithCDN>" + patch +
                                             "</patchWithCDN><currentVersionCheck>" +
                                             run.server.Url("/version?game=%s&amp;type=%d&amp;x=%s") +
-                                            "</currentVersionCheck><platformStatus>" +
-                                            run.server.Url("/status") + "</platformStatus></testing></S>"}});
+                                            "</currentVersionCheck><platformStatus>" + run.server.Url("/status") +
+                                            "</platformStatus></testing></S>"}});
     }
 
-    void Start() {
+    void Start()
+    {
         run.Start();
         ASSERT_TRUE(run.FramesUntil([] { return PatchMgr::GetCompForLua() != nullptr; }));
         ASSERT_TRUE(run.FramesUntil([this] { return run.framework.log->With("start 17").size() == 1; }));
@@ -60,28 +63,32 @@ protected:
     }
 
     bool Lua(const std::string& code) { return run.framework.Lua(code); }
-    bool Logged(const std::string& line) {
+    bool Logged(const std::string& line)
+    {
         return run.FramesUntil([&] { return !run.framework.log->With("lua " + line).empty(); });
     }
-    std::vector<std::string> Progress(int scene) {
+    std::vector<std::string> Progress(int scene)
+    {
         return run.framework.log->With("lua progress " + std::to_string(scene));
     }
 
     // One folder: a manifest and its files under /patch/android/<remote>/<local>.
     void Folder(const std::string& remote, const std::string& local, const std::string& manifest,
-                const std::map<std::string, std::string>& files = {}) {
+                const std::map<std::string, std::string>& files = {})
+    {
         const std::string base = "/patch/android/" + remote + "/" + local;
         run.server.Route(base + "Version.json", {WebReply{200, manifest}});
         for (const auto& [name, body] : files) run.server.Route(base + name, {WebReply{200, body}});
     }
 
-    int RecordedVersion(int scene) {
+    int RecordedVersion(int scene)
+    {
         sqlite3* db = nullptr;
         int code = -1;
         if (sqlite3_open((run.framework.writable + "sql/PatchManager.db").c_str(), &db) == SQLITE_OK) {
             sqlite3_stmt* statement = nullptr;
-            sqlite3_prepare_v2(db, "SELECT VersionCode FROM LastUpdateVersion WHERE SceneId = ?", -1,
-                               &statement, nullptr);
+            sqlite3_prepare_v2(db, "SELECT VersionCode FROM LastUpdateVersion WHERE SceneId = ?", -1, &statement,
+                               nullptr);
             sqlite3_bind_int(statement, 1, scene);
             if (sqlite3_step(statement) == SQLITE_ROW) code = sqlite3_column_int(statement, 0);
             sqlite3_finalize(statement);
@@ -94,10 +101,11 @@ protected:
     std::shared_ptr<PatchMgr> patches;
 };
 
-TEST_F(PatchMgrTest, VersionAndPlatformChecks) {
+TEST_F(PatchMgrTest, VersionAndPlatformChecks)
+{
     Start();
     struct Case {
-        std::string request;  // "version" or "platform"
+        std::string request; // "version" or "platform"
         WebReply reply;
         bool ok;
         int reason;
@@ -132,16 +140,16 @@ TEST_F(PatchMgrTest, VersionAndPlatformChecks) {
     EXPECT_EQ("game=7&type=1057&x=0", run.server.RequestsFor("/version")[0].query);
 }
 
-TEST_F(PatchMgrTest, UpToDateSceneIsRecordedAndOneThatNeedsDataIsNot) {
+TEST_F(PatchMgrTest, UpToDateSceneIsRecordedAndOneThatNeedsDataIsNot)
+{
     Start();
     Folder("s1", "a/", "{\"x.txt\": 1}", {{"x.txt", "x"}});
     Folder("s1", "b/", "{\"y.txt\": 1}", {{"y.txt", "y"}});
-    ASSERT_TRUE(
-        Lua("Patches:AddSceneRequireData(1, 's1', 'a/', false)\n"
-            "Patches:AddSceneRequireData(1, 's1', 'a/', false)\n"
-            "Patches:AddSceneRequireData(1, 's1', 'b/', false)\n"
-            "assert(Patches:CheckSceneVersionData(1, Scene, 5))\n"
-            "assert(not Patches:CheckVersion(Checks))"));
+    ASSERT_TRUE(Lua("Patches:AddSceneRequireData(1, 's1', 'a/', false)\n"
+                    "Patches:AddSceneRequireData(1, 's1', 'a/', false)\n"
+                    "Patches:AddSceneRequireData(1, 's1', 'b/', false)\n"
+                    "assert(Patches:CheckSceneVersionData(1, Scene, 5))\n"
+                    "assert(not Patches:CheckVersion(Checks))"));
     ASSERT_TRUE(Logged("checked 1 true false"));
     EXPECT_EQ(-1, RecordedVersion(1));
     EXPECT_FALSE(patches->IsDownloadBefore(1));
@@ -169,14 +177,14 @@ TEST_F(PatchMgrTest, UpToDateSceneIsRecordedAndOneThatNeedsDataIsNot) {
 
 // A failed folder is fetched again three times; then the scene ends with
 // the folder's error.
-TEST_F(PatchMgrTest, AFailingFolderIsTriedFourTimesThenTheSceneFailsWithItsError) {
+TEST_F(PatchMgrTest, AFailingFolderIsTriedFourTimesThenTheSceneFailsWithItsError)
+{
     Start();
     const std::string digest(32, 'b');
     Folder("s2", "c/", "{\"p.zip\": \"" + digest + "\"}");
     run.server.Route("/patch/android/s2/c/p.zip", {WebReply{404}});
-    ASSERT_TRUE(
-        Lua("Patches:AddSceneRequireData(2, 's2', 'c/', true)\n"
-            "assert(Patches:CheckSceneVersionData(2, Scene, 0))"));
+    ASSERT_TRUE(Lua("Patches:AddSceneRequireData(2, 's2', 'c/', true)\n"
+                    "assert(Patches:CheckSceneVersionData(2, Scene, 0))"));
     ASSERT_TRUE(Logged("checked 2 true false"));
     ASSERT_TRUE(Lua("assert(Patches:DownloadSceneData(2, Scene))"));
     ASSERT_TRUE(Logged("result 2 false false"));
@@ -189,25 +197,23 @@ TEST_F(PatchMgrTest, AFailingFolderIsTriedFourTimesThenTheSceneFailsWithItsError
     run.server.Clear();
     run.framework.log->Clear();
     run.server.Route("/patch/android/s2/x/Version.json", {WebReply{500}});
-    ASSERT_TRUE(
-        Lua("Patches:ClearAllRequireData()\n"
-            "Patches:AddSceneRequireData(2, 's2', 'x/', false)\n"
-            "assert(Patches:CheckSceneVersionData(2, Scene, 0))"));
+    ASSERT_TRUE(Lua("Patches:ClearAllRequireData()\n"
+                    "Patches:AddSceneRequireData(2, 's2', 'x/', false)\n"
+                    "assert(Patches:CheckSceneVersionData(2, Scene, 0))"));
     ASSERT_TRUE(Logged("checked 2 false true"));
     EXPECT_EQ(5, patches->GetFailReason());
     EXPECT_EQ(3u, run.server.RequestsFor("/patch/android/s2/x/Version.json").size());
 }
 
-TEST_F(PatchMgrTest, AfterAnAppUpdateEveryDifferenceCounts) {
+TEST_F(PatchMgrTest, AfterAnAppUpdateEveryDifferenceCounts)
+{
     Start();
     Folder("s3", "d/", "{\"z.txt\": 3}", {{"z.txt", "three"}});
     Engine::FileUtils::GetInstance().CreateDirectory(run.framework.writable + "d");
-    Engine::FileUtils::GetInstance().WriteText(run.framework.writable + "d/LocalVersion.json",
-                                               "{\"z.txt\": 4}");
+    Engine::FileUtils::GetInstance().WriteText(run.framework.writable + "d/LocalVersion.json", "{\"z.txt\": 4}");
     Engine::FileUtils::GetInstance().WriteText(run.framework.writable + "d/z.txt", "four");
-    ASSERT_TRUE(
-        Lua("Patches:AddSceneRequireData(3, 's3', 'd/', false)\n"
-            "assert(Patches:CheckSceneVersionData(3, Scene, 0))"));
+    ASSERT_TRUE(Lua("Patches:AddSceneRequireData(3, 's3', 'd/', false)\n"
+                    "assert(Patches:CheckSceneVersionData(3, Scene, 0))"));
     // No record yet: strict, so the lower remote version counts.
     ASSERT_TRUE(Logged("checked 3 true false"));
     run.device->versionCode = 1002003;
@@ -217,13 +223,13 @@ TEST_F(PatchMgrTest, AfterAnAppUpdateEveryDifferenceCounts) {
     EXPECT_EQ(1002003, RecordedVersion(3));
 }
 
-TEST_F(PatchMgrTest, ATableWithoutProgressGetsNoCallbacksButTheSceneIsHandled) {
+TEST_F(PatchMgrTest, ATableWithoutProgressGetsNoCallbacksButTheSceneIsHandled)
+{
     Start();
     Folder("s4", "e/", "{}");
-    ASSERT_TRUE(
-        Lua("Patches:AddSceneRequireData(4, 's4', 'e/', false)\n"
-            "Quiet = { OnGameVersionResoult = function() TestLog('quiet called') end }\n"
-            "assert(Patches:CheckSceneVersionData(4, Quiet, 0))"));
+    ASSERT_TRUE(Lua("Patches:AddSceneRequireData(4, 's4', 'e/', false)\n"
+                    "Quiet = { OnGameVersionResoult = function() TestLog('quiet called') end }\n"
+                    "assert(Patches:CheckSceneVersionData(4, Quiet, 0))"));
     ASSERT_TRUE(run.FramesUntil([&] { return patches->IsFinish(); }));
     run.framework.Frames(3);
     EXPECT_TRUE(patches->IsSuccess());
@@ -231,7 +237,8 @@ TEST_F(PatchMgrTest, ATableWithoutProgressGetsNoCallbacksButTheSceneIsHandled) {
     EXPECT_EQ(1u, run.server.RequestsFor("/patch/android/s4/e/Version.json").size());
 }
 
-TEST_F(PatchMgrTest, NoAnswerReachesAStoppedComponent) {
+TEST_F(PatchMgrTest, NoAnswerReachesAStoppedComponent)
+{
     Start();
     WebReply slow{200, "<r><v>1.2.3</v></r>"};
     slow.delayMs = 200;
@@ -247,4 +254,4 @@ TEST_F(PatchMgrTest, NoAnswerReachesAStoppedComponent) {
     EXPECT_FALSE(patches->IsFinish());
 }
 
-}  // namespace
+} // namespace

@@ -23,7 +23,8 @@ typedef std::vector<std::string> Lines;
 class NamedProcess : public IProcess {
 public:
     NamedProcess(std::string name, Lines* log) : m_name(std::move(name)), m_log(log) {}
-    void Process(float) override {
+    void Process(float) override
+    {
         m_log->push_back(m_name);
         if (onProcess) {
             onProcess();
@@ -38,10 +39,9 @@ private:
 
 class ProcessorTest : public ::testing::Test {
 protected:
-    std::shared_ptr<NamedProcess> Make(const std::string& name) {
-        return std::make_shared<NamedProcess>(name, &log);
-    }
-    Lines Tick() {
+    std::shared_ptr<NamedProcess> Make(const std::string& name) { return std::make_shared<NamedProcess>(name, &log); }
+    Lines Tick()
+    {
         log.clear();
         processor->OnTick(1.0f / 60);
         return log;
@@ -51,7 +51,8 @@ protected:
     Lines log;
 };
 
-TEST_F(ProcessorTest, OneFrameCallsEveryKeyInAscendingOrder) {
+TEST_F(ProcessorTest, OneFrameCallsEveryKeyInAscendingOrder)
+{
     const int keys[] = {102, 1, 16, 100, 3, 15, 5, 101, 14, 10, 13};
     for (int key : keys) {
         processor->AddProcessor(key, Make(std::to_string(key)));
@@ -59,22 +60,20 @@ TEST_F(ProcessorTest, OneFrameCallsEveryKeyInAscendingOrder) {
     EXPECT_EQ(Tick(), (Lines{"1", "3", "5", "10", "13", "14", "15", "16", "100", "101", "102"}));
 }
 
-TEST_F(ProcessorTest, RecordsOfOneFrameUnderOneKey) {
+TEST_F(ProcessorTest, RecordsOfOneFrameUnderOneKey)
+{
     auto p = Make("p");
     auto q = Make("q");
     struct Case {
         const char* name;
-        std::vector<std::pair<bool, std::shared_ptr<NamedProcess>>> requests;  // true = add
+        std::vector<std::pair<bool, std::shared_ptr<NamedProcess>>> requests; // true = add
         bool pActiveBefore;
         Lines expected;
     } cases[] = {
         {"add then remove in one frame never calls it", {{true, p}, {false, p}}, false, {}},
         {"add p then remove q adds nothing", {{true, p}, {false, q}}, false, {}},
         {"the first recorded addition stays", {{true, p}, {true, q}}, false, {"p"}},
-        {"remove then add another replaces it: the removal is not lost",
-         {{false, p}, {true, q}},
-         true,
-         {"q"}},
+        {"remove then add another replaces it: the removal is not lost", {{false, p}, {true, q}}, true, {"q"}},
         {"remove then add the same keeps it", {{false, p}, {true, p}}, true, {"p"}},
         {"add over an active key does not replace it", {{true, q}}, true, {"p"}},
         {"a removal naming another object suspends it", {{false, q}}, true, {}},
@@ -103,16 +102,17 @@ TEST_F(ProcessorTest, RecordsOfOneFrameUnderOneKey) {
     }
 }
 
-TEST_F(ProcessorTest, ASuspendedProcessResumesWithTheOppositeCall) {
+TEST_F(ProcessorTest, ASuspendedProcessResumesWithTheOppositeCall)
+{
     auto p = Make("p");
     auto q = Make("q");
     processor->AddProcessor(7, p);
     EXPECT_EQ(Tick(), (Lines{"p"}));
-    processor->RemoveProcessor(7, q);  // names another object: p waits
+    processor->RemoveProcessor(7, q); // names another object: p waits
     EXPECT_EQ(Tick(), Lines{});
-    processor->RemoveProcessor(7, p);  // the first removal record stays
+    processor->RemoveProcessor(7, p); // the first removal record stays
     EXPECT_EQ(Tick(), Lines{});
-    processor->AddProcessor(7, q);  // deletes the record; p is still active, so q waits outside
+    processor->AddProcessor(7, q); // deletes the record; p is still active, so q waits outside
     EXPECT_EQ(Tick(), (Lines{"p"}));
     processor->RemoveProcessor(7, p);
     EXPECT_EQ(Tick(), Lines{});
@@ -120,7 +120,8 @@ TEST_F(ProcessorTest, ASuspendedProcessResumesWithTheOppositeCall) {
     EXPECT_EQ(Tick(), (Lines{"q"}));
 }
 
-TEST_F(ProcessorTest, ARemovalRecordKeepsItsObjectAliveUntilTheKeyIsAddedAgain) {
+TEST_F(ProcessorTest, ARemovalRecordKeepsItsObjectAliveUntilTheKeyIsAddedAgain)
+{
     auto p = Make("p");
     std::weak_ptr<NamedProcess> watch = p;
     processor->AddProcessor(7, p);
@@ -134,7 +135,8 @@ TEST_F(ProcessorTest, ARemovalRecordKeepsItsObjectAliveUntilTheKeyIsAddedAgain) 
     EXPECT_EQ(Tick(), (Lines{"q"}));
 }
 
-TEST_F(ProcessorTest, ChangesMadeDuringATickTakeEffectFromTheNext) {
+TEST_F(ProcessorTest, ChangesMadeDuringATickTakeEffectFromTheNext)
+{
     auto p = Make("p");
     auto q = Make("q");
     auto changer = Make("changer");
@@ -150,7 +152,8 @@ TEST_F(ProcessorTest, ChangesMadeDuringATickTakeEffectFromTheNext) {
     EXPECT_EQ(Tick(), (Lines{"q", "changer"}));
 }
 
-TEST_F(ProcessorTest, AThrowingProcessDoesNotCostTheFrame) {
+TEST_F(ProcessorTest, AThrowingProcessDoesNotCostTheFrame)
+{
     auto bad = Make("bad");
     bad->onProcess = [] { throw std::runtime_error("boom"); };
     processor->AddProcessor(1, bad);
@@ -159,7 +162,8 @@ TEST_F(ProcessorTest, AThrowingProcessDoesNotCostTheFrame) {
     EXPECT_EQ(Tick(), (Lines{"bad", "good"}));
 }
 
-TEST_F(ProcessorTest, SingletonGroupRunsAfterSharedGroup) {
+TEST_F(ProcessorTest, SingletonGroupRunsAfterSharedGroup)
+{
     NamedProcess plain("plain", &log);
     processor->AddSingletonProcessor(1, &plain);
     processor->AddProcessor(50, Make("shared"));
@@ -168,7 +172,8 @@ TEST_F(ProcessorTest, SingletonGroupRunsAfterSharedGroup) {
     EXPECT_EQ(Tick(), (Lines{"shared"}));
 }
 
-TEST_F(ProcessorTest, ClearDuringATickIsSafeAndEmptiesEverything) {
+TEST_F(ProcessorTest, ClearDuringATickIsSafeAndEmptiesEverything)
+{
     auto clearer = Make("clearer");
     clearer->onProcess = [&] { processor->Clear(); };
     processor->AddProcessor(1, clearer);
@@ -177,7 +182,8 @@ TEST_F(ProcessorTest, ClearDuringATickIsSafeAndEmptiesEverything) {
     EXPECT_EQ(Tick(), Lines{});
 }
 
-TEST(TaskQueueTest, RunsAtMostFiveQueuedTasksPerFrame) {
+TEST(TaskQueueTest, RunsAtMostFiveQueuedTasksPerFrame)
+{
     TaskQueue queue;
     std::vector<int> ran;
     for (int i = 0; i < 12; ++i) {
@@ -193,7 +199,8 @@ TEST(TaskQueueTest, RunsAtMostFiveQueuedTasksPerFrame) {
     EXPECT_EQ(ran, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
 }
 
-TEST(TaskQueueTest, TaskPostedByATaskRunsNextFrame) {
+TEST(TaskQueueTest, TaskPostedByATaskRunsNextFrame)
+{
     TaskQueue queue;
     std::vector<std::string> ran;
     queue.PushTask([&] {
@@ -206,7 +213,8 @@ TEST(TaskQueueTest, TaskPostedByATaskRunsNextFrame) {
     EXPECT_EQ(ran, (std::vector<std::string>{"first", "second"}));
 }
 
-TEST(TaskQueueTest, FailingOrEmptyTaskIsReportedAndTheRestRun) {
+TEST(TaskQueueTest, FailingOrEmptyTaskIsReportedAndTheRestRun)
+{
     TaskQueue queue;
     int ran = 0;
     queue.PushTask([] { throw std::runtime_error("task failed"); });
@@ -217,7 +225,8 @@ TEST(TaskQueueTest, FailingOrEmptyTaskIsReportedAndTheRestRun) {
     EXPECT_EQ(queue.GetTaskCount(), 0u);
 }
 
-TEST(TaskQueueTest, TasksPushedFromOtherThreadsAllRunOnTheProcessingThread) {
+TEST(TaskQueueTest, TasksPushedFromOtherThreadsAllRunOnTheProcessingThread)
+{
     TaskQueue queue;
     std::atomic<int> ran{0};
     std::vector<std::thread> threads;
@@ -237,4 +246,4 @@ TEST(TaskQueueTest, TasksPushedFromOtherThreadsAllRunOnTheProcessingThread) {
     EXPECT_EQ(ran.load(), 40);
 }
 
-}  // namespace
+} // namespace

@@ -21,31 +21,34 @@ namespace {
 
 class ResourceManagerTest : public ::testing::Test {
 protected:
-    ResourceManagerTest() {
+    ResourceManagerTest()
+    {
         run.ChooseEnvironment("testing");
         run.Start();
-        run.server.Clear();  // the settings download of the start-up
+        run.server.Clear(); // the settings download of the start-up
         queue = run.Queue();
     }
 
     // Queues a GET with the usual arguments and counts its answers.
-    void Get(const std::string& url, int priority = 1, unsigned sends = 3) {
+    void Get(const std::string& url, int priority = 1, unsigned sends = 3)
+    {
         queue->LoadHttpRequest(
             url, {}, {}, 0,
             [this, url](std::shared_ptr<Engine::HttpResponse> response) {
-                answers.push_back(
-                    url + (response->IsSucceed() ? " ok " : " failed ") +
-                    std::string(response->GetResponseData().begin(), response->GetResponseData().end()));
+                answers.push_back(url + (response->IsSucceed() ? " ok " : " failed ") +
+                                  std::string(response->GetResponseData().begin(), response->GetResponseData().end()));
             },
             nullptr, sends, priority, 5000, false);
     }
 
-    bool Idle() {
+    bool Idle()
+    {
         return run.FramesUntil(
             [this] { return queue->GetQueue().empty() && queue->GetState() == Tovera::REQUEST_IDLE; });
     }
 
-    std::vector<std::string> Paths() {
+    std::vector<std::string> Paths()
+    {
         std::vector<std::string> paths;
         for (const WebRequest& request : run.server.Requests()) paths.push_back(request.path);
         return paths;
@@ -56,7 +59,8 @@ protected:
     std::vector<std::string> answers;
 };
 
-TEST_F(ResourceManagerTest, SmallerPriorityIsSentFirstAndNothingGoesOutBeforeTheNextFrame) {
+TEST_F(ResourceManagerTest, SmallerPriorityIsSentFirstAndNothingGoesOutBeforeTheNextFrame)
+{
     run.server.Clear();
     run.server.Route("/five", {WebReply{200, "5"}});
     run.server.Route("/one", {WebReply{200, "1"}});
@@ -68,7 +72,8 @@ TEST_F(ResourceManagerTest, SmallerPriorityIsSentFirstAndNothingGoesOutBeforeThe
     EXPECT_EQ(2u, answers.size());
 }
 
-TEST_F(ResourceManagerTest, FailedSendsAreRepeatedAndOnlyTheLastAnswerIsReported) {
+TEST_F(ResourceManagerTest, FailedSendsAreRepeatedAndOnlyTheLastAnswerIsReported)
+{
     struct Case {
         std::vector<WebReply> replies;
         size_t sends;
@@ -87,9 +92,8 @@ TEST_F(ResourceManagerTest, FailedSendsAreRepeatedAndOnlyTheLastAnswerIsReported
             run.server.Url("/r"), {}, {}, 0,
             [&](std::shared_ptr<Engine::HttpResponse> response) {
                 priorities.push_back(queue->GetQueue().front().m_priority);
-                answers.push_back(
-                    std::string(response->IsSucceed() ? " ok " : " failed ") +
-                    std::string(response->GetResponseData().begin(), response->GetResponseData().end()));
+                answers.push_back(std::string(response->IsSucceed() ? " ok " : " failed ") +
+                                  std::string(response->GetResponseData().begin(), response->GetResponseData().end()));
             },
             nullptr, 3, 1, 5000, false);
         ASSERT_TRUE(Idle());
@@ -99,7 +103,8 @@ TEST_F(ResourceManagerTest, FailedSendsAreRepeatedAndOnlyTheLastAnswerIsReported
     }
 }
 
-TEST_F(ResourceManagerTest, PriorityOfAFailingRequestWrapsBelowZero) {
+TEST_F(ResourceManagerTest, PriorityOfAFailingRequestWrapsBelowZero)
+{
     run.server.Route("/fail", {WebReply{500}});
     Get(run.server.Url("/fail"));
     std::vector<std::uint32_t> seen;
@@ -114,7 +119,8 @@ TEST_F(ResourceManagerTest, PriorityOfAFailingRequestWrapsBelowZero) {
     EXPECT_EQ((std::vector<std::uint32_t>{1, 0, top, top - 1}), seen);
 }
 
-TEST_F(ResourceManagerTest, StopLoadingByURLDropsTheRequestInFlightWithoutAnAnswer) {
+TEST_F(ResourceManagerTest, StopLoadingByURLDropsTheRequestInFlightWithoutAnAnswer)
+{
     WebReply slow{500};
     slow.delayMs = 300;
     run.server.Route("/slow", {slow});
@@ -131,7 +137,8 @@ TEST_F(ResourceManagerTest, StopLoadingByURLDropsTheRequestInFlightWithoutAnAnsw
     EXPECT_EQ((std::vector<std::string>{run.server.Url("/next") + " ok n"}), answers);
 }
 
-TEST_F(ResourceManagerTest, OnlyWebAddressesAreSent) {
+TEST_F(ResourceManagerTest, OnlyWebAddressesAreSent)
+{
     for (const std::string& url : {std::string("ftp://127.0.0.1/x?u=http://127.0.0.1/"),
                                    std::string("file:///etc/hosts"), std::string("/relative/http:/x")}) {
         Get(url);
@@ -141,10 +148,11 @@ TEST_F(ResourceManagerTest, OnlyWebAddressesAreSent) {
     EXPECT_TRUE(run.server.Requests().empty());
 }
 
-TEST_F(ResourceManagerTest, PostBodiesAndHeadersGoOutAsGiven) {
+TEST_F(ResourceManagerTest, PostBodiesAndHeadersGoOutAsGiven)
+{
     run.server.Route("/post", {WebReply{200, "ok"}}, "POST");
-    queue->LoadHttpRequest(run.server.Url("/post"), {{"b", "2"}, {"a", "1 2"}}, {"X-Trace: abc"}, 1, nullptr,
-                           nullptr, 3, 1, 5000, false);
+    queue->LoadHttpRequest(run.server.Url("/post"), {{"b", "2"}, {"a", "1 2"}}, {"X-Trace: abc"}, 1, nullptr, nullptr,
+                           3, 1, 5000, false);
     HttpReqElement raw;
     raw.m_url = run.server.Url("/post", true);
     raw.m_type = 1;
@@ -160,15 +168,15 @@ TEST_F(ResourceManagerTest, PostBodiesAndHeadersGoOutAsGiven) {
     EXPECT_EQ("{\"gk\":12}", seen[1].body);
 }
 
-TEST_F(ResourceManagerTest, ProgressRisesToAHundredOnTheMainThread) {
+TEST_F(ResourceManagerTest, ProgressRisesToAHundredOnTheMainThread)
+{
     WebReply slow{200, std::string(5000, 's')};
     slow.chunkBytes = 500;
     slow.chunkDelayMs = 30;
     run.server.Route("/big", {slow});
     std::vector<int> percents;
     queue->LoadHttpRequest(
-        run.server.Url("/big"), {}, {}, 0,
-        [&](std::shared_ptr<Engine::HttpResponse>) { answers.push_back("done"); },
+        run.server.Url("/big"), {}, {}, 0, [&](std::shared_ptr<Engine::HttpResponse>) { answers.push_back("done"); },
         [&](const std::string& url, int percent) {
             EXPECT_EQ(run.server.Url("/big"), url);
             percents.push_back(percent);
@@ -181,31 +189,30 @@ TEST_F(ResourceManagerTest, ProgressRisesToAHundredOnTheMainThread) {
     EXPECT_TRUE(std::any_of(percents.begin(), percents.end(), [](int p) { return p > 0 && p < 100; }));
 }
 
-TEST_F(ResourceManagerTest, ScriptsQueueThroughTheirTable) {
+TEST_F(ResourceManagerTest, ScriptsQueueThroughTheirTable)
+{
     run.server.Route("/lua", {WebReply{200, std::string("a\0b", 3)}});
     run.server.Route("/silent", {WebReply{200, "x"}});
     const std::string url = run.server.Url("/lua");
-    ASSERT_TRUE(run.framework.Lua(
-        "Got = nil\n"
-        "local t = { m_type = 1, m_url = '" +
-        url +
-        "', m_loadAmount = 3, m_priority = 1, m_postBody = '',\n"
-        "  m_netBlockTimeout = 5000, m_headers = { 'X-A: 1' },\n"
-        "  m_variables = { { key = 'k', value = 'first' }, { key = 'k', value = 'second' } } }\n"
-        "Tovera.GetRscMgr():LoadHttpRequest(t)\n"
-        "t.m_callback = function(ok, u, body) Got = { ok, u, body } end\n"
-        "Tovera.GetRscMgr():LoadHttpRequest({ m_type = 0, m_url = '" +
-        run.server.Url("/silent") +
-        "',\n"
-        "  m_loadAmount = 3, m_priority = 1, m_postBody = '', m_netBlockTimeout = 5000 })"));
+    ASSERT_TRUE(
+        run.framework.Lua("Got = nil\n"
+                          "local t = { m_type = 1, m_url = '" +
+                          url +
+                          "', m_loadAmount = 3, m_priority = 1, m_postBody = '',\n"
+                          "  m_netBlockTimeout = 5000, m_headers = { 'X-A: 1' },\n"
+                          "  m_variables = { { key = 'k', value = 'first' }, { key = 'k', value = 'second' } } }\n"
+                          "Tovera.GetRscMgr():LoadHttpRequest(t)\n"
+                          "t.m_callback = function(ok, u, body) Got = { ok, u, body } end\n"
+                          "Tovera.GetRscMgr():LoadHttpRequest({ m_type = 0, m_url = '" +
+                          run.server.Url("/silent") +
+                          "',\n"
+                          "  m_loadAmount = 3, m_priority = 1, m_postBody = '', m_netBlockTimeout = 5000 })"));
     // A table without a number it needs raises and queues nothing.
-    EXPECT_FALSE(
-        run.framework.Lua("Tovera.GetRscMgr():LoadHttpRequest({ m_type = 0, m_url = 'http://x/',\n"
-                          "  m_loadAmount = 3, m_postBody = '', m_netBlockTimeout = 5000 })"));
+    EXPECT_FALSE(run.framework.Lua("Tovera.GetRscMgr():LoadHttpRequest({ m_type = 0, m_url = 'http://x/',\n"
+                                   "  m_loadAmount = 3, m_postBody = '', m_netBlockTimeout = 5000 })"));
     EXPECT_EQ(2u, queue->GetQueue().size());
     ASSERT_TRUE(Idle());
-    ASSERT_TRUE(
-        run.framework.Lua("assert(Got[1] == true and Got[2] == '" + url + "' and Got[3] == 'a\\0b')"));
+    ASSERT_TRUE(run.framework.Lua("assert(Got[1] == true and Got[2] == '" + url + "' and Got[3] == 'a\\0b')"));
     std::vector<WebRequest> seen = run.server.RequestsFor("/lua");
     ASSERT_EQ(1u, seen.size());
     EXPECT_EQ("k=first", seen[0].body);
@@ -213,14 +220,13 @@ TEST_F(ResourceManagerTest, ScriptsQueueThroughTheirTable) {
     EXPECT_EQ(1u, run.server.RequestsFor("/silent").size());
 }
 
-TEST_F(ResourceManagerTest, PictureLoader) {
+TEST_F(ResourceManagerTest, PictureLoader)
+{
     const std::string folder = queue->GetImagePath() + "avatars";
     // A plain file in the place of the picture folder is replaced by the folder.
     Engine::FileUtils::GetInstance().WriteText(folder, "not a folder");
     std::vector<std::string> results;
-    auto record = [&](bool ok, const std::string& path) {
-        results.push_back((ok ? "ok " : "failed ") + path);
-    };
+    auto record = [&](bool ok, const std::string& path) { results.push_back((ok ? "ok " : "failed ") + path); };
 
     run.server.Route("/short.png", {WebReply{200, std::string(99, 'p')}});
     queue->LoadImageFromURL(run.server.Url("/short.png"), "avatars", "short.png", false, record);
@@ -256,7 +262,7 @@ TEST_F(ResourceManagerTest, PictureLoader) {
     const std::string encoded = Engine::FileUtils::GetInstance().ReadText(sourcePath).value_or("");
     ASSERT_GE(encoded.size(), 100u);
     WebReply real(200);
-    real.bodyFile = sourcePath;  // binary bodies go by file
+    real.bodyFile = sourcePath; // binary bodies go by file
     run.server.Route("/real.png", {real});
     results.clear();
     queue->LoadImageFromURL(run.server.Url("/real.png"), "avatars", "real.png", true, record);
@@ -269,7 +275,8 @@ TEST_F(ResourceManagerTest, PictureLoader) {
     EXPECT_EQ(0, std::memcmp(stored.GetData(), pixels.data(), pixels.size()));
 }
 
-TEST_F(ResourceManagerTest, AnswerTimesGoToAnalyticsWhenAsked) {
+TEST_F(ResourceManagerTest, AnswerTimesGoToAnalyticsWhenAsked)
+{
     std::vector<std::string> events;
     Tovera::EventTracker::SetSink(
         [&](const std::string& category, const std::string& action, const std::string& label, int value) {
@@ -283,4 +290,4 @@ TEST_F(ResourceManagerTest, AnswerTimesGoToAnalyticsWhenAsked) {
     EXPECT_EQ((std::vector<std::string>{"HttpResponseHandler 1.2.3 " + run.server.Url("/timed")}), events);
 }
 
-}  // namespace
+} // namespace

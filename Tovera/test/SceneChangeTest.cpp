@@ -35,8 +35,7 @@ protected:
     void Kind(int id)
     {
         auto log = run.log;
-        run.factory->kinds[id] =
-            RecordingFactory::Kind{2, [log](int made) { return std::make_shared<T>(made, log); }};
+        run.factory->kinds[id] = RecordingFactory::Kind{2, [log](int made) { return std::make_shared<T>(made, log); }};
     }
 
     // Runs frames first..last and gives what each frame logged (frames that
@@ -163,11 +162,11 @@ TEST_F(SceneChangeTest, ModuleStopAnswers)
         Lines stoppedInFrame; // what the first stop frame stops
         bool allStopped;
     } cases[] = {
-        {"{false, true}", {"lua stop module 2"}, false},  // skip 1, look at 2
-        {"{false, false}", {}, false},                     // stop looking this frame
+        {"{false, true}", {"lua stop module 2"}, false}, // skip 1, look at 2
+        {"{false, false}", {}, false},                   // stop looking this frame
         {"{false}", {}, false},
         {"'not a table'", {}, false},
-        {"{1}", {"lua stop module 1", "lua stop module 2"}, true},  // any true value
+        {"{1}", {"lua stop module 1", "lua stop module 2"}, true}, // any true value
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
@@ -190,7 +189,7 @@ TEST_F(SceneChangeTest, ModuleStopAnswers)
 
 TEST_F(SceneChangeTest, FailingStartModuleIsReportedAndRetriedNextFrame)
 {
-    Kind<RecordingComp>(4);  // settings at once, so that frames count from start-up
+    Kind<RecordingComp>(4); // settings at once, so that frames count from start-up
     run.Start();
     run.Frames(2);
     ASSERT_TRUE(run.Lua("FailStart[1] = 2"));

@@ -20,25 +20,29 @@ typedef std::vector<std::string> Lines;
 
 class SoundMgrTest : public ::testing::Test {
 protected:
-    SoundMgrTest() : run("local") {
+    SoundMgrTest() : run("local")
+    {
         audio.Reset();
         run.Start();
         run.Frames(3);
         sound = SoundMgr::GetSoundMgr();
     }
-    ~SoundMgrTest() override {
+    ~SoundMgrTest() override
+    {
         run.Finalize();
         audio.Reset();
     }
 
     // The audio player's calls since the last look.
-    Lines TakeCalls() {
+    Lines TakeCalls()
+    {
         Lines calls = audio.GetCalls();
         audio.ClearCalls();
         return calls;
     }
 
-    void ChangeScene(int scene) {
+    void ChangeScene(int scene)
+    {
         ASSERT_TRUE(run.Lua("Tovera.GetCore():ChangeScene(" + std::to_string(scene) + ", {})"));
         run.Frames(12);
     }
@@ -48,7 +52,8 @@ protected:
     std::shared_ptr<SoundMgr> sound;
 };
 
-TEST_F(SoundMgrTest, NamesBecomeFilesByPlatform) {
+TEST_F(SoundMgrTest, NamesBecomeFilesByPlatform)
+{
     ASSERT_TRUE(sound);
     EXPECT_EQ(sound->GetOSName(), "Android");
     EXPECT_EQ(sound->ConvertNameForOS("res", "click"), "res/Sound/mp3/click.mp3");
@@ -57,26 +62,27 @@ TEST_F(SoundMgrTest, NamesBecomeFilesByPlatform) {
     EXPECT_EQ(SoundMgr().GetOSName(), "UNKNOW");
 }
 
-TEST_F(SoundMgrTest, EffectsAreRecordedOnceAndUnloadedWhenTheNextSceneBegins) {
+TEST_F(SoundMgrTest, EffectsAreRecordedOnceAndUnloadedWhenTheNextSceneBegins)
+{
     ChangeScene(1);
     EXPECT_NE(sound->PlayEffect("res", "click", false), 0u);
     EXPECT_NE(sound->PlayEffect("res", "click", true), 0u);
     sound->PreloadEffect("res", "bell");
     sound->PlayBackgroundMusic("res", "theme", true);
     EXPECT_EQ(sound->GetLoadedEffects(), (Lines{"res/Sound/mp3/click.mp3", "res/Sound/mp3/bell.mp3"}));
-    EXPECT_EQ(TakeCalls(), (Lines{"PlayEffect res/Sound/mp3/click.mp3 pitch 1 pan 0 gain 1",
-                                  "PlayEffect res/Sound/mp3/click.mp3 loop pitch 1 pan 0 gain 1",
-                                  "PreloadEffect res/Sound/mp3/bell.mp3",
-                                  "PlayBackgroundMusic res/Sound/mp3/theme.mp3 loop"}));
-    ChangeScene(2);
     EXPECT_EQ(TakeCalls(),
-              (Lines{"UnloadEffect res/Sound/mp3/click.mp3", "UnloadEffect res/Sound/mp3/bell.mp3"}));
+              (Lines{"PlayEffect res/Sound/mp3/click.mp3 pitch 1 pan 0 gain 1",
+                     "PlayEffect res/Sound/mp3/click.mp3 loop pitch 1 pan 0 gain 1",
+                     "PreloadEffect res/Sound/mp3/bell.mp3", "PlayBackgroundMusic res/Sound/mp3/theme.mp3 loop"}));
+    ChangeScene(2);
+    EXPECT_EQ(TakeCalls(), (Lines{"UnloadEffect res/Sound/mp3/click.mp3", "UnloadEffect res/Sound/mp3/bell.mp3"}));
     EXPECT_TRUE(sound->GetLoadedEffects().empty());
     EXPECT_TRUE(audio.GetEffectStates().empty());
-    EXPECT_TRUE(sound->IsBackgroundMusicPlaying());  // music plays on
+    EXPECT_TRUE(sound->IsBackgroundMusicPlaying()); // music plays on
 }
 
-TEST_F(SoundMgrTest, NoEffectStartsAtVolumeZeroOrWhileMuted) {
+TEST_F(SoundMgrTest, NoEffectStartsAtVolumeZeroOrWhileMuted)
+{
     sound->SetEffectsVolume(0);
     EXPECT_EQ(sound->PlayEffect("res", "click", false), 0u);
     EXPECT_TRUE(sound->GetLoadedEffects().empty());
@@ -89,7 +95,7 @@ TEST_F(SoundMgrTest, NoEffectStartsAtVolumeZeroOrWhileMuted) {
     EXPECT_EQ(sound->GetEffectsVolume(), 0.0f);
     EXPECT_EQ(sound->PlayEffect("res", "click", false), 0u);
     sound->SetMuteEnable(false);
-    EXPECT_EQ(sound->GetBackgroundMusicVolume(), 1.0f);  // not the volume before muting
+    EXPECT_EQ(sound->GetBackgroundMusicVolume(), 1.0f); // not the volume before muting
     EXPECT_EQ(sound->GetEffectsVolume(), 1.0f);
     // The second mute changed nothing: two volume calls per real change.
     const Lines calls = TakeCalls();
@@ -98,7 +104,8 @@ TEST_F(SoundMgrTest, NoEffectStartsAtVolumeZeroOrWhileMuted) {
               4);
 }
 
-TEST_F(SoundMgrTest, BackgroundPausesEffectsBeforeMusicAndComingBackResumesThem) {
+TEST_F(SoundMgrTest, BackgroundPausesEffectsBeforeMusicAndComingBackResumesThem)
+{
     ChangeScene(1);
     const unsigned id = sound->PlayEffect("res", "click", true);
     sound->PlayBackgroundMusic("res", "theme", true);
@@ -113,7 +120,8 @@ TEST_F(SoundMgrTest, BackgroundPausesEffectsBeforeMusicAndComingBackResumesThem)
     EXPECT_TRUE(sound->IsBackgroundMusicPlaying());
 }
 
-TEST_F(SoundMgrTest, LuaDrivesTheSamePlayer) {
+TEST_F(SoundMgrTest, LuaDrivesTheSamePlayer)
+{
     ASSERT_TRUE(run.Lua(R"(
         local s = Tovera.GetSoundMgr()
         local id = s:PlayEffect("res", "click", false)
@@ -125,19 +133,19 @@ TEST_F(SoundMgrTest, LuaDrivesTheSamePlayer) {
         s:PlayBackgroundMusic("res", "missing", true)
         TestLog("music " .. tostring(s:IsBackgroundMusicPlaying()) .. " " .. tostring(s:WillPlayBackgroundMusic()))
     )")) << ::testing::PrintToString(run.TakeTrace());
-    EXPECT_EQ(run.log->With("lua "),
-              (Lines{"lua main", "lua id true", "lua muted true 0", "lua music false false"}));
+    EXPECT_EQ(run.log->With("lua "), (Lines{"lua main", "lua id true", "lua muted true 0", "lua music false false"}));
     // -1 reaches the player as the unsigned number it wraps to, not as
     // whatever a cast of a negative float gives.
     EXPECT_NE(std::find(audio.GetCalls().begin(), audio.GetCalls().end(), "StopEffect 4294967295"),
               audio.GetCalls().end());
 }
 
-TEST_F(SoundMgrTest, StoppingEndsThePlayer) {
+TEST_F(SoundMgrTest, StoppingEndsThePlayer)
+{
     sound->PlayBackgroundMusic("res", "theme", true);
     run.Finalize();
     EXPECT_FALSE(audio.WillPlayBackgroundMusic());
     EXPECT_EQ(audio.GetCalls().back(), "End");
 }
 
-}  // namespace
+} // namespace

@@ -16,7 +16,8 @@ namespace {
 
 class SqliteCompTest : public ::testing::Test {
 protected:
-    SqliteCompTest() : run("local") {
+    SqliteCompTest() : run("local")
+    {
         run.Start();
         run.Frames(3);
         db = SqliteComp::GetSQLiteComp();
@@ -29,7 +30,8 @@ protected:
     std::shared_ptr<SqliteComp> db;
 };
 
-TEST_F(SqliteCompTest, OpensOneFilePerNameUnderSql) {
+TEST_F(SqliteCompTest, OpensOneFilePerNameUnderSql)
+{
     ASSERT_TRUE(db);
     EXPECT_EQ(db->GetDatabaseFolder(), run.writable + "sql/");
     EXPECT_EQ(db->OpenDB("x"), SQLITE_OK);
@@ -50,7 +52,8 @@ using SqliteCompDeathTest = SqliteCompTest;
 
 // Connections belong to the thread that drives the framework; checking builds
 // trap a query from another thread instead of letting it race.
-TEST_F(SqliteCompDeathTest, QueriesFromAnotherThreadAbort) {
+TEST_F(SqliteCompDeathTest, QueriesFromAnotherThreadAbort)
+{
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     ASSERT_EQ(db->OpenDB("x"), SQLITE_OK);
     EXPECT_DEATH(std::thread([&] { db->ExecuteNonQuery("x", "CREATE TABLE t (a INT)"); }).join(),
@@ -59,9 +62,9 @@ TEST_F(SqliteCompDeathTest, QueriesFromAnotherThreadAbort) {
     EXPECT_EQ(db->ExecuteNonQuery("x", "CREATE TABLE t (a INT)").code, SQLITE_OK);
 }
 
-TEST_F(SqliteCompTest, NamesNeverLeaveTheDatabaseFolder) {
-    const std::string names[] = {"",    ".",    "..",       "../escape",
-                                 "a/b", "a\\b", "/tmp/abs", std::string("a\0b", 3)};
+TEST_F(SqliteCompTest, NamesNeverLeaveTheDatabaseFolder)
+{
+    const std::string names[] = {"", ".", "..", "../escape", "a/b", "a\\b", "/tmp/abs", std::string("a\0b", 3)};
     for (const std::string& name : names) {
         EXPECT_EQ(db->OpenDB(name), SQLITE_CANTOPEN) << name;
         EXPECT_FALSE(db->IsDBOpened(name)) << name;
@@ -73,7 +76,8 @@ TEST_F(SqliteCompTest, NamesNeverLeaveTheDatabaseFolder) {
     }
 }
 
-TEST_F(SqliteCompTest, AFailedOpenIsNotRecorded) {
+TEST_F(SqliteCompTest, AFailedOpenIsNotRecorded)
+{
     // A folder where the file should be: SQLite cannot open it.
     std::filesystem::create_directories(run.writable + "sql/taken.db");
     EXPECT_EQ(db->OpenDB("taken"), SQLITE_CANTOPEN);
@@ -85,7 +89,8 @@ struct Rows {
     int stopAfter = -1;
 };
 
-int CollectRow(void* context, int columnCount, char** values, char** names) {
+int CollectRow(void* context, int columnCount, char** values, char** names)
+{
     Rows& rows = *static_cast<Rows*>(context);
     std::string line;
     for (int i = 0; i < columnCount; ++i) {
@@ -95,22 +100,20 @@ int CollectRow(void* context, int columnCount, char** values, char** names) {
     return int(rows.lines.size()) == rows.stopAfter ? 1 : 0;
 }
 
-TEST_F(SqliteCompTest, RowsReachTheCallbackAndANonZeroAnswerStopsThem) {
+TEST_F(SqliteCompTest, RowsReachTheCallbackAndANonZeroAnswerStopsThem)
+{
     ASSERT_EQ(db->OpenDB("PatchManager"), SQLITE_OK);
     SqliteComp::ExecuteResult result = db->ExecuteNonQuery(
-        "PatchManager",
-        "CREATE TABLE IF NOT EXISTS LastUpdateVersion (SceneId INT PRIMARY KEY, VersionCode INT);"
-        "INSERT INTO LastUpdateVersion VALUES (1, 100); INSERT INTO LastUpdateVersion VALUES (2, NULL);"
-        "INSERT INTO LastUpdateVersion VALUES (3, 300);");
+        "PatchManager", "CREATE TABLE IF NOT EXISTS LastUpdateVersion (SceneId INT PRIMARY KEY, VersionCode INT);"
+                        "INSERT INTO LastUpdateVersion VALUES (1, 100); INSERT INTO LastUpdateVersion VALUES (2, NULL);"
+                        "INSERT INTO LastUpdateVersion VALUES (3, 300);");
     ASSERT_EQ(result.code, SQLITE_OK) << result.message;
 
     Rows rows;
-    result =
-        db->Execute("PatchManager", "SELECT * FROM LastUpdateVersion ORDER BY SceneId", &rows, &CollectRow);
+    result = db->Execute("PatchManager", "SELECT * FROM LastUpdateVersion ORDER BY SceneId", &rows, &CollectRow);
     EXPECT_EQ(result.code, SQLITE_OK);
-    EXPECT_EQ(rows.lines,
-              (std::vector<std::string>{"SceneId=1 VersionCode=100 ", "SceneId=2 VersionCode=null ",
-                                        "SceneId=3 VersionCode=300 "}));
+    EXPECT_EQ(rows.lines, (std::vector<std::string>{"SceneId=1 VersionCode=100 ", "SceneId=2 VersionCode=null ",
+                                                    "SceneId=3 VersionCode=300 "}));
     Rows stopped;
     stopped.stopAfter = 1;
     result = db->Execute("PatchManager", "SELECT * FROM LastUpdateVersion", &stopped, &CollectRow);
@@ -122,12 +125,12 @@ TEST_F(SqliteCompTest, RowsReachTheCallbackAndANonZeroAnswerStopsThem) {
     EXPECT_FALSE(db->IsDBOpened("PatchManager"));
     ASSERT_EQ(db->OpenDB("PatchManager"), SQLITE_OK);
     Rows again;
-    db->Execute("PatchManager", "SELECT VersionCode FROM LastUpdateVersion WHERE SceneId = 3", &again,
-                &CollectRow);
+    db->Execute("PatchManager", "SELECT VersionCode FROM LastUpdateVersion WHERE SceneId = 3", &again, &CollectRow);
     EXPECT_EQ(again.lines, (std::vector<std::string>{"VersionCode=300 "}));
 }
 
-TEST_F(SqliteCompTest, LuaRequestsGetResultTablesAndRowsAsMethodCalls) {
+TEST_F(SqliteCompTest, LuaRequestsGetResultTablesAndRowsAsMethodCalls)
+{
     ASSERT_TRUE(run.Lua(R"(
         local db = Tovera.GetSQLiteComp()
         TestLog("open " .. db:OpenDB("game") .. " " .. db:OpenDB("game"))
@@ -168,7 +171,8 @@ TEST_F(SqliteCompTest, LuaRequestsGetResultTablesAndRowsAsMethodCalls) {
                           }));
 }
 
-TEST_F(SqliteCompTest, ColumnCountsFromLuaNeverReadPastTheRow) {
+TEST_F(SqliteCompTest, ColumnCountsFromLuaNeverReadPastTheRow)
+{
     ASSERT_TRUE(run.Lua(R"(
         local db = Tovera.GetSQLiteComp()
         db:OpenDB("game")
@@ -182,11 +186,12 @@ TEST_F(SqliteCompTest, ColumnCountsFromLuaNeverReadPastTheRow) {
             TestLog(tostring(len) .. ": " .. table.concat(seen, ","))
         end
     )"));
-    EXPECT_EQ(LuaLines(), (std::vector<std::string>{"lua main", "lua 5: x,y", "lua 1: x",
-                                                    "lua 0: ", "lua -2: ", "lua 1.9: x"}));
+    EXPECT_EQ(LuaLines(),
+              (std::vector<std::string>{"lua main", "lua 5: x,y", "lua 1: x", "lua 0: ", "lua -2: ", "lua 1.9: x"}));
 }
 
-TEST_F(SqliteCompTest, MalformedRequestsAndHandlerErrorsRaiseInTheScript) {
+TEST_F(SqliteCompTest, MalformedRequestsAndHandlerErrorsRaiseInTheScript)
+{
     ASSERT_TRUE(run.Lua("Tovera.GetSQLiteComp():OpenDB('game')"));
     struct Case {
         const char* code;
@@ -194,29 +199,27 @@ TEST_F(SqliteCompTest, MalformedRequestsAndHandlerErrorsRaiseInTheScript) {
     } cases[] = {
         {"db:ExecuteNonQuery({ m_dbName = 1, m_cmd = 'SELECT 1' })", "m_dbName: string expected"},
         {"db:ExecuteNonQuery({ m_dbName = 'game' })", "m_cmd: string expected"},
-        {"db:Execute({ m_dbName = 'game', m_cmd = 'SELECT 1', m_columnLen = 'x' })",
-         "m_columnLen: number expected"},
+        {"db:Execute({ m_dbName = 'game', m_cmd = 'SELECT 1', m_columnLen = 'x' })", "m_columnLen: number expected"},
         {"local q = { m_dbName = 'game', m_cmd = 'SELECT 1', m_columnLen = 1 }"
          " function q:HandleColumnBegin() error('handler broke') end db:Execute(q)",
          "handler broke"},
     };
     for (const Case& c : cases) {
-        std::string code =
-            std::string("local db = Tovera.GetSQLiteComp() local ok, err = pcall(function() ") + c.code +
-            " end) TestLog(tostring(ok) .. ' ' .. tostring(err))";
+        std::string code = std::string("local db = Tovera.GetSQLiteComp() local ok, err = pcall(function() ") + c.code +
+                           " end) TestLog(tostring(ok) .. ' ' .. tostring(err))";
         ASSERT_TRUE(run.Lua(code)) << c.code;
         const std::string line = run.log->lines.back();
         EXPECT_EQ(line.rfind("lua false ", 0), 0u) << line;
         EXPECT_NE(line.find(c.message), std::string::npos) << line;
     }
     // The component goes on working after a handler failed mid-rows.
-    ASSERT_TRUE(
-        run.Lua("TestLog('still ' .. Tovera.GetSQLiteComp():ExecuteNonQuery({ m_dbName = 'game', m_cmd = "
-                "'SELECT 1' }).result)"));
+    ASSERT_TRUE(run.Lua("TestLog('still ' .. Tovera.GetSQLiteComp():ExecuteNonQuery({ m_dbName = 'game', m_cmd = "
+                        "'SELECT 1' }).result)"));
     EXPECT_EQ(run.log->lines.back(), "lua still 0");
 }
 
-TEST_F(SqliteCompTest, AHandlerMayCloseItsDatabaseMidRows) {
+TEST_F(SqliteCompTest, AHandlerMayCloseItsDatabaseMidRows)
+{
     ASSERT_TRUE(run.Lua(R"(
         local db = Tovera.GetSQLiteComp()
         db:OpenDB("game")
@@ -230,10 +233,11 @@ TEST_F(SqliteCompTest, AHandlerMayCloseItsDatabaseMidRows) {
     )")) << ::testing::PrintToString(run.TakeTrace());
     EXPECT_EQ(LuaLines(), (std::vector<std::string>{"lua main", "lua row 1 close 0", "lua row 2 close 201",
                                                     "lua row 3 close 201", "lua result 0 open false"}));
-    EXPECT_EQ(db->OpenDB("game"), SQLITE_OK);  // the file was closed and opens again
+    EXPECT_EQ(db->OpenDB("game"), SQLITE_OK); // the file was closed and opens again
 }
 
-TEST_F(SqliteCompTest, StoppingClosesEveryDatabase) {
+TEST_F(SqliteCompTest, StoppingClosesEveryDatabase)
+{
     ASSERT_EQ(db->OpenDB("a"), SQLITE_OK);
     ASSERT_EQ(db->OpenDB("b"), SQLITE_OK);
     run.Finalize();
@@ -241,4 +245,4 @@ TEST_F(SqliteCompTest, StoppingClosesEveryDatabase) {
     EXPECT_FALSE(db->IsDBOpened("b"));
 }
 
-}  // namespace
+} // namespace

@@ -20,13 +20,15 @@ typedef std::vector<std::string> Lines;
 
 class WebCompTest : public ::testing::Test {
 protected:
-    WebCompTest() : run("local") {
+    WebCompTest() : run("local")
+    {
         run.Start();
         run.Frames(3);
         web = WebComp::GetWebComp();
     }
 
-    void ChangeScene(int scene) {
+    void ChangeScene(int scene)
+    {
         ASSERT_TRUE(run.Lua("Tovera.GetCore():ChangeScene(" + std::to_string(scene) + ", {})"));
         run.Frames(12);
     }
@@ -38,7 +40,8 @@ protected:
     std::shared_ptr<WebComp> web;
 };
 
-TEST_F(WebCompTest, TheDefaultViewWaitsHiddenUntilItIsCreatedInAScene) {
+TEST_F(WebCompTest, TheDefaultViewWaitsHiddenUntilItIsCreatedInAScene)
+{
     ASSERT_TRUE(web);
     EXPECT_EQ(web->GetH5WebKey(), "H5_WebGame");
     Engine::WebView* view = web->GetWebView("H5_WebGame");
@@ -57,7 +60,8 @@ TEST_F(WebCompTest, TheDefaultViewWaitsHiddenUntilItIsCreatedInAScene) {
     EXPECT_FALSE(web->IsVisible("side"));
 }
 
-TEST_F(WebCompTest, UnknownKeysDoNothingAndRemovalAnswersOnce) {
+TEST_F(WebCompTest, UnknownKeysDoNothingAndRemovalAnswersOnce)
+{
     ChangeScene(1);
     web->LoadURL("https://a.example/", false, "nobody");
     web->SetVisible(true, "nobody");
@@ -72,29 +76,31 @@ TEST_F(WebCompTest, UnknownKeysDoNothingAndRemovalAnswersOnce) {
     EXPECT_EQ(RunningScene()->GetChildrenCount(), children - 1);
 }
 
-TEST_F(WebCompTest, ResetKeepsTheVisibilityInANewView) {
+TEST_F(WebCompTest, ResetKeepsTheVisibilityInANewView)
+{
     ChangeScene(1);
     web->CreateWebView("side");
     web->SetVisible(true, "side");
     web->LoadURL("https://a.example/", false, "side");
     Engine::WebView* before = web->GetWebView("side");
-    before->Retain();  // to look at it after the component let go
+    before->Retain(); // to look at it after the component let go
     web->Reset("side");
     Engine::WebView* after = web->GetWebView("side");
     EXPECT_NE(after, before);
     EXPECT_TRUE(web->IsVisible("side"));
     EXPECT_EQ(after->GetParent(), RunningScene());
     EXPECT_EQ(before->GetParent(), nullptr);
-    run.Frame();  // the frame's release pool lets go of its creation reference
+    run.Frame(); // the frame's release pool lets go of its creation reference
     EXPECT_EQ(before->GetReferenceCount(), 1u);
     before->Release();
 
-    web->Reset("fresh");  // a new key: invisible
+    web->Reset("fresh"); // a new key: invisible
     EXPECT_FALSE(web->IsVisible("fresh"));
     EXPECT_EQ(web->GetWebView("fresh")->GetParent(), RunningScene());
 }
 
-TEST_F(WebCompTest, ViewsAreHiddenAfterEverySceneChangeAndGoAtStop) {
+TEST_F(WebCompTest, ViewsAreHiddenAfterEverySceneChangeAndGoAtStop)
+{
     ChangeScene(1);
     web->CreateWebView("H5_WebGame");
     web->SetVisible(true, "H5_WebGame");
@@ -111,7 +117,8 @@ TEST_F(WebCompTest, ViewsAreHiddenAfterEverySceneChangeAndGoAtStop) {
     EXPECT_EQ(web->GetWebView("H5_WebGame"), nullptr);
 }
 
-TEST_F(WebCompTest, PageEventsReachLuaFunctions) {
+TEST_F(WebCompTest, PageEventsReachLuaFunctions)
+{
     ChangeScene(1);
     ASSERT_TRUE(run.Lua(R"lua(
         local web = Tovera.GetWebComp()
@@ -132,9 +139,9 @@ TEST_F(WebCompTest, PageEventsReachLuaFunctions) {
         << ::testing::PrintToString(run.TakeTrace());
     run.Frame();
     web->GetWebView("H5_WebGame")->SimulatePageNavigation("orvantix://close");
-    EXPECT_EQ(LuaLines(), (Lines{"lua main", "lua start? https://no.example/",
-                                 "lua start? https://yes.example/", "lua start? file://web/missing.html",
-                                 "lua failed file://web/missing.html", "lua js orvantix://close"}));
+    EXPECT_EQ(LuaLines(), (Lines{"lua main", "lua start? https://no.example/", "lua start? https://yes.example/",
+                                 "lua start? file://web/missing.html", "lua failed file://web/missing.html",
+                                 "lua js orvantix://close"}));
     Engine::WebView* view = web->GetWebView("H5_WebGame");
     const Lines& calls = view->GetCalls();
     EXPECT_NE(std::find(calls.begin(), calls.end(), "LoadURL https://yes.example/ clean"), calls.end());
@@ -143,7 +150,8 @@ TEST_F(WebCompTest, PageEventsReachLuaFunctions) {
     EXPECT_EQ(view->GetContentHeight(), 200.0f);
 }
 
-TEST_F(WebCompTest, ANilShouldStartHandlerStopsEveryLoadAndScriptErrorsAreReported) {
+TEST_F(WebCompTest, ANilShouldStartHandlerStopsEveryLoadAndScriptErrorsAreReported)
+{
     ChangeScene(1);
     ASSERT_TRUE(run.Lua(R"lua(
         local web = Tovera.GetWebComp()
@@ -163,7 +171,8 @@ TEST_F(WebCompTest, ANilShouldStartHandlerStopsEveryLoadAndScriptErrorsAreReport
     EXPECT_NE(::testing::PrintToString(run.TakeTrace()).find("handler broke"), std::string::npos);
 }
 
-TEST_F(WebCompTest, UnkeyedOperationsActOnTheDefaultView) {
+TEST_F(WebCompTest, UnkeyedOperationsActOnTheDefaultView)
+{
     ChangeScene(1);
     web->LoadHTMLString("<p>hi</p>", "https://base.example/");
     run.Frame();
@@ -178,7 +187,7 @@ TEST_F(WebCompTest, UnkeyedOperationsActOnTheDefaultView) {
     run.Frame();
     EXPECT_EQ(web->GetWebView("H5_WebGame")->GetCurrentURL(), "https://data.example/");
 
-    run.Finalize();  // no default view any more
+    run.Finalize(); // no default view any more
     EXPECT_FALSE(web->CanGoBack());
     web->GoBack();
     web->LoadHTMLString("<p>hi</p>", "");
@@ -191,11 +200,12 @@ public:
     void OnEnterForeground() override {}
 };
 
-TEST_F(WebCompTest, TheDevicesBrowserGetsTheAddress) {
-    web->OpenUrlByNativeWebBrowser("https://no-app.example/");  // no application: nothing
+TEST_F(WebCompTest, TheDevicesBrowserGetsTheAddress)
+{
+    web->OpenUrlByNativeWebBrowser("https://no-app.example/"); // no application: nothing
     HeadlessApp app;
     ASSERT_TRUE(run.Lua("Tovera.GetWebComp():OpenUrlByNativeWebBrowser('https://store.example/')"));
     EXPECT_EQ(app.GetLastOpenedURL(), "https://store.example/");
 }
 
-}  // namespace
+} // namespace

@@ -8,12 +8,14 @@
 #include <fstream>
 #include <string>
 
-inline const std::filesystem::path& FuzzFolder() {
+inline const std::filesystem::path& FuzzFolder()
+{
     struct Folder {
-        std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                     ("fuzz-" + std::to_string(static_cast<long>(::getpid())));
+        std::filesystem::path path =
+            std::filesystem::temp_directory_path() / ("fuzz-" + std::to_string(static_cast<long>(::getpid())));
         Folder() { std::filesystem::create_directories(path); }
-        ~Folder() {
+        ~Folder()
+        {
             std::error_code ignored;
             std::filesystem::remove_all(path, ignored);
         }
@@ -22,7 +24,8 @@ inline const std::filesystem::path& FuzzFolder() {
     return folder.path;
 }
 
-inline std::string WriteFuzzFile(const std::string& name, const void* data, std::size_t size) {
+inline std::string WriteFuzzFile(const std::string& name, const void* data, std::size_t size)
+{
     const std::filesystem::path path = FuzzFolder() / name;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));

@@ -22,17 +22,20 @@ public:
     bool Empty() const { return m_at >= m_size; }
     std::uint8_t TakeByte() { return Empty() ? 0 : m_data[m_at++]; }
     bool TakeBool() { return (TakeByte() & 1) != 0; }
-    std::uint32_t TakeUint32() {
+    std::uint32_t TakeUint32()
+    {
         std::uint32_t value = 0;
         for (int i = 0; i < 4; ++i) value |= static_cast<std::uint32_t>(TakeByte()) << (8 * i);
         return value;
     }
-    int TakeIntInRange(int low, int high) {
+    int TakeIntInRange(int low, int high)
+    {
         const std::uint32_t span = static_cast<std::uint32_t>(high - low) + 1;
         return low + static_cast<int>(TakeUint32() % span);
     }
     // A length byte (cut to max), then that many bytes.
-    std::string TakeString(std::size_t max) {
+    std::string TakeString(std::size_t max)
+    {
         std::size_t length = TakeByte();
         if (length > max) length = max;
         if (length > m_size - std::min(m_at, m_size)) length = m_size - std::min(m_at, m_size);
@@ -40,7 +43,8 @@ public:
         m_at += length;
         return text;
     }
-    std::string TakeRest() {
+    std::string TakeRest()
+    {
         if (Empty()) return std::string();
         std::string text(reinterpret_cast<const char*>(m_data + m_at), m_size - m_at);
         m_at = m_size;
@@ -53,10 +57,10 @@ private:
     std::size_t m_at = 0;
 };
 
-#define FUZZ_CHECK(condition)                                                                       \
-    do {                                                                                            \
-        if (!(condition)) {                                                                         \
-            std::fprintf(stderr, "%s:%d: fuzz check failed: %s\n", __FILE__, __LINE__, #condition); \
-            std::abort();                                                                           \
-        }                                                                                           \
+#define FUZZ_CHECK(condition)                                                                                          \
+    do {                                                                                                               \
+        if (!(condition)) {                                                                                            \
+            std::fprintf(stderr, "%s:%d: fuzz check failed: %s\n", __FILE__, __LINE__, #condition);                    \
+            std::abort();                                                                                              \
+        }                                                                                                              \
     } while (false)

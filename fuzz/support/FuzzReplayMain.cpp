@@ -19,7 +19,8 @@ extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** arg
 
 namespace {
 
-std::vector<std::filesystem::path> Inputs(const std::filesystem::path& path) {
+std::vector<std::filesystem::path> Inputs(const std::filesystem::path& path)
+{
     std::error_code error;
     if (!std::filesystem::is_directory(path, error)) {
         if (std::filesystem::is_regular_file(path, error)) return {path};
@@ -27,23 +28,22 @@ std::vector<std::filesystem::path> Inputs(const std::filesystem::path& path) {
     }
     std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(path, error)) {
-        if (entry.is_regular_file() && entry.path().filename().string().front() != '.')
-            files.push_back(entry.path());
+        if (entry.is_regular_file() && entry.path().filename().string().front() != '.') files.push_back(entry.path());
     }
     std::sort(files.begin(), files.end());
     return files;
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
     std::size_t count = 0;
     for (int i = 1; i < argc; ++i) {
         for (const std::filesystem::path& file : Inputs(argv[i])) {
             std::ifstream in(file, std::ios::binary);
-            const std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
-                                          std::istreambuf_iterator<char>());
+            const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             // A fresh copy of exactly the input's size, so that reads past its end show.
             std::vector<std::uint8_t> input(bytes.begin(), bytes.end());
             std::printf("replaying %s (%zu bytes)\n", file.string().c_str(), input.size());

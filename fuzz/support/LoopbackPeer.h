@@ -19,8 +19,8 @@
 
 #include "PlatformServer/TestServer.h"
 
-inline void ServeFuzzInput(PlatformTest::Peer& peer, const std::vector<std::uint8_t>& input,
-                           std::uint32_t checkKey) {
+inline void ServeFuzzInput(PlatformTest::Peer& peer, const std::vector<std::uint8_t>& input, std::uint32_t checkKey)
+{
     if (input.empty()) return;
     const std::uint8_t flags = input[0];
     if (flags & 1) {
@@ -47,9 +47,9 @@ inline void ServeFuzzInput(PlatformTest::Peer& peer, const std::vector<std::uint
 // Steps until the server's script has ended and settled() holds, or for at
 // most limitMs; afterStep runs after each step (to ask for the next stage).
 template <class Connection>
-void StepUntilSettled(Connection& connection, PlatformTest::Server& server,
-                      const std::function<bool()>& settled, const std::function<void()>& afterStep = nullptr,
-                      int limitMs = 2000) {
+void StepUntilSettled(Connection& connection, PlatformTest::Server& server, const std::function<bool()>& settled,
+                      const std::function<void()>& afterStep = nullptr, int limitMs = 2000)
+{
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
     while (std::chrono::steady_clock::now() < end) {
         connection.MainProcess();

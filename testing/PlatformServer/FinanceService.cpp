@@ -4,7 +4,8 @@
 
 namespace PlatformTest {
 
-bool ReadServiceCommand(Peer& peer, uint32_t service, ServiceCommand& out, int timeoutMs) {
+bool ReadServiceCommand(Peer& peer, uint32_t service, ServiceCommand& out, int timeoutMs)
+{
     Packet packet;
     while (peer.ReadType(0xA9, packet, timeoutMs)) {
         const Bytes& p = packet.payload;
@@ -17,22 +18,22 @@ bool ReadServiceCommand(Peer& peer, uint32_t service, ServiceCommand& out, int t
         out.json.clear();
         if (out.content.size() >= 2) {
             const size_t textLength = out.content[0] | (out.content[1] << 8);
-            if (textLength + 2 == out.content.size())
-                out.json.assign(out.content.begin() + 2, out.content.end());
+            if (textLength + 2 == out.content.size()) out.json.assign(out.content.begin() + 2, out.content.end());
         }
         return true;
     }
     return false;
 }
 
-Bytes JsonItem(const std::string& json) {
+Bytes JsonItem(const std::string& json)
+{
     Bytes b;
     PutString(b, json);
     return b;
 }
 
-Bytes ListPart(uint32_t sequenceId, bool last, const std::vector<std::string>& jsonItems,
-               const std::string& titleJson) {
+Bytes ListPart(uint32_t sequenceId, bool last, const std::vector<std::string>& jsonItems, const std::string& titleJson)
+{
     Bytes b;
     PutU32(b, sequenceId);
     PutU8(b, last ? 1 : 0);
@@ -42,12 +43,14 @@ Bytes ListPart(uint32_t sequenceId, bool last, const std::vector<std::string>& j
     return b;
 }
 
-void SendFromService(Peer& peer, uint32_t service, uint8_t type, const Bytes& content) {
+void SendFromService(Peer& peer, uint32_t service, uint8_t type, const Bytes& content)
+{
     peer.Send(0xA0, Envelope(service, type, content));
 }
 
-void SendServiceState(Peer& peer, uint8_t service, uint8_t state) {
+void SendServiceState(Peer& peer, uint8_t service, uint8_t state)
+{
     peer.Send(0x15, Bytes{service, state});
 }
 
-}  // namespace PlatformTest
+} // namespace PlatformTest

@@ -18,7 +18,7 @@ namespace PlatformTest {
 struct ServiceCommand {
     uint8_t type = 0;
     Bytes content;
-    std::string json;  // the content's JSON item, when it holds one whole
+    std::string json; // the content's JSON item, when it holds one whole
 };
 
 // The next pass command the client sends to that service (U2B 0xA9); false on time-out.
@@ -36,4 +36,4 @@ void SendFromService(Peer& peer, uint32_t service, uint8_t type, const Bytes& co
 // B2U 0x15: the state of a service for this user (1 available).
 void SendServiceState(Peer& peer, uint8_t service, uint8_t state);
 
-}  // namespace PlatformTest
+} // namespace PlatformTest

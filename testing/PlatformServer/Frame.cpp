@@ -54,7 +54,10 @@ bool FrameDecoder::Next(Packet& out)
     return true;
 }
 
-void PutU8(std::vector<uint8_t>& out, uint8_t v) { out.push_back(v); }
+void PutU8(std::vector<uint8_t>& out, uint8_t v)
+{
+    out.push_back(v);
+}
 
 void PutU16(std::vector<uint8_t>& out, uint16_t v)
 {
@@ -95,4 +98,4 @@ uint32_t GetU32(const std::vector<uint8_t>& in, std::size_t offset)
     return v;
 }
 
-}  // namespace PlatformTest
+} // namespace PlatformTest

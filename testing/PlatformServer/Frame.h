@@ -53,8 +53,8 @@ private:
 void PutU8(std::vector<uint8_t>& out, uint8_t v);
 void PutU16(std::vector<uint8_t>& out, uint16_t v);
 void PutU32(std::vector<uint8_t>& out, uint32_t v);
-void PutString(std::vector<uint8_t>& out, const std::string& text);  // [u16 length][bytes]
+void PutString(std::vector<uint8_t>& out, const std::string& text); // [u16 length][bytes]
 uint16_t GetU16(const std::vector<uint8_t>& in, std::size_t offset);
 uint32_t GetU32(const std::vector<uint8_t>& in, std::size_t offset);
 
-}  // namespace PlatformTest
+} // namespace PlatformTest

@@ -15,12 +15,30 @@ bool LoginRecord::Parse(const std::vector<uint8_t>& payload, LoginRecord& out)
     return true;
 }
 
-uint16_t LoginRecord::BlockSize() const { return GetU16(m_bytes, 0); }
-std::string LoginRecord::UserName() const { return Text(kUserNameOffset, 17); }
-std::string LoginRecord::Password() const { return Text(kPasswordOffset, 15); }
-uint32_t LoginRecord::CheckKey() const { return GetU32(m_bytes, kCheckKeyOffset); }
-uint8_t LoginRecord::LoginType() const { return m_bytes[kLoginTypeOffset]; }
-uint8_t LoginRecord::Flag() const { return m_bytes[kFlagOffset]; }
+uint16_t LoginRecord::BlockSize() const
+{
+    return GetU16(m_bytes, 0);
+}
+std::string LoginRecord::UserName() const
+{
+    return Text(kUserNameOffset, 17);
+}
+std::string LoginRecord::Password() const
+{
+    return Text(kPasswordOffset, 15);
+}
+uint32_t LoginRecord::CheckKey() const
+{
+    return GetU32(m_bytes, kCheckKeyOffset);
+}
+uint8_t LoginRecord::LoginType() const
+{
+    return m_bytes[kLoginTypeOffset];
+}
+uint8_t LoginRecord::Flag() const
+{
+    return m_bytes[kFlagOffset];
+}
 
 LoginRecord LoginRecord::WithPermission(uint8_t permission) const
 {
@@ -68,4 +86,4 @@ void LoginRecord::PutText(std::size_t offset, std::size_t field, const std::stri
               m_bytes.begin() + static_cast<std::ptrdiff_t>(offset));
 }
 
-}  // namespace PlatformTest
+} // namespace PlatformTest

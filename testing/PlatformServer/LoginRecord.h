@@ -28,16 +28,16 @@ public:
     static bool Parse(const std::vector<uint8_t>& payload, LoginRecord& out);
 
     uint16_t BlockSize() const;
-    std::string UserName() const;  // up to the first zero of its 17-byte field
-    std::string Password() const;  // up to the first zero of its 15-byte field
+    std::string UserName() const; // up to the first zero of its 17-byte field
+    std::string Password() const; // up to the first zero of its 15-byte field
     uint32_t CheckKey() const;
     uint8_t LoginType() const;
-    uint8_t Flag() const;  // protocol version, permission or 1, by direction
+    uint8_t Flag() const; // protocol version, permission or 1, by direction
 
     LoginRecord WithPermission(uint8_t permission) const;
     LoginRecord WithCheckKey(uint32_t checkKey) const;
-    LoginRecord WithUserName(const std::string& name) const;  // cut to 16 bytes
-    LoginRecord WithPassword(const std::string& password) const;  // cut to 14 bytes
+    LoginRecord WithUserName(const std::string& name) const;     // cut to 16 bytes
+    LoginRecord WithPassword(const std::string& password) const; // cut to 14 bytes
 
     const std::vector<uint8_t>& Bytes() const { return m_bytes; }
 
@@ -48,4 +48,4 @@ private:
     std::vector<uint8_t> m_bytes;
 };
 
-}  // namespace PlatformTest
+} // namespace PlatformTest

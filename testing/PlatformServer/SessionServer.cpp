@@ -6,7 +6,8 @@
 
 namespace PlatformTest {
 
-void PutWide(Bytes& out, const std::string& ascii) {
+void PutWide(Bytes& out, const std::string& ascii)
+{
     PutU16(out, static_cast<uint16_t>(ascii.size()));
     for (char c : ascii) {
         PutU8(out, static_cast<uint8_t>(c));
@@ -14,7 +15,8 @@ void PutWide(Bytes& out, const std::string& ascii) {
     }
 }
 
-void PutDate(Bytes& out, uint16_t year, uint8_t month, uint8_t day) {
+void PutDate(Bytes& out, uint16_t year, uint8_t month, uint8_t day)
+{
     PutU16(out, year);
     PutU8(out, month);
     PutU8(out, day);
@@ -23,25 +25,28 @@ void PutDate(Bytes& out, uint16_t year, uint8_t month, uint8_t day) {
     PutU8(out, 0);
 }
 
-void PutBytes(Bytes& out, const Bytes& bytes) {
+void PutBytes(Bytes& out, const Bytes& bytes)
+{
     out.insert(out.end(), bytes.begin(), bytes.end());
 }
 
-Bytes CurrencyPayload(const CurrencySpec& currency) {
+Bytes CurrencyPayload(const CurrencySpec& currency)
+{
     Bytes b;
     PutU32(b, currency.type);
     PutWide(b, currency.name);
     PutString(b, currency.name);
     PutU32(b, currency.amount);
-    PutU32(b, 0);                  // setting
-    for (int i = 0; i < 8; ++i) {  // rate 1.0 as an IEEE double
+    PutU32(b, 0);                 // setting
+    for (int i = 0; i < 8; ++i) { // rate 1.0 as an IEEE double
         PutU8(b, i == 6 ? 0xF0 : i == 7 ? 0x3F : 0);
     }
     PutDate(b, 2026, 1, 1);
     return b;
 }
 
-Bytes UserInfoPayload(const UserInfoSpec& spec) {
+Bytes UserInfoPayload(const UserInfoSpec& spec)
+{
     Bytes b;
     PutString(b, spec.userName);
     PutWide(b, spec.nickname);
@@ -74,7 +79,7 @@ Bytes UserInfoPayload(const UserInfoSpec& spec) {
     PutU32(b, 12);
     PutU16(b, static_cast<uint16_t>(spec.currencies.size()));
     for (const auto& currency : spec.currencies) PutBytes(b, CurrencyPayload(currency));
-    PutU16(b, 1);  // one refill item
+    PutU16(b, 1); // one refill item
     PutU32(b, 1);
     PutU32(b, 2);
     PutU32(b, 3);
@@ -83,7 +88,8 @@ Bytes UserInfoPayload(const UserInfoSpec& spec) {
     return b;
 }
 
-Bytes ThemeListPart(uint32_t sequenceId, bool last, const std::vector<ThemeSpec>& themes) {
+Bytes ThemeListPart(uint32_t sequenceId, bool last, const std::vector<ThemeSpec>& themes)
+{
     Bytes b;
     PutU32(b, sequenceId);
     PutU8(b, last ? 1 : 0);
@@ -97,13 +103,14 @@ Bytes ThemeListPart(uint32_t sequenceId, bool last, const std::vector<ThemeSpec>
         PutU32(b, 10);
         PutU32(b, 1);
         PutU8(b, 15);
-        PutU16(b, 0);  // no custom status
+        PutU16(b, 0); // no custom status
     }
     return b;
 }
 
 Bytes PermitJoinPayload(uint8_t result, uint32_t gameIndex, uint32_t themeId, const std::string& themeName,
-                        const std::string& themeTitle) {
+                        const std::string& themeTitle)
+{
     Bytes b;
     PutU8(b, result);
     PutU32(b, gameIndex);
@@ -113,7 +120,8 @@ Bytes PermitJoinPayload(uint8_t result, uint32_t gameIndex, uint32_t themeId, co
     return b;
 }
 
-Bytes PermitLeavePayload(bool rejected, uint32_t gameIndex, const std::string& themeName) {
+Bytes PermitLeavePayload(bool rejected, uint32_t gameIndex, const std::string& themeName)
+{
     Bytes b;
     PutU8(b, rejected ? 1 : 0);
     PutU32(b, gameIndex);
@@ -127,7 +135,8 @@ Bytes PermitLeavePayload(bool rejected, uint32_t gameIndex, const std::string& t
     return b;
 }
 
-Bytes Envelope(uint32_t index, uint8_t innerType, const Bytes& inner) {
+Bytes Envelope(uint32_t index, uint8_t innerType, const Bytes& inner)
+{
     Bytes b;
     PutU32(b, index);
     PutU8(b, innerType);
@@ -136,7 +145,8 @@ Bytes Envelope(uint32_t index, uint8_t innerType, const Bytes& inner) {
     return b;
 }
 
-Server::Script LoginHop(uint16_t basePort, LoginHopOptions options) {
+Server::Script LoginHop(uint16_t basePort, LoginHopOptions options)
+{
     return [basePort, options](Peer& peer) {
         LoginRecord login;
         if (!peer.ReadLogin(login) || !peer.Grant(login, 0x5EED0001)) return;
@@ -162,7 +172,8 @@ Server::Script LoginHop(uint16_t basePort, LoginHopOptions options) {
     };
 }
 
-bool AcceptRegistration(Peer& peer, const UserInfoSpec& info, Packet* registration) {
+bool AcceptRegistration(Peer& peer, const UserInfoSpec& info, Packet* registration)
+{
     LoginRecord login;
     if (!peer.ReadLogin(login) || !peer.Grant(login, 0x5EED0002)) return false;
     Packet packet;
@@ -172,13 +183,13 @@ bool AcceptRegistration(Peer& peer, const UserInfoSpec& info, Packet* registrati
     return true;
 }
 
-bool ServeUntilLogout(Peer& peer, int timeoutMs) {
+bool ServeUntilLogout(Peer& peer, int timeoutMs)
+{
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     Packet packet;
     while (std::chrono::steady_clock::now() < deadline && !peer.Stopping()) {
         const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
-                .count();
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
         if (!peer.ReadCommand(packet, static_cast<int>(left > 0 ? left : 0))) return false;
         if (packet.type == 0x15) return true;
     }
@@ -189,9 +200,10 @@ namespace {
 
 const uint32_t kLobbyGameIndex = 1;
 
-}  // namespace
+} // namespace
 
-bool ServeLobby(Peer& peer, const LobbySpec& lobby, int timeoutMs) {
+bool ServeLobby(Peer& peer, const LobbySpec& lobby, int timeoutMs)
+{
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     Packet packet;
     uint32_t sequence = 1;
@@ -199,8 +211,7 @@ bool ServeLobby(Peer& peer, const LobbySpec& lobby, int timeoutMs) {
     std::string joinedTheme;
     while (std::chrono::steady_clock::now() < deadline && !peer.Stopping()) {
         const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
-                .count();
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
         if (!peer.ReadCommand(packet, static_cast<int>(left > 0 ? left : 0))) return false;
         if (packet.type == 0x15) return true;
         if (packet.type == 0x11) {
@@ -232,13 +243,15 @@ bool ServeLobby(Peer& peer, const LobbySpec& lobby, int timeoutMs) {
 
 namespace {
 
-Bytes NewCheckKeyPayload(uint32_t key) {
+Bytes NewCheckKeyPayload(uint32_t key)
+{
     Bytes b(0x2C, 0);
     for (int i = 0; i < 4; ++i) b[0x28 + i] = static_cast<uint8_t>((key >> (8 * i)) & 0xFF);
     return b;
 }
 
-Bytes TargetPayload(const std::string& ip, uint16_t port) {
+Bytes TargetPayload(const std::string& ip, uint16_t port)
+{
     Bytes b(0x32, 0);
     const std::string tag = "Ludrava2";
     std::memcpy(b.data(), tag.data(), tag.size());
@@ -248,15 +261,17 @@ Bytes TargetPayload(const std::string& ip, uint16_t port) {
     return b;
 }
 
-std::string FieldText(const Bytes& bytes, std::size_t offset, std::size_t width) {
+std::string FieldText(const Bytes& bytes, std::size_t offset, std::size_t width)
+{
     const auto begin = bytes.begin() + static_cast<long>(offset);
     const auto end = std::find(begin, begin + static_cast<long>(width), 0);
     return std::string(begin, end);
 }
 
-}  // namespace
+} // namespace
 
-Server::Script AccountLogin(AccountLoginOptions options) {
+Server::Script AccountLogin(AccountLoginOptions options)
+{
     return [options](Peer& peer) {
         LoginRecord login;
         if (!peer.ReadLogin(login)) return;
@@ -283,7 +298,8 @@ Server::Script AccountLogin(AccountLoginOptions options) {
     };
 }
 
-bool ParseTransferRequest(const Bytes& payload, TransferRequestRecord& out) {
+bool ParseTransferRequest(const Bytes& payload, TransferRequestRecord& out)
+{
     if (payload.size() != 112) return false;
     out.loginType = GetU32(payload, 0);
     out.verifyResult = payload[4];
@@ -297,4 +313,4 @@ bool ParseTransferRequest(const Bytes& payload, TransferRequestRecord& out) {
     return true;
 }
 
-}  // namespace PlatformTest
+} // namespace PlatformTest

@@ -23,7 +23,7 @@ namespace PlatformTest {
 
 using Bytes = std::vector<uint8_t>;
 
-void PutWide(Bytes& out, const std::string& ascii);  // [u16 units][UTF-16LE], ASCII text only
+void PutWide(Bytes& out, const std::string& ascii); // [u16 units][UTF-16LE], ASCII text only
 void PutDate(Bytes& out, uint16_t year, uint8_t month, uint8_t day);
 void PutBytes(Bytes& out, const Bytes& bytes);
 
@@ -39,7 +39,7 @@ struct UserInfoSpec {
     uint32_t accountId = 1001;
     uint8_t currencyMode = 1;
     uint32_t money = 500;
-    uint32_t refillC = 0xFFFFFFFF;  // no refill result
+    uint32_t refillC = 0xFFFFFFFF; // no refill result
     std::vector<CurrencySpec> currencies = {CurrencySpec{2, "DIA", 40}};
     uint32_t vipLevel = 3;
 };
@@ -60,9 +60,9 @@ Bytes PermitLeavePayload(bool rejected, uint32_t gameIndex, const std::string& t
 Bytes Envelope(uint32_t index, uint8_t innerType, const Bytes& inner);
 
 struct LoginHopOptions {
-    uint8_t transferResult = 0;    // 0 grants the transfer
-    bool answerTransfer = true;    // false: the request is never answered
-    bool completeTransfer = true;  // send the completion and close after the grant
+    uint8_t transferResult = 0;   // 0 grants the transfer
+    bool answerTransfer = true;   // false: the request is never answered
+    bool completeTransfer = true; // send the completion and close after the grant
 };
 
 // A login server script that logs the client in and grants a transfer to basePort on
@@ -83,7 +83,7 @@ bool ServeUntilLogout(Peer& peer, int timeoutMs);
 struct LobbySpec {
     std::vector<ThemeSpec> themes = {ThemeSpec{"Mahjong", 3}};
     std::string loginCode = "0412345678";
-    int closeAfterLcQueries = 0;  // > 0: the server closes after answering that many
+    int closeAfterLcQueries = 0; // > 0: the server closes after answering that many
 };
 bool ServeLobby(Peer& peer, const LobbySpec& lobby, int timeoutMs);
 
@@ -93,9 +93,9 @@ bool ServeLobby(Peer& peer, const LobbySpec& lobby, int timeoutMs);
 struct AccountLoginOptions {
     uint16_t targetPort = 0;
     uint32_t checkKey = 0x5EED0003;
-    uint8_t permission = 1;       // another value refuses the login with it as the reason
-    std::string nameInReply;      // non-empty: the account name the server returns
-    std::string passwordInReply;  // with nameInReply: the password it returns
+    uint8_t permission = 1;      // another value refuses the login with it as the reason
+    std::string nameInReply;     // non-empty: the account name the server returns
+    std::string passwordInReply; // with nameInReply: the password it returns
 };
 Server::Script AccountLogin(AccountLoginOptions options);
 
@@ -103,15 +103,15 @@ Server::Script AccountLogin(AccountLoginOptions options);
 struct TransferRequestRecord {
     uint32_t loginType = 0;
     uint8_t verifyResult = 0;
-    std::string verifyTicket;  // 64 bytes
-    std::string verifyTail;    // 3 bytes
+    std::string verifyTicket; // 64 bytes
+    std::string verifyTail;   // 3 bytes
     int16_t gameId = 0;
     uint16_t userClientType = 0;
     uint8_t flag = 0;
-    std::string applicationVersion;  // up to its first zero
-    std::string deviceId;            // up to its first zero
+    std::string applicationVersion; // up to its first zero
+    std::string deviceId;           // up to its first zero
 };
 // False unless the payload is exactly one request.
 bool ParseTransferRequest(const Bytes& payload, TransferRequestRecord& out);
 
-}  // namespace PlatformTest
+} // namespace PlatformTest

@@ -1,7 +1,7 @@
 #include "PlatformServer/TestServer.h"
 
-#include <arpa/inet.h>
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
@@ -63,7 +63,7 @@ int ListenOnLoopback(int backlog, int receiveBufferBytes)
     return fd;
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------------------
 
@@ -72,9 +72,15 @@ Peer::Peer(Server& server, int fd, int index, bool scramble)
 {
 }
 
-Peer::~Peer() { Close(); }
+Peer::~Peer()
+{
+    Close();
+}
 
-bool Peer::Stopping() const { return m_server.IsStopping(); }
+bool Peer::Stopping() const
+{
+    return m_server.IsStopping();
+}
 
 bool Peer::Fill(int timeoutMs)
 {
@@ -251,7 +257,10 @@ Server::Server(Script script, ServerOptions options) : m_script(std::move(script
     m_acceptThread = std::thread([this] { AcceptLoop(); });
 }
 
-Server::~Server() { Stop(); }
+Server::~Server()
+{
+    Stop();
+}
 
 void Server::Stop()
 {
@@ -406,4 +415,4 @@ uint16_t UnusedLoopbackPort()
     return port;
 }
 
-}  // namespace PlatformTest
+} // namespace PlatformTest

@@ -37,7 +37,7 @@ public:
     Peer(const Peer&) = delete;
     Peer& operator=(const Peer&) = delete;
 
-    int Index() const { return m_index; }  // 0 for the first accepted connection
+    int Index() const { return m_index; } // 0 for the first accepted connection
 
     // Next packet of any type; false on time-out, close by the client or server stop.
     bool Read(Packet& out, int timeoutMs = 10000);
@@ -76,7 +76,7 @@ private:
 
 struct ServerOptions {
     bool scramble = true;
-    int receiveBufferBytes = 0;  // 0 keeps the system's size
+    int receiveBufferBytes = 0; // 0 keeps the system's size
 };
 
 class Server {
@@ -145,4 +145,4 @@ private:
 // A port on loopback with nothing listening (bound and closed again).
 uint16_t UnusedLoopbackPort();
 
-}  // namespace PlatformTest
+} // namespace PlatformTest

@@ -14,21 +14,24 @@ extern char** environ;
 namespace TestSupport {
 namespace {
 
-std::string Compact(const Json::Value& value) {
+std::string Compact(const Json::Value& value)
+{
     Json::StreamWriterBuilder writer;
     writer["indentation"] = "";
     return Json::writeString(writer, value);
 }
 
-std::string ReadLine(FILE* in) {
+std::string ReadLine(FILE* in)
+{
     std::string line;
     for (int c = fgetc(in); c != EOF && c != '\n'; c = fgetc(in)) line.push_back(static_cast<char>(c));
     return line;
 }
 
-}  // namespace
+} // namespace
 
-TestWebServer::TestWebServer() {
+TestWebServer::TestWebServer()
+{
     int toChild[2];
     int fromChild[2];
     if (pipe(toChild) != 0 || pipe(fromChild) != 0) throw std::runtime_error("TestWebServer: pipe failed");
@@ -59,7 +62,8 @@ TestWebServer::TestWebServer() {
     if (word != "PORTS" || m_httpPort == 0) throw std::runtime_error("TestWebServer: no ports reported");
 }
 
-TestWebServer::~TestWebServer() {
+TestWebServer::~TestWebServer()
+{
     if (m_toServer != nullptr) {
         fputs("{\"op\":\"quit\"}\n", m_toServer);
         fclose(m_toServer);
@@ -71,15 +75,17 @@ TestWebServer::~TestWebServer() {
     }
 }
 
-std::string TestWebServer::Command(const std::string& line) {
+std::string TestWebServer::Command(const std::string& line)
+{
     fputs(line.c_str(), m_toServer);
     fputc('\n', m_toServer);
     fflush(m_toServer);
     return ReadLine(m_fromServer);
 }
 
-void TestWebServer::Route(const std::string& path, const std::vector<WebReply>& replies,
-                          const std::string& method, bool prefix) {
+void TestWebServer::Route(const std::string& path, const std::vector<WebReply>& replies, const std::string& method,
+                          bool prefix)
+{
     Json::Value command;
     command["op"] = "route";
     command["path"] = path;
@@ -103,11 +109,13 @@ void TestWebServer::Route(const std::string& path, const std::vector<WebReply>& 
     if (answer != "ok") throw std::runtime_error("TestWebServer: route refused: " + answer);
 }
 
-void TestWebServer::Clear() {
+void TestWebServer::Clear()
+{
     Command("{\"op\":\"clear\"}");
 }
 
-std::vector<WebRequest> TestWebServer::Requests() {
+std::vector<WebRequest> TestWebServer::Requests()
+{
     Json::Value list;
     Json::CharReaderBuilder builder;
     std::string errors;
@@ -129,7 +137,8 @@ std::vector<WebRequest> TestWebServer::Requests() {
     return requests;
 }
 
-std::vector<WebRequest> TestWebServer::RequestsFor(const std::string& path) {
+std::vector<WebRequest> TestWebServer::RequestsFor(const std::string& path)
+{
     std::vector<WebRequest> matching;
     for (const WebRequest& request : Requests()) {
         if (request.path == path) matching.push_back(request);
@@ -137,12 +146,14 @@ std::vector<WebRequest> TestWebServer::RequestsFor(const std::string& path) {
     return matching;
 }
 
-std::string TestWebServer::Url(const std::string& path, bool tls) const {
+std::string TestWebServer::Url(const std::string& path, bool tls) const
+{
     return std::string(tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(Port(tls)) + path;
 }
 
-std::string TestWebServer::CaFile() {
+std::string TestWebServer::CaFile()
+{
     return WEB_SERVER_CERT;
 }
 
-}  // namespace TestSupport
+} // namespace TestSupport

@@ -15,12 +15,12 @@ struct WebReply {
 
     int status = 200;
     std::string body;
-    std::string bodyFile;  // sent instead of body when set (archives, big files)
+    std::string bodyFile; // sent instead of body when set (archives, big files)
     std::map<std::string, std::string> headers;
-    std::string fault;  // "", "drop" (close unanswered), "stall" (never answer), "truncate" (half the body)
+    std::string fault; // "", "drop" (close unanswered), "stall" (never answer), "truncate" (half the body)
     int delayMs = 0;
-    int chunkBytes = 0;    // sends the body in pieces of this size ...
-    int chunkDelayMs = 0;  // ... with this pause between them
+    int chunkBytes = 0;   // sends the body in pieces of this size ...
+    int chunkDelayMs = 0; // ... with this pause between them
 };
 
 // One request the server saw.
@@ -28,7 +28,7 @@ struct WebRequest {
     std::string method;
     std::string path;
     std::string query;
-    std::map<std::string, std::string> headers;  // names as the client wrote them
+    std::map<std::string, std::string> headers; // names as the client wrote them
     std::string body;
     bool tls = false;
 };
@@ -75,4 +75,4 @@ private:
     int m_httpsPort = 0;
 };
 
-}  // namespace TestSupport
+} // namespace TestSupport

@@ -40,7 +40,7 @@ using tcp = asio::ip::tcp;
 namespace {
 
 struct Route {
-    std::string method;  // empty: any
+    std::string method; // empty: any
     std::string path;
     bool prefix = false;
     std::vector<Json::Value> replies;
@@ -52,12 +52,12 @@ std::vector<Route> g_routes;
 Json::Value g_requests(Json::arrayValue);
 
 // Later routes win, so a test can override what an earlier one set up.
-bool TakeReply(const std::string& method, const std::string& path, Json::Value& reply) {
+bool TakeReply(const std::string& method, const std::string& path, Json::Value& reply)
+{
     std::lock_guard<std::mutex> lock(g_mutex);
     for (auto route = g_routes.rbegin(); route != g_routes.rend(); ++route) {
         if (!route->method.empty() && route->method != method) continue;
-        const bool match =
-            route->prefix ? path.compare(0, route->path.size(), route->path) == 0 : path == route->path;
+        const bool match = route->prefix ? path.compare(0, route->path.size(), route->path) == 0 : path == route->path;
         if (!match || route->replies.empty()) continue;
         const size_t index = std::min(route->hits, route->replies.size() - 1);
         ++route->hits;
@@ -67,7 +67,8 @@ bool TakeReply(const std::string& method, const std::string& path, Json::Value& 
     return false;
 }
 
-void Record(const http::request<http::string_body>& request, bool tls) {
+void Record(const http::request<http::string_body>& request, bool tls)
+{
     Json::Value entry;
     const std::string target(request.target());
     const size_t question = target.find('?');
@@ -85,18 +86,21 @@ void Record(const http::request<http::string_body>& request, bool tls) {
     g_requests.append(entry);
 }
 
-std::string ReadFile(const std::string& path) {
+std::string ReadFile(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void Pause(int ms) {
+void Pause(int ms)
+{
     if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 // Answers one request; false when the connection must close.
 template <class Stream>
-bool Answer(Stream& stream, const http::request<http::string_body>& request) {
+bool Answer(Stream& stream, const http::request<http::string_body>& request)
+{
     const std::string target(request.target());
     const std::string path = target.substr(0, target.find('?'));
     Json::Value reply;
@@ -114,13 +118,12 @@ bool Answer(Stream& stream, const http::request<http::string_body>& request) {
         asio::read(stream, asio::buffer(&byte, 1), ec);
         return false;
     }
-    std::string body = reply.isMember("bodyFile") ? ReadFile(reply["bodyFile"].asString())
-                                                  : reply.get("body", "").asString();
+    std::string body =
+        reply.isMember("bodyFile") ? ReadFile(reply["bodyFile"].asString()) : reply.get("body", "").asString();
 
     std::ostringstream head;
     const int status = reply.get("status", 200).asInt();
-    head << "HTTP/1.1 " << status << " " << http::obsolete_reason(static_cast<http::status>(status))
-         << "\r\n";
+    head << "HTTP/1.1 " << status << " " << http::obsolete_reason(static_cast<http::status>(status)) << "\r\n";
     head << "Content-Length: " << body.size() << "\r\n";
     const Json::Value& headers = reply["headers"];
     if (headers.isObject()) {
@@ -144,7 +147,8 @@ bool Answer(Stream& stream, const http::request<http::string_body>& request) {
 }
 
 template <class Stream>
-void Serve(Stream& stream, bool tls) {
+void Serve(Stream& stream, bool tls)
+{
     beast::flat_buffer buffer;
     for (;;) {
         http::request_parser<http::string_body> parser;
@@ -157,7 +161,8 @@ void Serve(Stream& stream, bool tls) {
     }
 }
 
-void Accept(tcp::acceptor& acceptor, asio::ssl::context* tls) {
+void Accept(tcp::acceptor& acceptor, asio::ssl::context* tls)
+{
     for (;;) {
         tcp::socket socket(acceptor.get_executor());
         beast::error_code ec;
@@ -182,13 +187,13 @@ void Accept(tcp::acceptor& acceptor, asio::ssl::context* tls) {
     }
 }
 
-std::string Command(const std::string& line) {
+std::string Command(const std::string& line)
+{
     Json::Value command;
     Json::CharReaderBuilder builder;
     std::string errors;
     std::istringstream in(line);
-    if (!Json::parseFromStream(builder, in, &command, &errors) || !command.isObject())
-        return "error bad command";
+    if (!Json::parseFromStream(builder, in, &command, &errors) || !command.isObject()) return "error bad command";
     const std::string op = command.get("op", "").asString();
     std::lock_guard<std::mutex> lock(g_mutex);
     if (op == "route") {
@@ -214,9 +219,10 @@ std::string Command(const std::string& line) {
     return "error unknown op";
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     std::string cert;
     std::string key;
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -236,8 +242,8 @@ int main(int argc, char** argv) {
     }
     std::thread([&] { Accept(plain, nullptr); }).detach();
     if (secure) std::thread([&] { Accept(*secure, &tls); }).detach();
-    std::cout << "PORTS " << plain.local_endpoint().port() << " "
-              << (secure ? secure->local_endpoint().port() : 0) << std::endl;
+    std::cout << "PORTS " << plain.local_endpoint().port() << " " << (secure ? secure->local_endpoint().port() : 0)
+              << std::endl;
 
     std::string line;
     while (std::getline(std::cin, line)) {

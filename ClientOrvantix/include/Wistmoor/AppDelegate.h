@@ -18,7 +18,7 @@ namespace Wistmoor {
 // framework's exceptions to itself, so none reaches the engine's loop.
 class AppDelegate : public Engine::Application {
 public:
-    static const char* const WINDOW_TITLE;  // "Pelanbo"
+    static const char* const WINDOW_TITLE; // "Pelanbo"
     static constexpr float DESIGN_WIDTH = 1136;
     static constexpr float DESIGN_HEIGHT = 640;
     static constexpr double FRAME_INTERVAL = 1.0 / 60;

@@ -23,8 +23,7 @@ struct lua_State;
 
 namespace Pelanbo {
 
-class RobotAI : public Tovera::IComp, public Tovera::ILuaBridge, public RobotCore
-{
+class RobotAI : public Tovera::IComp, public Tovera::ILuaBridge, public RobotCore {
 public:
     RobotAI() = default;
     ~RobotAI() override = default;

@@ -18,7 +18,10 @@ using LuaBind::LuaRef;
 constexpr int kArg1 = 2;
 constexpr int kArg2 = 3;
 
-bool IsSeatNumber(long long seat) { return seat == PLAYER || seat == COMPUTER; }
+bool IsSeatNumber(long long seat)
+{
+    return seat == PLAYER || seat == COMPUTER;
+}
 
 LuaRef ByteArrayTable(lua_State* L, const unsigned char* bytes, int count)
 {
@@ -42,10 +45,22 @@ LuaRef UserCardTable(lua_State* L, const UserCard& card)
     return table;
 }
 
-void InitVariable(RobotAI& robot) { robot.InitVariable(); }
-void SetComputerDesertPlayerCanDo(RobotAI& robot, bool value) { robot.SetComputerDesertPlayerCanDo(value); }
-void SetDolaCard(RobotAI& robot, long long tile) { robot.SetDolaCard(CheckTileArg(tile, kArg1, true)); }
-void SetLastChanceOverCard(RobotAI& robot, int number) { robot.SetLastChanceOverCard(number); }
+void InitVariable(RobotAI& robot)
+{
+    robot.InitVariable();
+}
+void SetComputerDesertPlayerCanDo(RobotAI& robot, bool value)
+{
+    robot.SetComputerDesertPlayerCanDo(value);
+}
+void SetDolaCard(RobotAI& robot, long long tile)
+{
+    robot.SetDolaCard(CheckTileArg(tile, kArg1, true));
+}
+void SetLastChanceOverCard(RobotAI& robot, int number)
+{
+    robot.SetLastChanceOverCard(number);
+}
 
 void SetPlayerAction(RobotAI& robot, int action, long long pos)
 {
@@ -77,9 +92,18 @@ void SetPlayerCanSo(RobotAI& robot, const LuaRef& table)
     robot.SetPlayerCanSo(flags);
 }
 
-void SetPlayDup(RobotAI& robot, bool value) { robot.SetPlayDup(value); }
-void SetPlayerDesert1MJ(RobotAI& robot, long long pos) { robot.SetPlayerDesert1MJ(CheckSlotArg(pos, kArg1)); }
-void SetPlayerDesert2MJ(RobotAI& robot, long long pos) { robot.SetPlayerDesert2MJ(CheckSlotArg(pos, kArg1)); }
+void SetPlayDup(RobotAI& robot, bool value)
+{
+    robot.SetPlayDup(value);
+}
+void SetPlayerDesert1MJ(RobotAI& robot, long long pos)
+{
+    robot.SetPlayerDesert1MJ(CheckSlotArg(pos, kArg1));
+}
+void SetPlayerDesert2MJ(RobotAI& robot, long long pos)
+{
+    robot.SetPlayerDesert2MJ(CheckSlotArg(pos, kArg1));
+}
 
 void SetUserHandCard(RobotAI& robot, long long seat, const LuaRef& table)
 {
@@ -88,21 +112,30 @@ void SetUserHandCard(RobotAI& robot, long long seat, const LuaRef& table)
     if (IsSeatNumber(seat)) robot.SetUserHandCard(static_cast<USER>(seat), tiles);
 }
 
-void SetUserListenFlag(RobotAI& robot, int seat, bool flag) { robot.SetUserListenFlag(seat, flag); }
+void SetUserListenFlag(RobotAI& robot, int seat, bool flag)
+{
+    robot.SetUserListenFlag(seat, flag);
+}
 
 void SetUserTakeCard(RobotAI& robot, int seat, long long tile)
 {
     robot.SetUserTakeCard(seat, CheckTileArg(tile, kArg2, true));
 }
 
-void SetWhoOnMySelf(RobotAI& robot, bool value) { robot.SetWhoOnMySelf(value); }
+void SetWhoOnMySelf(RobotAI& robot, bool value)
+{
+    robot.SetWhoOnMySelf(value);
+}
 
 int GetPlayerHandCard(const RobotAI& robot, long long slot)
 {
     return robot.GetPlayerHandCard(CheckSlotArg(slot, kArg1));
 }
 
-bool CanDonDenWho(RobotAI& robot) { return robot.CanDonDenWho(); }
+bool CanDonDenWho(RobotAI& robot)
+{
+    return robot.CanDonDenWho();
+}
 
 void CountComputerCheaMJ(RobotAI& robot, const LuaRef& table)
 {

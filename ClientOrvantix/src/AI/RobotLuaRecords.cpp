@@ -11,13 +11,15 @@ namespace Pelanbo {
 
 namespace {
 
-std::string Field(const char* key) { return std::string("field '") + key + "'"; }
+std::string Field(const char* key)
+{
+    return std::string("field '") + key + "'";
+}
 
 void RequireTable(const LuaBind::LuaRef& table, int argIndex)
 {
-    if (!table.IsTable())
-    {
-        static const char* const kTypeNames[] = {"nil", "boolean", "userdata", "number", "string",
+    if (!table.IsTable()) {
+        static const char* const kTypeNames[] = {"nil",   "boolean",  "userdata", "number", "string",
                                                  "table", "function", "userdata", "thread"};
         const int type = table.Type();
         const char* name = type >= 0 && type <= 8 ? kTypeNames[type] : "no value";
@@ -27,12 +29,9 @@ void RequireTable(const LuaBind::LuaRef& table, int argIndex)
 
 long long ReadInteger(const LuaBind::LuaRef& value, int argIndex, const std::string& what)
 {
-    try
-    {
+    try {
         return value.Cast<long long>();
-    }
-    catch (const LuaBind::TypeError& e)
-    {
+    } catch (const LuaBind::TypeError& e) {
         throw LuaBind::ArgError(argIndex, what + ": " + e.what());
     }
 }
@@ -51,13 +50,13 @@ bool IsMeldCode(long long value)
     const int tile = static_cast<int>(value) & 0x3F;
     if (!IsTileCode(tile)) return false;
     // A run is named by its lowest tile: a suit tile of rank 0-6.
-    return value >= 0x40 || (!IsHonourCode(static_cast<unsigned char>(tile)) && RankOf(static_cast<unsigned char>(tile)) <= 6);
+    return value >= 0x40 ||
+           (!IsHonourCode(static_cast<unsigned char>(tile)) && RankOf(static_cast<unsigned char>(tile)) <= 6);
 }
 
 // One record being read: the table, where it sits on the stack, and the
 // keys read so far (only for the messages).
-class RecordReader
-{
+class RecordReader {
 public:
     RecordReader(const LuaBind::LuaRef& table, int argIndex) : m_table(table), m_argIndex(argIndex)
     {
@@ -84,13 +83,15 @@ public:
     {
         const LuaBind::LuaRef nested = m_table.Get(key);
         if (!nested.IsTable()) throw LuaBind::ArgError(m_argIndex, Field(key) + ": table expected");
-        for (int i = 0; i < count; ++i)
-        {
+        for (int i = 0; i < count; ++i) {
             const std::string what = Field(key) + "[" + std::to_string(i + 1) + "]";
             const long long value = ReadInteger(nested.Get(i + 1), m_argIndex, what);
-            const bool ok = melds ? IsMeldCode(value)
-                                  : value == kNoTile || IsTileCode(static_cast<int>(value < 0 || value > 0xFF ? -1 : value));
-            if (!ok) throw LuaBind::ArgError(m_argIndex, what + ": no " + (melds ? "meld" : "tile") + " code " + Number(value));
+            const bool ok =
+                melds ? IsMeldCode(value)
+                      : value == kNoTile || IsTileCode(static_cast<int>(value < 0 || value > 0xFF ? -1 : value));
+            if (!ok)
+                throw LuaBind::ArgError(m_argIndex,
+                                        what + ": no " + (melds ? "meld" : "tile") + " code " + Number(value));
             out[i] = static_cast<unsigned char>(value);
         }
     }
@@ -246,11 +247,11 @@ void ReadByteArray(const LuaBind::LuaRef& table, int argIndex, const char* what,
                    ByteKind kind)
 {
     RequireTable(table, argIndex);
-    for (int i = 0; i < count; ++i)
-    {
+    for (int i = 0; i < count; ++i) {
         const std::string name = std::string(what) + "[" + std::to_string(i + 1) + "]";
         const long long value = ReadInteger(table.Get(i + 1), argIndex, name);
-        if (kind == ByteKind::TileOrEmpty && value != kNoTile && !(value >= 0 && value <= 0xFF && IsTileCode(static_cast<int>(value))))
+        if (kind == ByteKind::TileOrEmpty && value != kNoTile &&
+            !(value >= 0 && value <= 0xFF && IsTileCode(static_cast<int>(value))))
             throw LuaBind::ArgError(argIndex, name + ": no tile code " + Number(value));
         out[i] = static_cast<unsigned char>(static_cast<unsigned long long>(value));
     }
@@ -258,14 +259,16 @@ void ReadByteArray(const LuaBind::LuaRef& table, int argIndex, const char* what,
 
 unsigned char CheckTileArg(long long value, int argIndex, bool allowEmpty)
 {
-    const bool ok = value == kNoTile ? allowEmpty : (value >= 0 && value <= 0xFF && IsTileCode(static_cast<int>(value)));
+    const bool ok =
+        value == kNoTile ? allowEmpty : (value >= 0 && value <= 0xFF && IsTileCode(static_cast<int>(value)));
     if (!ok) throw LuaBind::ArgError(argIndex, "no tile code " + Number(value));
     return static_cast<unsigned char>(value);
 }
 
 int CheckSlotArg(long long value, int argIndex)
 {
-    if (value < 0 || value >= kHandSlots) throw LuaBind::ArgError(argIndex, "hand slot 0-13 expected, got " + Number(value));
+    if (value < 0 || value >= kHandSlots)
+        throw LuaBind::ArgError(argIndex, "hand slot 0-13 expected, got " + Number(value));
     return static_cast<int>(value);
 }
 

@@ -21,7 +21,8 @@ namespace Pelanbo {
 constexpr int kRecordArgIndex = 2;
 
 PB_TAKE_MJ_AND_CHANGE_STEP ConvertToTakeMjChangeStep(const LuaBind::LuaRef& table, int argIndex = kRecordArgIndex);
-PB_COMP_DESERT_AND_CHANGE_STEP ConvertToCompDesertChangeStep(const LuaBind::LuaRef& table, int argIndex = kRecordArgIndex);
+PB_COMP_DESERT_AND_CHANGE_STEP ConvertToCompDesertChangeStep(const LuaBind::LuaRef& table,
+                                                             int argIndex = kRecordArgIndex);
 PB_STILL_LISTEN ConvertToStillListen(const LuaBind::LuaRef& table, int argIndex = kRecordArgIndex);
 PB_COMP_ACT_MJ_AND_STEP ConvertToCompActMjStep(const LuaBind::LuaRef& table, int argIndex = kRecordArgIndex);
 PB_INIT_DONDEN ConvertToInitDonden(const LuaBind::LuaRef& table, int argIndex = kRecordArgIndex);
@@ -37,8 +38,7 @@ PB_SO_MJ ConvertToSoMj(const LuaBind::LuaRef& table, int argIndex = kRecordArgIn
 
 // A byte array under integer keys 1..count of a table (the hand of
 // SetUserHandCard, the flags of SetPlayerCanSo).
-enum class ByteKind
-{
+enum class ByteKind {
     Any,        // flags: any value, cut to a byte
     TileOrEmpty // a tile code or 255
 };

@@ -19,7 +19,7 @@ struct FrameLoopLimits {
 // The engine's language numbers; the app maps them to its own locale codes.
 enum class LanguageType : int {
     English = 0,
-    Chinese = 1,             // simplified script unless the app refines it
+    Chinese = 1, // simplified script unless the app refines it
     TraditionalChinese = 2,
     Japanese = 3,
     Korean = 4,

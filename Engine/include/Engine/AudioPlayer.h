@@ -102,4 +102,4 @@ private:
     std::vector<std::string> m_calls;
 };
 
-}  // namespace Engine
+} // namespace Engine

@@ -19,4 +19,4 @@ bool IsCompiledChunk(std::string_view chunk);
 // No value for a header this engine can load; else what is wrong with it.
 std::optional<std::string> CheckCompiledChunk(std::string_view chunk);
 
-}  // namespace Engine
+} // namespace Engine

@@ -23,4 +23,4 @@ static constexpr int DICTIONARY_MAX_DEPTH = 64;
 ValueMap ReadDictionaryFile(const std::string& path);
 ValueMap ReadDictionaryData(const char* data, std::size_t size);
 
-}  // namespace Engine
+} // namespace Engine

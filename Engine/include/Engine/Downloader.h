@@ -18,10 +18,10 @@ struct DownloadTask {
 };
 
 struct DownloaderHints {
-    int countOfMaxProcessingTasks = 6;  // transfers at once; never fewer than 3
-    int timeoutInSeconds = 30;          // connect, and the longest silence once connected
+    int countOfMaxProcessingTasks = 6; // transfers at once; never fewer than 3
+    int timeoutInSeconds = 30;         // connect, and the longest silence once connected
     std::string tempFileNameSuffix = ".tmp";
-    std::string caFile;  // certificates to trust instead of the system's
+    std::string caFile; // certificates to trust instead of the system's
 };
 
 // Fetches files over http:// and https:// into storage paths:
@@ -56,16 +56,14 @@ public:
     Downloader& operator=(const Downloader&) = delete;
 
     // Queued at once; it starts as soon as fewer transfers than allowed run.
-    std::shared_ptr<const DownloadTask> CreateDownloadFileTask(const std::string& url,
-                                                               const std::string& storagePath,
+    std::shared_ptr<const DownloadTask> CreateDownloadFileTask(const std::string& url, const std::string& storagePath,
                                                                const std::string& identifier = "");
 
     std::function<void(const DownloadTask& task, std::int64_t bytesReceived, std::int64_t totalBytesReceived,
                        std::int64_t totalBytesExpected)>
         onTaskProgress;
     std::function<void(const DownloadTask& task)> onFileTaskSuccess;
-    std::function<void(const DownloadTask& task, int errorCode, int errorCodeInternal,
-                       const std::string& errorStr)>
+    std::function<void(const DownloadTask& task, int errorCode, int errorCodeInternal, const std::string& errorStr)>
         onTaskError;
 
 private:
@@ -74,4 +72,4 @@ private:
     std::shared_ptr<Impl> m_impl;
 };
 
-}  // namespace Engine
+} // namespace Engine

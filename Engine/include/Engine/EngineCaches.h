@@ -11,8 +11,8 @@ namespace Engine {
 class EngineCaches {
 public:
     enum class Kind {
-        SkeletonData,     // skeletal-animation data manager (recreated on demand)
-        SceneFileLoader,  // scene-file loader (recreated on demand)
+        SkeletonData,    // skeletal-animation data manager (recreated on demand)
+        SceneFileLoader, // scene-file loader (recreated on demand)
         BitmapFonts,
         FontAtlases,
         SpriteFrames,

@@ -64,8 +64,8 @@ public:
 private:
     struct Entry {
         EventListener* listener;
-        int fixedPriority;  // 0 for a scene-graph listener
-        Node* node;         // scene-graph listeners only
+        int fixedPriority; // 0 for a scene-graph listener
+        Node* node;        // scene-graph listeners only
         unsigned long order;
     };
 

@@ -46,7 +46,8 @@ public:
     // Bytes of the reply body expected (0 while unknown) and received so far.
     double GetTotalBytesExpected() const { return m_bytesExpected.load(); }
     double GetTotalBytesReceived() const { return m_bytesReceived.load(); }
-    void SetByteCounts(double expected, double received) {
+    void SetByteCounts(double expected, double received)
+    {
         m_bytesExpected.store(expected);
         m_bytesReceived.store(received);
     }
@@ -92,4 +93,4 @@ private:
     std::string m_error;
 };
 
-}  // namespace Engine
+} // namespace Engine

@@ -33,8 +33,7 @@ public:
     bool InitWithImageData(const std::uint8_t* data, std::size_t size);
     // Takes 8-bit RGBA pixels (4 bytes each); false when size is below
     // width x height x 4 or a side is not positive.
-    bool InitWithRawData(const std::uint8_t* data, std::size_t size, int width, int height,
-                         bool premultipliedAlpha);
+    bool InitWithRawData(const std::uint8_t* data, std::size_t size, int width, int height, bool premultipliedAlpha);
 
     // Writes the picture; with toRGB an alpha channel is dropped. A JPEG is
     // always written without alpha. False when the extension names no
@@ -68,4 +67,4 @@ private:
     Format m_format = Format::Unknown;
 };
 
-}  // namespace Engine
+} // namespace Engine

@@ -52,13 +52,13 @@ struct JavaCall {
     std::string methodName;
     std::string signature;
     std::vector<JavaArgument> arguments;
-    bool probe = false;  // HasStaticMethod: only whether the method is there
+    bool probe = false; // HasStaticMethod: only whether the method is there
 };
 // The stand-in's answer: found false makes the caller take its default.
 struct JavaAnswer {
     bool found = false;
     std::string text;
-    long long integer = 0;  // boolean and int results
+    long long integer = 0; // boolean and int results
     std::optional<JavaStringRows> rows;
 };
 typedef std::function<JavaAnswer(const JavaCall&)> JavaFake;
@@ -95,27 +95,31 @@ public:
     // Each answers false / the default when the method was not called.
     template <class... Args>
     static bool CallStaticVoidMethod(const char* className, const char* methodName, const char* signature,
-                                     const Args&... args) {
+                                     const Args&... args)
+    {
         Result result;
         return Invoke(ResultKind::Void, className, methodName, signature, {JavaArgument(args)...}, result);
     }
     template <class... Args>
-    static std::string CallStaticStringMethod(const char* className, const char* methodName,
-                                              const char* signature, const Args&... args) {
+    static std::string CallStaticStringMethod(const char* className, const char* methodName, const char* signature,
+                                              const Args&... args)
+    {
         Result result;
         Invoke(ResultKind::String, className, methodName, signature, {JavaArgument(args)...}, result);
         return result.text;
     }
     template <class... Args>
     static bool CallStaticBooleanMethod(const char* className, const char* methodName, const char* signature,
-                                        const Args&... args) {
+                                        const Args&... args)
+    {
         Result result;
         Invoke(ResultKind::Boolean, className, methodName, signature, {JavaArgument(args)...}, result);
         return result.integer != 0;
     }
     template <class... Args>
     static int CallStaticIntMethod(const char* className, const char* methodName, const char* signature,
-                                   const Args&... args) {
+                                   const Args&... args)
+    {
         Result result;
         Invoke(ResultKind::Int, className, methodName, signature, {JavaArgument(args)...}, result);
         return static_cast<int>(result.integer);
@@ -123,10 +127,9 @@ public:
     // For a method answering Object[] ("...)[Ljava/lang/Object;"); nullopt
     // when it was not called or answered null.
     template <class... Args>
-    static std::optional<JavaStringRows> CallStaticStringRowsMethod(const char* className,
-                                                                    const char* methodName,
-                                                                    const char* signature,
-                                                                    const Args&... args) {
+    static std::optional<JavaStringRows> CallStaticStringRowsMethod(const char* className, const char* methodName,
+                                                                    const char* signature, const Args&... args)
+    {
         Result result;
         Invoke(ResultKind::StringRows, className, methodName, signature, {JavaArgument(args)...}, result);
         return std::move(result.rows);
@@ -146,4 +149,4 @@ private:
                        const std::vector<JavaArgument>& arguments, Result& result);
 };
 
-}  // namespace Engine
+} // namespace Engine

@@ -33,4 +33,4 @@ public:
     JavaNative() = delete;
 };
 
-}  // namespace Engine
+} // namespace Engine

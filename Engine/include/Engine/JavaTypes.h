@@ -16,10 +16,10 @@ struct JavaEnvHandle;
 struct JavaObjectHandle;
 struct JavaVMHandle;
 
-using JavaEnv = JavaEnvHandle*;        // JNIEnv*
-using JavaObject = JavaObjectHandle*;  // jobject: also jclass, jstring and arrays
-using JavaVMPointer = JavaVMHandle*;   // JavaVM*
-using JavaBool = std::uint8_t;         // jboolean
-using JavaInt = std::int32_t;          // jint
+using JavaEnv = JavaEnvHandle*;       // JNIEnv*
+using JavaObject = JavaObjectHandle*; // jobject: also jclass, jstring and arrays
+using JavaVMPointer = JavaVMHandle*;  // JavaVM*
+using JavaBool = std::uint8_t;        // jboolean
+using JavaInt = std::int32_t;         // jint
 
-}  // namespace Engine
+} // namespace Engine

@@ -28,8 +28,8 @@ class JavaVirtualMachine {
 public:
     struct Options {
         std::string classPath;
-        bool checkJni = true;            // -Xcheck:jni
-        std::vector<std::string> extra;  // further VM options, as given
+        bool checkJni = true;           // -Xcheck:jni
+        std::vector<std::string> extra; // further VM options, as given
         // Receives what the VM prints (its warnings included) instead of
         // standard error; any thread.
         std::function<void(const std::string&)> output;
@@ -41,4 +41,4 @@ public:
     JavaVirtualMachine() = delete;
 };
 
-}  // namespace Engine
+} // namespace Engine

@@ -20,7 +20,7 @@ namespace Engine {
 // text. Any thread.
 class KeyStore {
 public:
-    static const char* const KEY_FILE;  // ".keystore.key", in the writable folder
+    static const char* const KEY_FILE; // ".keystore.key", in the writable folder
 
     static KeyStore& GetInstance();
 
@@ -42,4 +42,4 @@ private:
     std::vector<unsigned char> m_key;
 };
 
-}  // namespace Engine
+} // namespace Engine

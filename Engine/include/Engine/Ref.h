@@ -44,8 +44,7 @@ template <class T>
 std::shared_ptr<T> AdoptShared(T* object)
 {
     return std::shared_ptr<T>(object, [](T* p) {
-        if (p)
-            p->Release();
+        if (p) p->Release();
     });
 }
 

@@ -63,9 +63,9 @@ private:
         std::string key;
         float interval;
         float elapsed;
-        bool paused;     // paused when scheduled; target pauses are kept apart
-        bool removed;    // unscheduled during Update(), erased after it
-        bool fresh;      // scheduled during Update(), runs from the next one
+        bool paused;  // paused when scheduled; target pauses are kept apart
+        bool removed; // unscheduled during Update(), erased after it
+        bool fresh;   // scheduled during Update(), runs from the next one
     };
 
     std::list<Entry>::iterator Find(const std::string& key, const Ref* target);

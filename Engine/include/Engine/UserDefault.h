@@ -38,7 +38,7 @@ public:
     // the file again (for instance after the writable folder changed).
     void Purge();
 
-    static const char* const FILE_NAME;  // "UserDefault.txt"
+    static const char* const FILE_NAME; // "UserDefault.txt"
     std::string GetFilePath();
 
 private:

@@ -53,4 +53,4 @@ private:
     ValueVector m_vector;
 };
 
-}  // namespace Engine
+} // namespace Engine

@@ -10,7 +10,10 @@ struct Size {
     float height = 0;
 };
 
-inline bool operator==(const Size& a, const Size& b) { return a.width == b.width && a.height == b.height; }
+inline bool operator==(const Size& a, const Size& b)
+{
+    return a.width == b.width && a.height == b.height;
+}
 
 // What the app asks of the drawing context before the view exists.
 struct ContextAttributes {
@@ -26,9 +29,9 @@ struct ContextAttributes {
 // How the design area maps onto the screen.
 enum class ResolutionPolicy {
     Unknown,
-    ExactFit,     // stretch to fill; proportions may change
-    NoBorder,     // fill the screen; parts of the design area may be cut
-    ShowAll,      // whole design area shown, borders where proportions differ
+    ExactFit, // stretch to fill; proportions may change
+    NoBorder, // fill the screen; parts of the design area may be cut
+    ShowAll,  // whole design area shown, borders where proportions differ
     FixedHeight,
     FixedWidth,
 };

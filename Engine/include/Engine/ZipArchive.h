@@ -23,4 +23,4 @@ public:
     static bool IsSafeRelativePath(const std::string& name);
 };
 
-}  // namespace Engine
+} // namespace Engine

@@ -19,7 +19,8 @@ std::mutex g_startMutex;
 bool g_started = false;
 std::function<void(const std::string&)> g_output;
 
-jint JNICALL ForwardOutput(FILE* stream, const char* format, va_list args) {
+jint JNICALL ForwardOutput(FILE* stream, const char* format, va_list args)
+{
     char buffer[2048];
     va_list copy;
     va_copy(copy, args);
@@ -27,16 +28,16 @@ jint JNICALL ForwardOutput(FILE* stream, const char* format, va_list args) {
     va_end(copy);
     if (length < 0) return length;
     if (g_output)
-        g_output(std::string(buffer,
-                             static_cast<std::size_t>(length) < sizeof buffer ? length : sizeof buffer - 1));
+        g_output(std::string(buffer, static_cast<std::size_t>(length) < sizeof buffer ? length : sizeof buffer - 1));
     else
         std::fputs(buffer, stream);
     return length;
 }
 
-}  // namespace
+} // namespace
 
-bool JavaVirtualMachine::Start(const Options& options, std::string& error) {
+bool JavaVirtualMachine::Start(const Options& options, std::string& error)
+{
     std::lock_guard<std::mutex> lock(g_startMutex);
     if (g_started) {
         error = "a Java VM runs in this process already";
@@ -63,8 +64,7 @@ bool JavaVirtualMachine::Start(const Options& options, std::string& error) {
     for (std::string& text : texts) vmOptions.push_back(JavaVMOption{&text[0], nullptr});
     g_output = options.output;
     if (g_output)
-        vmOptions.push_back(
-            JavaVMOption{const_cast<char*>("vfprintf"), reinterpret_cast<void*>(&ForwardOutput)});
+        vmOptions.push_back(JavaVMOption{const_cast<char*>("vfprintf"), reinterpret_cast<void*>(&ForwardOutput)});
 
     JavaVMInitArgs arguments{};
     arguments.version = JNI_VERSION_1_8;
@@ -83,9 +83,10 @@ bool JavaVirtualMachine::Start(const Options& options, std::string& error) {
     return true;
 }
 
-bool JavaVirtualMachine::IsStarted() {
+bool JavaVirtualMachine::IsStarted()
+{
     std::lock_guard<std::mutex> lock(g_startMutex);
     return g_started;
 }
 
-}  // namespace Engine
+} // namespace Engine

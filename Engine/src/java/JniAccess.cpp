@@ -9,14 +9,16 @@ namespace {
 
 const char32_t kReplacement = 0xFFFD;
 
-bool IsContinuation(unsigned char byte) {
+bool IsContinuation(unsigned char byte)
+{
     return (byte & 0xC0) == 0x80;
 }
 
 // One code point from UTF-8 at text[i]; advances i. A byte that starts no
 // valid sequence (overlong forms, encoded surrogates and values past
 // U+10FFFF included) yields U+FFFD and is skipped alone.
-char32_t DecodeUtf8(const std::string& text, std::size_t& i) {
+char32_t DecodeUtf8(const std::string& text, std::size_t& i)
+{
     const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
     const unsigned char lead = byte(i);
     std::size_t length = 0;
@@ -54,7 +56,8 @@ char32_t DecodeUtf8(const std::string& text, std::size_t& i) {
     return point;
 }
 
-void AppendUtf8(std::string& out, char32_t point) {
+void AppendUtf8(std::string& out, char32_t point)
+{
     if (point < 0x80) {
         out += static_cast<char>(point);
     } else if (point < 0x800) {
@@ -72,15 +75,17 @@ void AppendUtf8(std::string& out, char32_t point) {
     }
 }
 
-}  // namespace
+} // namespace
 
-bool ClearException(JNIEnv* env) {
+bool ClearException(JNIEnv* env)
+{
     if (!env || !env->ExceptionCheck()) return false;
     env->ExceptionClear();
     return true;
 }
 
-std::u16string Utf8ToUtf16(const std::string& text) {
+std::u16string Utf8ToUtf16(const std::string& text)
+{
     std::u16string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
@@ -96,13 +101,13 @@ std::u16string Utf8ToUtf16(const std::string& text) {
     return out;
 }
 
-std::string Utf16ToUtf8(const jchar* units, std::size_t count) {
+std::string Utf16ToUtf8(const jchar* units, std::size_t count)
+{
     std::string out;
     out.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         char32_t unit = units[i];
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < count && units[i + 1] >= 0xDC00 &&
-            units[i + 1] <= 0xDFFF) {
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < count && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
             AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (units[i + 1] - 0xDC00));
             ++i;
         } else if (unit >= 0xD800 && unit <= 0xDFFF) {
@@ -114,7 +119,8 @@ std::string Utf16ToUtf8(const jchar* units, std::size_t count) {
     return out;
 }
 
-std::string ToString(JNIEnv* env, jstring text) {
+std::string ToString(JNIEnv* env, jstring text)
+{
     if (!env || !text) return std::string();
     const jsize length = env->GetStringLength(text);
     const jchar* units = env->GetStringChars(text, nullptr);
@@ -124,27 +130,30 @@ std::string ToString(JNIEnv* env, jstring text) {
     return result;
 }
 
-jstring NewString(JNIEnv* env, const std::string& text) {
+jstring NewString(JNIEnv* env, const std::string& text)
+{
     if (!env) return nullptr;
     const std::u16string units = Utf8ToUtf16(text);
     static_assert(sizeof(char16_t) == sizeof(jchar), "char16_t and jchar share their layout");
-    jstring value =
-        env->NewString(reinterpret_cast<const jchar*>(units.data()), static_cast<jsize>(units.size()));
+    jstring value = env->NewString(reinterpret_cast<const jchar*>(units.data()), static_cast<jsize>(units.size()));
     if (ClearException(env)) return nullptr;
     return value;
 }
 
-}  // namespace Jni
+} // namespace Jni
 
-std::string JavaNative::ToString(JavaEnv env, JavaObject text) {
+std::string JavaNative::ToString(JavaEnv env, JavaObject text)
+{
     return Jni::ToString(Jni::ToJni(env), static_cast<jstring>(Jni::ToJni(text)));
 }
 
-JavaObject JavaNative::NewString(JavaEnv env, const std::string& text) {
+JavaObject JavaNative::NewString(JavaEnv env, const std::string& text)
+{
     return Jni::FromJni(Jni::NewString(Jni::ToJni(env), text));
 }
 
-int JavaNative::ArrayLength(JavaEnv env, JavaObject array) {
+int JavaNative::ArrayLength(JavaEnv env, JavaObject array)
+{
     JNIEnv* jni = Jni::ToJni(env);
     if (!jni || !array) return 0;
     const jsize length = jni->GetArrayLength(static_cast<jarray>(Jni::ToJni(array)));
@@ -152,7 +161,8 @@ int JavaNative::ArrayLength(JavaEnv env, JavaObject array) {
     return static_cast<int>(length);
 }
 
-std::optional<std::string> JavaNative::StringAt(JavaEnv env, JavaObject array, int index) {
+std::optional<std::string> JavaNative::StringAt(JavaEnv env, JavaObject array, int index)
+{
     JNIEnv* jni = Jni::ToJni(env);
     if (!jni || !array || index < 0 || index >= ArrayLength(env, array)) return std::nullopt;
     jobject element = jni->GetObjectArrayElement(static_cast<jobjectArray>(Jni::ToJni(array)), index);
@@ -167,4 +177,4 @@ std::optional<std::string> JavaNative::StringAt(JavaEnv env, JavaObject array, i
     return text;
 }
 
-}  // namespace Engine
+} // namespace Engine

@@ -16,22 +16,28 @@ static_assert(sizeof(JavaBool) == sizeof(jboolean), "JavaBool has the layout of 
 static_assert(sizeof(JavaInt) == sizeof(jint), "JavaInt has the layout of jint");
 static_assert(sizeof(jchar) == 2, "jchar is one UTF-16 unit");
 
-inline JNIEnv* ToJni(JavaEnv env) {
+inline JNIEnv* ToJni(JavaEnv env)
+{
     return reinterpret_cast<JNIEnv*>(env);
 }
-inline JavaEnv FromJni(JNIEnv* env) {
+inline JavaEnv FromJni(JNIEnv* env)
+{
     return reinterpret_cast<JavaEnv>(env);
 }
-inline jobject ToJni(JavaObject object) {
+inline jobject ToJni(JavaObject object)
+{
     return reinterpret_cast<jobject>(object);
 }
-inline JavaObject FromJni(jobject object) {
+inline JavaObject FromJni(jobject object)
+{
     return reinterpret_cast<JavaObject>(object);
 }
-inline JavaVM* ToJni(JavaVMPointer vm) {
+inline JavaVM* ToJni(JavaVMPointer vm)
+{
     return reinterpret_cast<JavaVM*>(vm);
 }
-inline JavaVMPointer FromJni(JavaVM* vm) {
+inline JavaVMPointer FromJni(JavaVM* vm)
+{
     return reinterpret_cast<JavaVMPointer>(vm);
 }
 
@@ -46,5 +52,5 @@ std::string ToString(JNIEnv* env, jstring text);
 // Null (exception cleared) when it could not be made.
 jstring NewString(JNIEnv* env, const std::string& text);
 
-}  // namespace Jni
-}  // namespace Engine
+} // namespace Jni
+} // namespace Engine

@@ -19,12 +19,14 @@ const char* const DRIVER = "org/orvantix/cpp/NativeDriver";
 
 class JavaBridgeJvmTest : public TestSupport::JvmTest {};
 
-std::string RoundTrip(const std::string& text) {
+std::string RoundTrip(const std::string& text)
+{
     JavaBridge::CallStaticVoidMethod(ACTIVITY, "SetClipBoardString", "(Ljava/lang/String;)V", text);
     return JavaBridge::CallStaticStringMethod(ACTIVITY, "GetStringFromClipboard", "()Ljava/lang/String;");
 }
 
-TEST_F(JavaBridgeJvmTest, TextsSurviveBothWaysAsUtf16) {
+TEST_F(JavaBridgeJvmTest, TextsSurviveBothWaysAsUtf16)
+{
     struct Case {
         std::string sent;
         std::string back;
@@ -44,36 +46,34 @@ TEST_F(JavaBridgeJvmTest, TextsSurviveBothWaysAsUtf16) {
     }
     // The Java side saw the character itself, not bytes of it.
     TakeJavaCalls();
-    JavaBridge::CallStaticVoidMethod(ACTIVITY, "SetClipBoardString", "(Ljava/lang/String;)V",
-                                     "\xF0\x9F\x98\x80");
+    JavaBridge::CallStaticVoidMethod(ACTIVITY, "SetClipBoardString", "(Ljava/lang/String;)V", "\xF0\x9F\x98\x80");
     EXPECT_EQ(Lines({"SetClipBoardString|\xF0\x9F\x98\x80"}), TakeJavaCalls());
     // A Java string that holds an unpaired surrogate arrives as U+FFFD.
     EXPECT_EQ("Ann \xF0\x9F\x98\x80",
               JavaBridge::CallStaticStringMethod(ACTIVITY, "getFacebookUserName", "()Ljava/lang/String;"));
 }
 
-TEST_F(JavaBridgeJvmTest, ObjectArgumentsAreMadeForTheCall) {
+TEST_F(JavaBridgeJvmTest, ObjectArgumentsAreMadeForTheCall)
+{
     EXPECT_TRUE(JavaBridge::CallStaticVoidMethod(
-        ACTIVITY, "ShareThree",
-        "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/Boolean;)V", "a", "b", "c",
-        Engine::JavaBoxedBoolean{true}));
+        ACTIVITY, "ShareThree", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/Boolean;)V", "a",
+        "b", "c", Engine::JavaBoxedBoolean{true}));
     EXPECT_TRUE(JavaBridge::CallStaticVoidMethod(ACTIVITY, "SendFBInviteFriends", "([Ljava/lang/String;I)V",
                                                  Engine::JavaStringArray{{"x", "\xF0\x9F\x98\x80"}}, 2));
     EXPECT_TRUE(JavaBridge::CallStaticVoidMethod(ACTIVITY, "SendFBInviteFriends", "([Ljava/lang/String;I)V",
                                                  Engine::JavaStringArray{}, 0));
-    EXPECT_TRUE(
-        JavaBridge::CallStaticVoidMethod(ACTIVITY, "SendFBEvent", "(Ljava/lang/String;F)V", "ev", 1.5f));
+    EXPECT_TRUE(JavaBridge::CallStaticVoidMethod(ACTIVITY, "SendFBEvent", "(Ljava/lang/String;F)V", "ev", 1.5f));
     EXPECT_EQ(Lines({"ShareThree|a|b|c|Boolean:true", "SendFBInviteFriends|[x,\xF0\x9F\x98\x80]|2",
                      "SendFBInviteFriends|[]|0", "SendFBEvent|ev|1.5"}),
               TakeJavaCalls());
 }
 
-TEST_F(JavaBridgeJvmTest, ArgumentsThatDoNotMatchTheSignatureAreRefused) {
+TEST_F(JavaBridgeJvmTest, ArgumentsThatDoNotMatchTheSignatureAreRefused)
+{
     EXPECT_FALSE(JavaBridge::CallStaticVoidMethod(ACTIVITY, "vibrate", "(I)V", "100"));
     EXPECT_FALSE(JavaBridge::CallStaticVoidMethod(ACTIVITY, "vibrate", "(I)V"));
     EXPECT_FALSE(JavaBridge::CallStaticVoidMethod(ACTIVITY, "vibrate", "(I)V", 1, 2));
-    EXPECT_FALSE(
-        JavaBridge::CallStaticVoidMethod(ACTIVITY, "SendFBEvent", "(Ljava/lang/String;F)V", "ev", 1.5));
+    EXPECT_FALSE(JavaBridge::CallStaticVoidMethod(ACTIVITY, "SendFBEvent", "(Ljava/lang/String;F)V", "ev", 1.5));
     EXPECT_EQ("", JavaBridge::CallStaticStringMethod(ACTIVITY, "vibrate", "(I)V", 1));
     EXPECT_FALSE(JavaBridge::CallStaticVoidMethod(ACTIVITY, "vibrate", "(I"));
     EXPECT_EQ(Lines(), TakeJavaCalls());
@@ -81,7 +81,8 @@ TEST_F(JavaBridgeJvmTest, ArgumentsThatDoNotMatchTheSignatureAreRefused) {
     EXPECT_EQ(Lines({"vibrate|100"}), TakeJavaCalls());
 }
 
-TEST_F(JavaBridgeJvmTest, MissingClassesMethodsAndSignaturesAnswerDefaults) {
+TEST_F(JavaBridgeJvmTest, MissingClassesMethodsAndSignaturesAnswerDefaults)
+{
     EXPECT_FALSE(JavaBridge::HasStaticMethod("org/orvantix/cpp/NoSuchClass", "m", "()V"));
     EXPECT_FALSE(JavaBridge::HasStaticMethod(ACTIVITY, "noSuchMethod", "()V"));
     EXPECT_FALSE(JavaBridge::HasStaticMethod(ACTIVITY, "vibrate", "(J)V"));
@@ -98,7 +99,8 @@ TEST_F(JavaBridgeJvmTest, MissingClassesMethodsAndSignaturesAnswerDefaults) {
                                                      "(Ljava/lang/String;)Ljava/lang/String;", "none.json"));
 }
 
-TEST_F(JavaBridgeJvmTest, TablesOfTextsComeBackRowByRow) {
+TEST_F(JavaBridgeJvmTest, TablesOfTextsComeBackRowByRow)
+{
     JavaBridge::CallStaticVoidMethod(AF, "setDataInfoCase", "(I)V", 0);
     EXPECT_FALSE(JavaBridge::CallStaticStringRowsMethod(AF, "getDataInfo", "()[Ljava/lang/Object;"));
 
@@ -108,17 +110,18 @@ TEST_F(JavaBridgeJvmTest, TablesOfTextsComeBackRowByRow) {
     ASSERT_TRUE(rows);
     using Row = std::vector<std::optional<std::string>>;
     const Engine::JavaStringRows expected = {
-        Row{},                                // null element
-        Row{std::string("short")},            // one string only
-        Row{std::string("k"), std::nullopt},  // a null cell
-        Row{},                                // no array
-        Row{std::nullopt, std::nullopt},      // cells that are no strings
+        Row{},                               // null element
+        Row{std::string("short")},           // one string only
+        Row{std::string("k"), std::nullopt}, // a null cell
+        Row{},                               // no array
+        Row{std::nullopt, std::nullopt},     // cells that are no strings
         Row{std::string("c"), std::string("\xF0\x9F\x98\x80")},
     };
     EXPECT_EQ(expected, *rows);
 }
 
-TEST_F(JavaBridgeJvmTest, ThreadsTheBridgeAttachedAreDetachedWhenTheyEnd) {
+TEST_F(JavaBridgeJvmTest, ThreadsTheBridgeAttachedAreDetachedWhenTheyEnd)
+{
     const int before = JavaBridge::CallStaticIntMethod(DRIVER, "threadCount", "()I");
     ASSERT_GT(before, 0);
     int during = 0;
@@ -131,7 +134,8 @@ TEST_F(JavaBridgeJvmTest, ThreadsTheBridgeAttachedAreDetachedWhenTheyEnd) {
     EXPECT_EQ(Lines({"vibrate|7"}), TakeJavaCalls());
 }
 
-TEST_F(JavaBridgeJvmTest, ManyCallsOnOneThreadKeepNoReferences) {
+TEST_F(JavaBridgeJvmTest, ManyCallsOnOneThreadKeepNoReferences)
+{
     // Each call's references go with it; on a thread with no Java frame of
     // its own they would otherwise pile up until the thread ends.
     for (int i = 0; i < 20000; ++i) {
@@ -145,4 +149,4 @@ TEST_F(JavaBridgeJvmTest, ManyCallsOnOneThreadKeepNoReferences) {
     TakeJavaCalls();
 }
 
-}  // namespace
+} // namespace

@@ -25,7 +25,7 @@ const ConfigTuple kConfigTuples[] = {
 };
 const ConfigSection s_config("BaseTransceiver", kConfigTuples, 4);
 
-}  // namespace
+} // namespace
 
 BaseTransceiver::BaseTransceiver(UserClient* owner) : m_owner(owner)
 {
@@ -104,7 +104,10 @@ void BaseTransceiver::OnConnect()
     }
 }
 
-void BaseTransceiver::OnReady() { m_state = S_READY; }
+void BaseTransceiver::OnReady()
+{
+    m_state = S_READY;
+}
 
 void BaseTransceiver::OnDisconnect()
 {
@@ -147,4 +150,4 @@ void BaseTransceiver::OnReceiveDiagnosticCommand(const QvLegacy::DiagnosticInfo&
     m_owner->OnReceiveDiagnosticCommand(info);
 }
 
-}  // namespace Qv2
+} // namespace Qv2

@@ -82,4 +82,4 @@ private:
     uint32_t m_denyReason = 0;
 };
 
-}  // namespace Qv2
+} // namespace Qv2

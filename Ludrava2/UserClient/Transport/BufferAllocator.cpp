@@ -52,7 +52,7 @@ bool BufferAllocator::Release(BufferElem* elem)
     }
     std::lock_guard<RecursiveSpinMutex> lock(m_mutex);
     if (elem->inUse == 0) {
-        return false;  // released twice: pushing the index again would hand it out twice
+        return false; // released twice: pushing the index again would hand it out twice
     }
     // Everything past the write pointer is still zero; clearing in whole cache lines costs
     // no more than clearing the exact bytes.
@@ -73,4 +73,4 @@ uint32_t BufferAllocator::GetFreeCount() const
     return static_cast<uint32_t>(m_free.size());
 }
 
-}  // namespace QvLegacy
+} // namespace QvLegacy

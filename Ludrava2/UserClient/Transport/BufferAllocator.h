@@ -60,11 +60,11 @@ private:
     // Zeroed by calloc: pages the connection never uses are never touched.
     std::unique_ptr<char, FreeBytes> m_bytes;
     std::unique_ptr<BufferElem[]> m_elems;
-    std::vector<uint32_t> m_free;  // a stack: taken from the back
+    std::vector<uint32_t> m_free; // a stack: taken from the back
     uint32_t m_count;
     uint32_t m_elementSize;
     // Not timed: nothing waits on it for long.
     mutable RecursiveSpinMutex m_mutex;
 };
 
-}  // namespace QvLegacy
+} // namespace QvLegacy

@@ -36,7 +36,10 @@ void CommonFunction::Scramble(void* packet)
     ScrambleBytes(p[0], payload, payload, ReadPayloadLength(p));
 }
 
-void CommonFunction::Unscramble(void* packet) { Scramble(packet); }
+void CommonFunction::Unscramble(void* packet)
+{
+    Scramble(packet);
+}
 
 char* CommonFunction::CheckBufferIsComplete(char* begin, char* end, bool skip)
 {
@@ -69,4 +72,4 @@ WynStatus CommonFunction::ExceptionTimer(SocketArrayElem* elem)
     return now - elem->graceStartMs > m_graceMs ? WYN_STATUS_NETWORK_FAILURE : WYN_STATUS_TOLERATED_ERROR;
 }
 
-}  // namespace QvLegacy
+} // namespace QvLegacy

@@ -40,4 +40,4 @@ private:
     uint32_t m_graceMs = kDefaultGraceMs;
 };
 
-}  // namespace QvLegacy
+} // namespace QvLegacy

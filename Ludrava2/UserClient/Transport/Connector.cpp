@@ -59,7 +59,7 @@ bool SetNonBlocking(int socket)
     return ioctl(socket, FIONBIO, &on) == 0;
 }
 
-}  // namespace
+} // namespace
 
 Connector::Connector() = default;
 
@@ -200,7 +200,7 @@ WynStatus Connector::StartConnection(const char* host, uint16_t port, int socket
     m_pendingPort = port;
     m_pendingQuiet = quiet;
     m_pendingScramble = scramble;
-    CloseSocket();  // a second Start must not leak the previous descriptor
+    CloseSocket(); // a second Start must not leak the previous descriptor
     if (m_pool) {
         ReleaseChains();
     } else {
@@ -743,7 +743,7 @@ WynStatus Connector::ReceiveCMD(char* out)
     }
     const uint16_t length = ReadPayloadLength(first->read);
     if (length > kMaxPayloadLength) {
-        std::memcpy(out, first->read, kPacketHeaderSize);  // so the caller can report it
+        std::memcpy(out, first->read, kPacketHeaderSize); // so the caller can report it
         out[kPacketHeaderSize] = 0;
         return WYN_STATUS_INVALID_PACKET;
     }
@@ -879,4 +879,4 @@ WynStatus Connector::HandleSocketError(SocketCall call, int error)
     }
 }
 
-}  // namespace QvLegacy
+} // namespace QvLegacy

@@ -68,7 +68,7 @@ public:
     WynStatus Disconnect();
 
     bool SetFlowControl(bool enabled, int bytesPerSecond);
-    void FlowControlRefresh(uint64_t nowMs);  // monotonic ms (MonotonicMs())
+    void FlowControlRefresh(uint64_t nowMs); // monotonic ms (MonotonicMs())
     bool SetNewConnection(int socket, bool flowControl, int bytesPerSecond);
     void TakeMomentTrafficStats(Qv2::TrafficVector4I32& out);
 
@@ -134,4 +134,4 @@ private:
     Nodrik::ThreadChecker m_threadChecker;
 };
 
-}  // namespace QvLegacy
+} // namespace QvLegacy

@@ -38,4 +38,4 @@ uint32_t KeepAliveAccounting::NetworkQuality(int64_t drift)
     return 4;
 }
 
-}  // namespace QvLegacy
+} // namespace QvLegacy

@@ -34,4 +34,4 @@ private:
     int64_t m_drift = 0;
 };
 
-}  // namespace QvLegacy
+} // namespace QvLegacy

@@ -4,6 +4,9 @@
 
 namespace QvLegacy {
 
-int16_t LegacyProtocolVersion() { return static_cast<int16_t>(Qv2::ThisBuild::SdkVersion().Build()); }
+int16_t LegacyProtocolVersion()
+{
+    return static_cast<int16_t>(Qv2::ThisBuild::SdkVersion().Build());
+}
 
-}  // namespace QvLegacy
+} // namespace QvLegacy

@@ -8,4 +8,4 @@ namespace QvLegacy {
 
 int16_t LegacyProtocolVersion();
 
-}  // namespace QvLegacy
+} // namespace QvLegacy

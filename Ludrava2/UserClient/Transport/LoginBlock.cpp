@@ -8,11 +8,20 @@
 
 namespace QvLegacy {
 
-LoginBlock::LoginBlock() { Clear(); }
+LoginBlock::LoginBlock()
+{
+    Clear();
+}
 
-void LoginBlock::Assign(const void* bytes) { std::memcpy(m_bytes, bytes, kSize); }
+void LoginBlock::Assign(const void* bytes)
+{
+    std::memcpy(m_bytes, bytes, kSize);
+}
 
-void LoginBlock::Clear() { std::memset(m_bytes, 0, kSize); }
+void LoginBlock::Clear()
+{
+    std::memset(m_bytes, 0, kSize);
+}
 
 Nodrik::MemoryReader LoginBlock::ReaderAt(std::size_t offset) const
 {
@@ -48,9 +57,15 @@ void LoginBlock::WriteText(std::size_t offset, std::size_t maxLength, const std:
     std::memcpy(m_bytes + offset, text.data(), n);
 }
 
-std::string LoginBlock::GetUserName() const { return ReadText(kUserNameOffset, kUserNameMax); }
+std::string LoginBlock::GetUserName() const
+{
+    return ReadText(kUserNameOffset, kUserNameMax);
+}
 
-std::string LoginBlock::GetPassword() const { return ReadText(kPasswordOffset, kPasswordMax); }
+std::string LoginBlock::GetPassword() const
+{
+    return ReadText(kPasswordOffset, kPasswordMax);
+}
 
 void LoginBlock::SetUserName(const std::string& name, const char* operation, bool secret)
 {
@@ -91,4 +106,4 @@ void LoginBlock::SetCheckKey(uint32_t key)
     WriterAt(kCheckKeyOffset).WriteUint32(key);
 }
 
-}  // namespace QvLegacy
+} // namespace QvLegacy

@@ -23,10 +23,10 @@ public:
     static constexpr std::size_t kSize = 48;
     static constexpr std::size_t kBlockSizeOffset = 0x00;
     static constexpr std::size_t kUserNameOffset = 0x02;
-    static constexpr std::size_t kUserNameMax = 16;   // field of 17 bytes
+    static constexpr std::size_t kUserNameMax = 16; // field of 17 bytes
     static constexpr std::size_t kPasswordOffset = 0x13;
-    static constexpr std::size_t kPasswordMax = 14;   // field of 15 bytes
-    static constexpr std::size_t kCredentialAreaSize = 33;  // 0x02..0x22
+    static constexpr std::size_t kPasswordMax = 14;        // field of 15 bytes
+    static constexpr std::size_t kCredentialAreaSize = 33; // 0x02..0x22
     static constexpr std::size_t kCheckKeyOffset = 0x28;
     static constexpr std::size_t kLoginTypeOffset = 0x2C;
     static constexpr std::size_t kFlagOffset = 0x2D;
@@ -71,4 +71,4 @@ private:
     uint8_t m_bytes[kSize];
 };
 
-}  // namespace QvLegacy
+} // namespace QvLegacy

@@ -21,7 +21,7 @@ const ConfigTuple kConfigTuples[] = {
 };
 const ConfigSection s_config("LoginTransceiver", kConfigTuples, 3);
 
-}  // namespace
+} // namespace
 
 LoginTransceiver::LoginTransceiver() = default;
 
@@ -66,7 +66,10 @@ void LoginTransceiver::RequestTransfer(const std::string& initGameName)
     m_transferState = TRANSFER_REQUESTED;
 }
 
-void LoginTransceiver::OnReady() { m_connectState = CS_READY; }
+void LoginTransceiver::OnReady()
+{
+    m_connectState = CS_READY;
+}
 
 void LoginTransceiver::OnDisconnect()
 {
@@ -164,4 +167,4 @@ bool LoginTransceiver::OnCommand(uint8_t type, const void* data, uint16_t length
     }
 }
 
-}  // namespace Qv2
+} // namespace Qv2

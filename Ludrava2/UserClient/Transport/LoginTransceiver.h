@@ -85,4 +85,4 @@ private:
     TransferState m_transferState = TRANSFER_NONE;
 };
 
-}  // namespace Qv2
+} // namespace Qv2

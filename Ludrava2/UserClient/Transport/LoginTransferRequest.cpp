@@ -23,11 +23,17 @@ bool EndsWithinField(const char (&field)[N])
     return std::memchr(field, 0, N) != nullptr;
 }
 
-}  // namespace
+} // namespace
 
-void LOGIN_TRANSFER_REQUEST::SetApplicationVersion(const std::string& text) { AssignText(applicationVersion, text); }
+void LOGIN_TRANSFER_REQUEST::SetApplicationVersion(const std::string& text)
+{
+    AssignText(applicationVersion, text);
+}
 
-void LOGIN_TRANSFER_REQUEST::SetDeviceId(const std::string& text) { AssignText(deviceId, text); }
+void LOGIN_TRANSFER_REQUEST::SetDeviceId(const std::string& text)
+{
+    AssignText(deviceId, text);
+}
 
 // The fields lie back to back in this order, so one writer and one reader walk them.
 void LOGIN_TRANSFER_REQUEST::WriteTo(uint8_t out[kSize]) const
@@ -68,4 +74,4 @@ bool LOGIN_TRANSFER_REQUEST::ReadFrom(const uint8_t* bytes, std::size_t length)
     return true;
 }
 
-}  // namespace QvLegacy
+} // namespace QvLegacy

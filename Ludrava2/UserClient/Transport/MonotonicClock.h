@@ -9,9 +9,9 @@ namespace QvLegacy {
 
 inline uint64_t MonotonicMs()
 {
-    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                     std::chrono::steady_clock::now().time_since_epoch())
-                                     .count());
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
 }
 
-}  // namespace QvLegacy
+} // namespace QvLegacy

@@ -31,4 +31,4 @@ inline void WritePacketHeader(void* packet, uint8_t type, uint16_t length)
     writer.WriteUint16(length);
 }
 
-}  // namespace QvLegacy
+} // namespace QvLegacy

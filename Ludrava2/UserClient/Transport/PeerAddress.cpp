@@ -21,4 +21,4 @@ bool ParsePeerAddress(const std::string& text, uint16_t port, Nodrik::IpAddress&
     return true;
 }
 
-}  // namespace QvLegacy
+} // namespace QvLegacy

@@ -12,4 +12,4 @@ namespace QvLegacy {
 
 bool ParsePeerAddress(const std::string& text, uint16_t port, Nodrik::IpAddress& out);
 
-}  // namespace QvLegacy
+} // namespace QvLegacy

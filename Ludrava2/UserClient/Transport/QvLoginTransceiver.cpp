@@ -27,13 +27,16 @@ constexpr uint32_t kTagSize = 32;
 constexpr uint32_t kIpSize = 16;
 constexpr uint32_t kResultGap = 3;
 
-}  // namespace
+} // namespace
 
 QvLoginTransceiver::QvLoginTransceiver(uint32_t resume) : m_resume(resume) {}
 
 QvLoginTransceiver::~QvLoginTransceiver() = default;
 
-void QvLoginTransceiver::Connect(const ConnectParameters& parameters) { StartConnect(parameters, Road::ACCOUNT); }
+void QvLoginTransceiver::Connect(const ConnectParameters& parameters)
+{
+    StartConnect(parameters, Road::ACCOUNT);
+}
 
 void QvLoginTransceiver::FacebookConnect(const ConnectParameters& parameters)
 {
@@ -93,14 +96,20 @@ void QvLoginTransceiver::HostInitialize()
     }
 }
 
-void QvLoginTransceiver::OnReady() { m_connectState = CS_READY; }
+void QvLoginTransceiver::OnReady()
+{
+    m_connectState = CS_READY;
+}
 
 void QvLoginTransceiver::OnDisconnect()
 {
     m_connectState = ConnectionSteps::StateAfterDisconnect(m_connectState);
 }
 
-void QvLoginTransceiver::OnReconnect() { m_connectState = CS_CONNECTING; }
+void QvLoginTransceiver::OnReconnect()
+{
+    m_connectState = CS_CONNECTING;
+}
 
 void QvLoginTransceiver::OnAccessDenied(QvLegacy::PERMISSION_TYPE permission)
 {
@@ -125,7 +134,7 @@ bool QvLoginTransceiver::OnTargetBase(const uint8_t* data, uint16_t length)
         return false;
     }
     if (tag != kProductTag) {
-        return true;  // a target for another product
+        return true; // a target for another product
     }
     Nodrik::IpAddress address;
     if (!QvLegacy::ParsePeerAddress(ip, port, address)) {
@@ -219,4 +228,4 @@ bool QvLoginTransceiver::OnCommand(uint8_t type, const void* data, uint16_t leng
     }
 }
 
-}  // namespace Qv2
+} // namespace Qv2

@@ -109,8 +109,8 @@ private:
     std::string m_loginCode;
     QvLegacy::LOGIN_TRANSFER_REQUEST m_transferRequest;
     uint32_t m_resume;
-    std::wstring m_wideText;  // kept for layout; nothing reads it
+    std::wstring m_wideText; // kept for layout; nothing reads it
     std::string m_serverMessage;
 };
 
-}  // namespace Qv2
+} // namespace Qv2

@@ -30,4 +30,4 @@ uint64_t TrafficCounter::GetPeak() const
     return m_peak;
 }
 
-}  // namespace QvLegacy
+} // namespace QvLegacy

@@ -34,4 +34,4 @@ private:
     uint64_t m_peakSinceReset = 0;
 };
 
-}  // namespace QvLegacy
+} // namespace QvLegacy

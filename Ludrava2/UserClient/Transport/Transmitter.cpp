@@ -36,7 +36,7 @@ constexpr uint8_t kPacketKeepAlive = 2;
 constexpr uint8_t kPacketReadyOrLogout = 4;
 constexpr uint8_t kPacketIgnored = 8;
 
-}  // namespace
+} // namespace
 
 Transmitter::Transmitter() : m_baseTime(MonotonicMs())
 {
@@ -49,11 +49,20 @@ Transmitter::Transmitter() : m_baseTime(MonotonicMs())
 
 Transmitter::~Transmitter() = default;
 
-uint64_t Transmitter::NowMs() const { return MonotonicMs() - m_baseTime; }
+uint64_t Transmitter::NowMs() const
+{
+    return MonotonicMs() - m_baseTime;
+}
 
-void Transmitter::CalculateAbsoluteTime() { m_now = NowMs(); }
+void Transmitter::CalculateAbsoluteTime()
+{
+    m_now = NowMs();
+}
 
-void Transmitter::SetTransmitStatus(TRANSMIT_STATUS state) { m_state = state; }
+void Transmitter::SetTransmitStatus(TRANSMIT_STATUS state)
+{
+    m_state = state;
+}
 
 std::string Transmitter::TraceableUserName() const
 {
@@ -166,7 +175,7 @@ WynStatus Transmitter::AfterStart(WynStatus started, const TransmitterConnectPar
 void Transmitter::EnterWaitReconnect()
 {
     SetTransmitStatus(TS_WAIT_RECONNECT);
-    m_reconnectDue = true;  // the first attempt is made at the first step in this state
+    m_reconnectDue = true; // the first attempt is made at the first step in this state
 }
 
 void Transmitter::Disconnect()
@@ -306,7 +315,7 @@ void Transmitter::CheckLoginPermission()
         return;
     }
     if (length < LoginBlock::kSize) {
-        CloseAsInvalid(type, length);  // a short reply must not be read past its end
+        CloseAsInvalid(type, length); // a short reply must not be read past its end
         return;
     }
     m_loginBlock.Assign(m_receiveBuffer + kPacketHeaderSize);
@@ -516,7 +525,7 @@ void Transmitter::ProcessClosing()
     }
     ForceFlushData(true);
     if (m_state == TS_CLOSING && m_connector.HasPendingSend() && NowMs() < m_closeDeadline) {
-        return;  // the peer is slow to read: keep flushing until the close deadline
+        return; // the peer is slow to read: keep flushing until the close deadline
     }
     m_connector.Shutdown(SHUT_WR);
     m_closing = true;
@@ -527,7 +536,7 @@ void Transmitter::ProcessDisconnected()
 {
     if (m_closing) {
         if (!m_closeTimerArmed || NowMs() < m_closeDeadline) {
-            return;  // the peer's close (or a network failure) ends the wait
+            return; // the peer's close (or a network failure) ends the wait
         }
         Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "StatusProcess", "Close timeout");
         report.Detail("  ip: %s, port: %u", m_remoteHost, static_cast<unsigned>(m_remotePort));
@@ -568,4 +577,4 @@ void Transmitter::OnTimeout()
     SetTransmitStatus(TS_TIMED_OUT);
 }
 
-}  // namespace QvLegacy
+} // namespace QvLegacy

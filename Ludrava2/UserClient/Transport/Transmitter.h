@@ -143,7 +143,7 @@ public:
     static void MakeKeepAlivePayload(uint64_t nowMs, uint8_t out[4]);
 
 protected:
-    ~Transmitter();  // owned through the concrete connections only
+    ~Transmitter(); // owned through the concrete connections only
 
     void SetTransmitStatus(TRANSMIT_STATUS state);
     // A user name that may appear in traces: a login-code login keeps its token there.
@@ -181,8 +181,8 @@ private:
     uint32_t m_commandTimeout = kCommandTimeoutMs;
     char m_receiveBuffer[kReceiveBufferSize];
     uint32_t m_commandsPerStep = 1;
-    uint64_t m_baseTime = 0;  // monotonic ms at construction
-    uint64_t m_now = 0;       // ms since the base time
+    uint64_t m_baseTime = 0; // monotonic ms at construction
+    uint64_t m_now = 0;      // ms since the base time
     bool m_connectionRefusedSeen = false;
     KeepAliveAccounting m_keepAlive;
     TRANSMIT_STATUS m_stateBeforeTimeout = TS_IDLE;
@@ -201,4 +201,4 @@ private:
     uint64_t m_reconnectDeadline = 0;
 };
 
-}  // namespace QvLegacy
+} // namespace QvLegacy

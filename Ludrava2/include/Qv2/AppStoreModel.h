@@ -204,4 +204,4 @@ private:
     int32_t m_productType = 0;
 };
 
-}  // namespace Qv2
+} // namespace Qv2

@@ -47,7 +47,7 @@ public:
     uint64_t Oldest() const { return m_ticks.empty() ? 0 : m_ticks.front(); }
 
 private:
-    std::deque<uint64_t> m_ticks;  // the last kLimit ticks
+    std::deque<uint64_t> m_ticks; // the last kLimit ticks
 };
 
 // A chat client's mute, loud and master state. Every operation takes one lock.
@@ -103,4 +103,4 @@ private:
     ThemeChat m_muteLine;
 };
 
-}  // namespace Qv2
+} // namespace Qv2

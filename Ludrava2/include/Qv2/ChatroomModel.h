@@ -53,7 +53,8 @@ public:
 };
 
 template <typename K, typename V>
-class Entity : public Publisher<K, V>, public Subscriber<K, V> {};
+class Entity : public Publisher<K, V>, public Subscriber<K, V> {
+};
 
 // The channels of one chat-room model: the subscribed ids and the commands for them.
 class GuildEntity : public Entity<ChannelId, ThemeChat> {
@@ -154,4 +155,4 @@ private:
     std::shared_ptr<GuildEntity> m_guild;
 };
 
-}  // namespace Qv2
+} // namespace Qv2

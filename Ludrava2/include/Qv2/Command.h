@@ -26,13 +26,15 @@ using EmptyType = Nodrik::EmptyType;
 // Writes a value in its content layout: records write themselves, integers and enums
 // by their width, texts as [u16 length][bytes].
 template <typename T>
-void WriteContentValue(Nodrik::MemoryWriter& writer, const T& value) {
+void WriteContentValue(Nodrik::MemoryWriter& writer, const T& value)
+{
     Nodrik::Serialize(writer, value);
 }
 
 // Reads a value in its content layout.
 template <typename T>
-void ReadContentValue(Nodrik::MemoryReader& reader, T& value) {
+void ReadContentValue(Nodrik::MemoryReader& reader, T& value)
+{
     Nodrik::Deserialize(reader, value);
 }
 
@@ -86,7 +88,8 @@ public:
     // The item is only validated and skipped.
     static void Deserialize(Nodrik::MemoryReader& reader, EmptyType& item);
     template <typename T>
-    static void Deserialize(Nodrik::MemoryReader& reader, T& item) {
+    static void Deserialize(Nodrik::MemoryReader& reader, T& item)
+    {
         JsonValue value;
         Deserialize(reader, value);
         item.TryParseJson(value);
@@ -97,7 +100,8 @@ public:
 };
 
 template <typename T>
-Command::Command(uint8_t type, const T& value) : m_type(type), m_buffer(kBufferSize) {
+Command::Command(uint8_t type, const T& value) : m_type(type), m_buffer(kBufferSize)
+{
     Nodrik::MemoryWriter writer(m_buffer.GetData(), m_buffer.GetSize());
     WriteContentValue(writer, value);
     m_contentLength = writer.GetWrittenSize();
@@ -109,11 +113,12 @@ template <>
 JsonValue Command::ReadContent<JsonValue>() const;
 
 template <typename T>
-T Command::ReadContent() const {
+T Command::ReadContent() const
+{
     Nodrik::MemoryReader reader = MakeContentReader();
     T value{};
     ReadContentValue(reader, value);
     return value;
 }
 
-}  // namespace Qv2
+} // namespace Qv2

@@ -27,9 +27,9 @@ struct ConnectParameters {
     uint32_t userClientType = 0;
     uint8_t registrationFlag = 0;
     uint32_t checkKey = 0;
-    uint32_t reconnectInterval = 0;  // ms between reconnect attempts
-    uint32_t reconnectRetries = 0;   // 0: no reconnect
+    uint32_t reconnectInterval = 0; // ms between reconnect attempts
+    uint32_t reconnectRetries = 0;  // 0: no reconnect
     uint32_t loginType = 1;
 };
 
-}  // namespace Qv2
+} // namespace Qv2

@@ -18,9 +18,9 @@ int ToIntSaturated(double value);
 struct Currency {
     uint32_t type = 0;
     std::wstring displayName;
-    std::string name;  // the code compared with prize codes
+    std::string name; // the code compared with prize codes
     uint32_t amount = 0;
-    uint32_t setting = 0;  // kept from the currency settings, meaning left to the server
+    uint32_t setting = 0; // kept from the currency settings, meaning left to the server
     double rate = 0.0;
     Nodrik::DateTime dateTime;
 
@@ -51,4 +51,4 @@ struct CurrencyDetail {
     static bool IsCurrency(const std::vector<CurrencyDetail>& list, const std::string& name);
 };
 
-}  // namespace Qv2
+} // namespace Qv2

@@ -81,4 +81,4 @@ public:
     virtual void OnReceiveDiagnostic(const std::vector<uint32_t>& values) const = 0;
 };
 
-}  // namespace Qv2
+} // namespace Qv2

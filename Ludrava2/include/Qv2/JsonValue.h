@@ -108,4 +108,4 @@ public:
     void Append(const JsonValue& value);
 };
 
-}  // namespace Qv2
+} // namespace Qv2

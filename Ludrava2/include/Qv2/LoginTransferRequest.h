@@ -24,8 +24,8 @@ struct LOGIN_TRANSFER_REQUEST {
     int16_t gameId = 0;
     uint16_t userClientType = 0x101;
     uint8_t flag = 0;
-    char applicationVersion[16] = {};  // zero-terminated, at most 15 characters
-    char deviceId[19] = {};            // zero-terminated, at most 18 characters
+    char applicationVersion[16] = {}; // zero-terminated, at most 15 characters
+    char deviceId[19] = {};           // zero-terminated, at most 18 characters
 
     // Texts longer than their field are cut so that the terminating zero fits.
     void SetApplicationVersion(const std::string& text);
@@ -37,4 +37,4 @@ struct LOGIN_TRANSFER_REQUEST {
     bool ReadFrom(const uint8_t* bytes, std::size_t length);
 };
 
-}  // namespace QvLegacy
+} // namespace QvLegacy

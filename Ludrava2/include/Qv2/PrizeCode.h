@@ -73,4 +73,4 @@ private:
 
 PrizeCode WebPrize(uint32_t id);
 
-}  // namespace Qv2
+} // namespace Qv2

@@ -7,13 +7,13 @@
 namespace Qv2 {
 
 struct ProductInfo {
-    int32_t prizeKind = 0;  // the PrizeCode kind of what the product gives
+    int32_t prizeKind = 0; // the PrizeCode kind of what the product gives
     int32_t reserved = 0;
     std::string productName;
     std::string description;
     std::string bonusDesc;
     std::string prizeId;
-    float amount = 0.0f;  // the price in whole currency units
+    float amount = 0.0f; // the price in whole currency units
     uint32_t point = 0;
     std::string currencyId;
 };
@@ -28,4 +28,4 @@ struct PrizeKind {
     bool operator<(const PrizeKind& other) const { return kind < other.kind; }
 };
 
-}  // namespace Qv2
+} // namespace Qv2

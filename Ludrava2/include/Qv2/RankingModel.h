@@ -88,7 +88,7 @@ struct PlayerRankInfo {
     uint32_t value = 0;
     uint32_t beforePlayerScore = 0;
     std::wstring text;
-    Nodrik::DateTime time = Nodrik::DateTime::MaxValue();  // not carried by the wire
+    Nodrik::DateTime time = Nodrik::DateTime::MaxValue(); // not carried by the wire
     void ReadFromStream(Nodrik::MemoryReader& reader);
 };
 
@@ -113,7 +113,7 @@ struct RankOrderInfo {
 struct ConditionData {
     uint32_t value1 = 0;
     uint32_t value2 = 0;
-    uint32_t value3 = 0;  // u8 on the wire
+    uint32_t value3 = 0; // u8 on the wire
     std::wstring text;
     uint32_t value4 = 0;
     void ReadFromStream(Nodrik::MemoryReader& reader);
@@ -151,11 +151,11 @@ struct RankingListInfo {
 struct MonsterSetting {
     uint32_t value1 = 0;
     uint32_t monsterId = 0;
-    uint32_t value2 = 0;  // u8 on the wire
-    uint32_t value3 = 0;  // replaced by the setting-changed command
+    uint32_t value2 = 0; // u8 on the wire
+    uint32_t value3 = 0; // replaced by the setting-changed command
     uint32_t value4 = 0;
     uint32_t value5 = 0;
-    uint32_t value6 = 0;  // u8 on the wire
+    uint32_t value6 = 0; // u8 on the wire
     uint32_t value7 = 0;
     void ReadFromStream(Nodrik::MemoryReader& reader);
 };
@@ -164,7 +164,7 @@ struct MonsterAttackPoint {
     uint32_t playerId = 0;
     uint32_t value1 = 0;
     uint32_t value2 = 0;
-    int32_t points = 0;  // grows and shrinks with the add and subtract commands
+    int32_t points = 0; // grows and shrinks with the add and subtract commands
     std::wstring name;
     void ReadFromStream(Nodrik::MemoryReader& reader);
 };
@@ -250,8 +250,8 @@ public:
     void AddHistory(const RankingRoundInfo& record);
 
     static bool SortHistory(int a, int b) { return a > b; }
-    static uint32_t GetConsumeLevelPercent(const ConsumeScoreSetting& setting,
-                                           const ContestRecharge& recharge, unsigned level);
+    static uint32_t GetConsumeLevelPercent(const ConsumeScoreSetting& setting, const ContestRecharge& recharge,
+                                           unsigned level);
     uint32_t GetConsumeLevelPercent(const ContestRecharge& recharge) const;
 
     std::wstring GetRankingName() const;
@@ -362,4 +362,4 @@ private:
     std::deque<Command> m_commands;
 };
 
-}  // namespace Qv2
+} // namespace Qv2

@@ -23,10 +23,10 @@ enum RedirectCommandType : uint8_t {
 
 // An envelope to send: Command(REDIRECT_TO_GAME, RedirectCommandContent{index, inner}).
 struct RedirectCommandContent {
-    uint32_t index = 0;  // the joined game's index, or the service's ServiceType number
+    uint32_t index = 0; // the joined game's index, or the service's ServiceType number
     Command command;
-    uint8_t flag = 0;      // not sent
-    std::string reserved;  // not sent
+    uint8_t flag = 0;     // not sent
+    std::string reserved; // not sent
 
     RedirectCommandContent() = default;
     RedirectCommandContent(uint32_t index_, const Command& command_) : index(index_), command(command_) {}
@@ -43,4 +43,4 @@ struct InputRedirectCommand : RedirectCommandContent {
     void ReadFromStream(Nodrik::MemoryReader& reader);
 };
 
-}  // namespace Qv2
+} // namespace Qv2

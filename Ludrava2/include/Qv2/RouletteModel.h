@@ -108,7 +108,7 @@ private:
     std::weak_ptr<UserClient> m_session;
     std::weak_ptr<GameClient> m_game;
 
-    mutable Nodrik::Mutex m_mutex;  // over every field below; the controller runs without it
+    mutable Nodrik::Mutex m_mutex; // over every field below; the controller runs without it
     uint32_t m_nextRound = 0;
     uint32_t m_doubleResult = 0;
     uint32_t m_gotCoins = 0;
@@ -118,4 +118,4 @@ private:
     std::shared_ptr<RouletteController> m_controller;
 };
 
-}  // namespace Qv2
+} // namespace Qv2

@@ -26,7 +26,8 @@ struct SequenceCommandHeader {
     bool isLast = false;
     uint16_t count = 0;
 
-    void ReadFromStream(Nodrik::MemoryReader& reader) {
+    void ReadFromStream(Nodrik::MemoryReader& reader)
+    {
         sequenceId = reader.ReadUint32();
         isLast = reader.ReadUint8() != 0;
         count = reader.ReadUint16();
@@ -38,7 +39,8 @@ namespace Detail {
 // How a part's sequence id relates to the current one, in serial-number arithmetic.
 enum class SequenceAge { Adopt, Same, Older, Newer };
 
-inline SequenceAge CompareSequence(uint32_t current, uint32_t incoming) {
+inline SequenceAge CompareSequence(uint32_t current, uint32_t incoming)
+{
     if (current == 0) return SequenceAge::Adopt;
     if (incoming == current) return SequenceAge::Same;
     // Exactly half the id space apart is taken as newer, so no id is both newer and older.
@@ -46,9 +48,12 @@ inline SequenceAge CompareSequence(uint32_t current, uint32_t incoming) {
 }
 
 // 0 means "none yet", so moving past a finished sequence skips it.
-inline uint32_t NextSequenceId(uint32_t id) { return id + 1 == 0 ? 1 : id + 1; }
+inline uint32_t NextSequenceId(uint32_t id)
+{
+    return id + 1 == 0 ? 1 : id + 1;
+}
 
-}  // namespace Detail
+} // namespace Detail
 
 template <typename Item, typename Header = EmptyType>
 class SequenceCommandReceiverBase {
@@ -59,20 +64,23 @@ public:
     // content throws the reader's exception; items read before it stay appended.
     virtual bool Receive(Nodrik::MemoryReader& reader) = 0;
 
-    virtual bool Receive(const Command& command) {
+    virtual bool Receive(const Command& command)
+    {
         Nodrik::MemoryReader reader(command.GetContent(), command.GetContentLength());
         return Receive(reader);
     }
 
     // Clears a non-empty list and moves past its sequence, so a late repeat counts as older.
-    void Reset() {
+    void Reset()
+    {
         Nodrik::Mutex::scoped_lock lock(m_mutex);
         if (m_items.empty()) return;
         m_currentSequenceId = Detail::NextSequenceId(m_currentSequenceId);
         m_items.clear();
     }
 
-    void AssignTo(std::vector<Item>& out) const {
+    void AssignTo(std::vector<Item>& out) const
+    {
         Nodrik::Mutex::scoped_lock lock(m_mutex);
         out = m_items;
     }
@@ -116,7 +124,8 @@ class SequenceCommandReceiver : public SequenceCommandReceiverBase<Item, Header>
 public:
     using SequenceCommandReceiverBase<Item, Header>::Receive;
 
-    bool Receive(Nodrik::MemoryReader& reader) override {
+    bool Receive(Nodrik::MemoryReader& reader) override
+    {
         return this->template ReceivePart<Item>(reader, [](Nodrik::MemoryReader& r) {
             Item item{};
             ReadContentValue(r, item);
@@ -132,7 +141,8 @@ class SequenceJsonCommandReceiver : public SequenceCommandReceiverBase<Item, Hea
 public:
     using SequenceCommandReceiverBase<Item, Header>::Receive;
 
-    bool Receive(Nodrik::MemoryReader& reader) override {
+    bool Receive(Nodrik::MemoryReader& reader) override
+    {
         return this->template ReceivePart<std::string>(reader, [](Nodrik::MemoryReader& r) {
             JsonValue value = JsonSerializer::ReadItem(r);
             JsonValue object;
@@ -150,4 +160,4 @@ public:
     }
 };
 
-}  // namespace Qv2
+} // namespace Qv2

@@ -32,10 +32,9 @@ public:
     // Sent only while the state is kAvailable; otherwise traced and dropped.
     virtual void SendCommand(const Command& command) = 0;
     // A key already present throws "Duplicate keyName".
-    virtual void AddCommandHandler(const std::string& keyName,
-                                   std::function<void(const Command&)> handler) = 0;
+    virtual void AddCommandHandler(const std::string& keyName, std::function<void(const Command&)> handler) = 0;
     virtual void RemoveCommandHandler(const std::string& keyName) = 0;
     virtual void SetChangeStateHandler(std::function<void(ServiceUserState)> handler) = 0;
 };
 
-}  // namespace Qv2
+} // namespace Qv2

@@ -30,7 +30,9 @@ public:
 
     ServiceEvent() = default;
     ServiceEvent(ServiceEventType eventType, ServiceType serviceType)
-        : m_eventType(eventType), m_serviceType(serviceType) {}
+        : m_eventType(eventType), m_serviceType(serviceType)
+    {
+    }
     virtual ~ServiceEvent() = default;
 
     virtual void WriteToStream(Nodrik::MemoryWriter& writer) const;
@@ -68,7 +70,9 @@ class RouletteEvent : public ServiceEvent {
 public:
     RouletteEvent() = default;
     RouletteEvent(ServiceEventType eventType, uint16_t score, ServiceType serviceType)
-        : ServiceEvent(eventType, serviceType), m_score(score) {}
+        : ServiceEvent(eventType, serviceType), m_score(score)
+    {
+    }
 
     void WriteToStream(Nodrik::MemoryWriter& writer) const override;
     void ReadFromStream(Nodrik::MemoryReader& reader) override;
@@ -86,12 +90,10 @@ public:
     ContestEvent() = default;
     ContestEvent(ServiceEventType eventType, uint32_t round, uint32_t disconnectTimes, int32_t debtValue,
                  uint32_t getJpTimes, uint32_t userGroup, ServiceType serviceType)
-        : ServiceEvent(eventType, serviceType),
-          m_round(round),
-          m_disconnectTimes(disconnectTimes),
-          m_debtValue(debtValue),
-          m_getJpTimes(getJpTimes),
-          m_userGroup(userGroup) {}
+        : ServiceEvent(eventType, serviceType), m_round(round), m_disconnectTimes(disconnectTimes),
+          m_debtValue(debtValue), m_getJpTimes(getJpTimes), m_userGroup(userGroup)
+    {
+    }
 
     void WriteToStream(Nodrik::MemoryWriter& writer) const override;
     void ReadFromStream(Nodrik::MemoryReader& reader) override;
@@ -112,4 +114,4 @@ private:
     uint32_t m_userGroup = 0;
 };
 
-}  // namespace Qv2
+} // namespace Qv2

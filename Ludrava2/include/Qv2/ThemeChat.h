@@ -30,7 +30,7 @@ enum ChatType : uint16_t {
 struct ThemeChat {
     static constexpr uint32_t kNoTheme = 0xFFFFFFFF;
 
-    uint32_t tag = 0;  // not interpreted; copied as received
+    uint32_t tag = 0; // not interpreted; copied as received
     std::wstring name;
     Color color = 0xFFFFFFFF;
     uint8_t style = 0;
@@ -54,7 +54,8 @@ struct ChannelId {
     ChannelId() = default;
     ChannelId(ChannelType type_, uint32_t number_) : type(type_), number(number_) {}
 
-    bool operator<(const ChannelId& other) const {
+    bool operator<(const ChannelId& other) const
+    {
         return number != other.number ? number < other.number : type < other.type;
     }
     bool operator==(const ChannelId& other) const { return type == other.type && number == other.number; }
@@ -93,8 +94,8 @@ struct SentChatMessage {
 };
 
 struct ThemeChatInfo {
-    std::time_t sentAt = 0;  // local wall clock, seconds
+    std::time_t sentAt = 0; // local wall clock, seconds
     ThemeChat chat;
 };
 
-}  // namespace Qv2
+} // namespace Qv2

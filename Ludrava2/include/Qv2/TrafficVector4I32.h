@@ -10,4 +10,4 @@ struct TrafficVector4I32 {
     int32_t values[4] = {0, 0, 0, 0};
 };
 
-}  // namespace Qv2
+} // namespace Qv2

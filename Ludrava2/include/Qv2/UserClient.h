@@ -116,4 +116,4 @@ public:
     virtual void QuietTrace(unsigned int level) = 0;
 };
 
-}  // namespace Qv2
+} // namespace Qv2

@@ -44,8 +44,8 @@ struct ThemeInfo {
     uint32_t maxRooms = 0;
     uint32_t numPlayingRooms = 0;
     uint32_t gameServerType = 0;
-    Nodrik::SharedBuffer customStatus;  // a 16-bit-counted text, empty when the theme has none
-    std::wstring reserved;              // not carried by the wire
+    Nodrik::SharedBuffer customStatus; // a 16-bit-counted text, empty when the theme has none
+    std::wstring reserved;             // not carried by the wire
 
     void ReadFromStream(Nodrik::MemoryReader& reader);
 };
@@ -82,7 +82,7 @@ struct DailyRefillResult {
 
     uint32_t a = 0;
     uint32_t b = 0;
-    uint32_t c = kNoResult;  // kNoResult: the command carries no refill result
+    uint32_t c = kNoResult; // kNoResult: the command carries no refill result
     uint32_t d = 1;
     bool e = false;
 
@@ -93,7 +93,7 @@ struct DailyRefillResult {
 struct ContestRecharge {
     uint32_t value1 = 0;
     uint32_t value2 = 0;
-    Nodrik::DateTime dateTime = Nodrik::DateTime::MinValue();  // not carried by the wire
+    Nodrik::DateTime dateTime = Nodrik::DateTime::MinValue(); // not carried by the wire
 };
 
 struct CurrencyRefillItem {
@@ -138,7 +138,7 @@ struct NotifyLeaveGameContent {
 };
 
 struct PermitJoinGameContent {
-    uint32_t result = 0;  // UserJoinGameResult, 0 success
+    uint32_t result = 0; // UserJoinGameResult, 0 success
     uint32_t gameIndex = 0;
     uint32_t themeId = 0;
     std::string themeName;
@@ -148,7 +148,7 @@ struct PermitJoinGameContent {
 };
 
 struct PermitLeaveGameContent {
-    bool rejected = false;  // false: the leave is permitted
+    bool rejected = false; // false: the leave is permitted
     uint32_t gameIndex = 0;
     uint32_t value = 0;
     std::string themeName;
@@ -211,4 +211,4 @@ struct CurrencyRefill {
 
 bool ReadBool(Nodrik::MemoryReader& reader);
 
-}  // namespace Qv2
+} // namespace Qv2

@@ -20,7 +20,8 @@ struct OfflineGame {
     static constexpr uint32_t kThemeId = 120001;
     static constexpr uint32_t kGameIndex = 3;
 
-    explicit OfflineGame(bool join = true) {
+    explicit OfflineGame(bool join = true)
+    {
         session = Qv2::IUserClient::Create(&app, true);
         PlatformTest::UserInfoSpec info;
         info.nickname = "Alice";
@@ -36,17 +37,19 @@ struct OfflineGame {
         permit.themeId = kThemeId;
         permit.themeName = "Mahjong";
         Impl().PermitJoinGame(permit);
-        TakeSent();  // the join request
+        TakeSent(); // the join request
     }
 
     Qv2::UserClient& Impl() { return *std::dynamic_pointer_cast<Qv2::UserClient>(session); }
 
-    void SetServiceState(uint8_t service, uint8_t state) {
+    void SetServiceState(uint8_t service, uint8_t state)
+    {
         const uint8_t payload[] = {service, state};
         Impl().OnCommand(0x15, payload, 2);
     }
 
-    std::vector<Qv2::UserClient::CommandEntry> TakeSent() {
+    std::vector<Qv2::UserClient::CommandEntry> TakeSent()
+    {
         std::vector<Qv2::UserClient::CommandEntry> sent;
         Qv2::UserClient::CommandEntry entry;
         while (Impl().TakeQueuedCommand(entry)) sent.push_back(entry);
@@ -61,17 +64,20 @@ struct OfflineGame {
 };
 
 // The bytes of a command's content.
-inline std::vector<uint8_t> ContentOf(const Qv2::Command& command) {
+inline std::vector<uint8_t> ContentOf(const Qv2::Command& command)
+{
     return std::vector<uint8_t>(command.GetContent(), command.GetContent() + command.GetContentLength());
 }
 
-inline Qv2::Command CommandOf(uint8_t type, const std::vector<uint8_t>& content) {
+inline Qv2::Command CommandOf(uint8_t type, const std::vector<uint8_t>& content)
+{
     return Qv2::Command::FromBytes(type, content.data(), static_cast<uint32_t>(content.size()));
 }
 
 // A chat line in its wire layout, written from the layout alone.
 inline std::vector<uint8_t> ChatLineBytes(const std::string& name, uint16_t type, const std::string& text,
-                                          uint32_t themeId, uint32_t color = 0xFFFFFFFF, uint8_t style = 0) {
+                                          uint32_t themeId, uint32_t color = 0xFFFFFFFF, uint8_t style = 0)
+{
     std::vector<uint8_t> b;
     PlatformTest::PutU32(b, 0);
     PlatformTest::PutWide(b, name);

@@ -23,11 +23,12 @@ using PlatformTest::Packet;
 using PlatformTest::Peer;
 using PlatformTest::Server;
 
-[[maybe_unused]] const char* const kPassword = "pw-Hidden-77";  // fits the login block whole
+[[maybe_unused]] const char* const kPassword = "pw-Hidden-77"; // fits the login block whole
 [[maybe_unused]] const std::string kSocketThread = "UserClient[alice].SocketThread";
 [[maybe_unused]] const std::string kWorkerThread = "UserClient[alice].WorkerThread";
 
-[[maybe_unused]] ConnectParameters ParametersFor(uint16_t loginPort) {
+[[maybe_unused]] ConnectParameters ParametersFor(uint16_t loginPort)
+{
     ConnectParameters p;
     p.userName = "alice";
     p.password = kPassword;
@@ -42,13 +43,14 @@ using PlatformTest::Server;
     return p;
 }
 
-[[maybe_unused]] Bytes Payload(std::initializer_list<uint8_t> bytes) {
+[[maybe_unused]] Bytes Payload(std::initializer_list<uint8_t> bytes)
+{
     return Bytes(bytes);
 }
 
 // A base server that registers the client and then runs the test's part.
-[[maybe_unused]] Server::Script BaseServer(std::function<void(Peer&)> then,
-                                           PlatformTest::UserInfoSpec info = {}) {
+[[maybe_unused]] Server::Script BaseServer(std::function<void(Peer&)> then, PlatformTest::UserInfoSpec info = {})
+{
     return [then, info](Peer& peer) {
         if (PlatformTest::AcceptRegistration(peer, info)) then(peer);
     };
@@ -56,11 +58,13 @@ using PlatformTest::Server;
 
 struct Session {
     explicit Session(Server::Script base, PlatformTest::LoginHopOptions hop = {})
-        : baseServer(std::move(base)), loginServer(PlatformTest::LoginHop(baseServer.Port(), hop)) {
+        : baseServer(std::move(base)), loginServer(PlatformTest::LoginHop(baseServer.Port(), hop))
+    {
         session = IUserClient::Create(&app, false);
     }
 
-    void Connect(std::function<void(ConnectParameters&)> adjust = nullptr) {
+    void Connect(std::function<void(ConnectParameters&)> adjust = nullptr)
+    {
         ConnectParameters p = ParametersFor(loginServer.Port());
         if (adjust) adjust(p);
         session->Connect(p);
@@ -75,4 +79,4 @@ struct Session {
     std::shared_ptr<IUserClient> session;
 };
 
-}  // namespace
+} // namespace

@@ -10,7 +10,10 @@ QvLegacy::WynStatus TestConnection::Open(uint16_t port, int16_t protocolVersion,
     return Connect(true, protocolVersion, true, socketBuffers, connectTimeoutMs);
 }
 
-bool TestConnection::Saw(const std::string& hook) const { return CountOf(hook) > 0; }
+bool TestConnection::Saw(const std::string& hook) const
+{
+    return CountOf(hook) > 0;
+}
 
 std::size_t TestConnection::CountOf(const std::string& hook) const
 {

@@ -62,10 +62,22 @@ public:
     std::string ToString() const { return std::string(data(), size()); }
 };
 
-inline bool operator==(const CainString& a, const std::string& b) { return a.compare(0, a.size(), b.data(), b.size()) == 0; }
-inline bool operator==(const std::string& a, const CainString& b) { return b == a; }
-inline bool operator!=(const CainString& a, const std::string& b) { return !(a == b); }
-inline bool operator!=(const std::string& a, const CainString& b) { return !(a == b); }
+inline bool operator==(const CainString& a, const std::string& b)
+{
+    return a.compare(0, a.size(), b.data(), b.size()) == 0;
+}
+inline bool operator==(const std::string& a, const CainString& b)
+{
+    return b == a;
+}
+inline bool operator!=(const CainString& a, const std::string& b)
+{
+    return !(a == b);
+}
+inline bool operator!=(const std::string& a, const CainString& b)
+{
+    return !(a == b);
+}
 
 inline std::ostream& operator<<(std::ostream& out, const CainString& text)
 {

@@ -97,8 +97,16 @@ public:
     TimeSpan operator-(const DateTime& other) const { return TimeSpan(m_time - other.m_time); }
     DateTime operator+(const TimeSpan& span) const { return DateTime(m_time + span.GetDuration()); }
     DateTime operator-(const TimeSpan& span) const { return DateTime(m_time - span.GetDuration()); }
-    DateTime& operator+=(const TimeSpan& span) { m_time += span.GetDuration(); return *this; }
-    DateTime& operator-=(const TimeSpan& span) { m_time -= span.GetDuration(); return *this; }
+    DateTime& operator+=(const TimeSpan& span)
+    {
+        m_time += span.GetDuration();
+        return *this;
+    }
+    DateTime& operator-=(const TimeSpan& span)
+    {
+        m_time -= span.GetDuration();
+        return *this;
+    }
 
     bool operator==(const DateTime& other) const { return m_time == other.m_time; }
     bool operator!=(const DateTime& other) const { return m_time != other.m_time; }

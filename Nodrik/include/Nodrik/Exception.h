@@ -70,24 +70,24 @@ std::string MakeCheckFailedText(const char* condition);
 } // namespace Nodrik
 
 #define NODRIK_THROW(line, file, function, text) ::Nodrik::ThrowException((line), (file), (function), (text))
-#define NODRIK_THROW_INVALID_ARGUMENT(line, file, function) \
+#define NODRIK_THROW_INVALID_ARGUMENT(line, file, function)                                                            \
     NODRIK_THROW(line, file, function, ::Nodrik::ExceptionText::INVALID_ARGUMENT)
-#define NODRIK_THROW_INVALID_OPERATION(line, file, function) \
+#define NODRIK_THROW_INVALID_OPERATION(line, file, function)                                                           \
     NODRIK_THROW(line, file, function, ::Nodrik::ExceptionText::INVALID_OPERATION)
-#define NODRIK_THROW_NOT_REACHED(line, file, function) \
+#define NODRIK_THROW_NOT_REACHED(line, file, function)                                                                 \
     NODRIK_THROW(line, file, function, ::Nodrik::ExceptionText::NOT_REACHED)
-#define NODRIK_THROW_NOT_IMPLEMENTED(line, file, function) \
+#define NODRIK_THROW_NOT_IMPLEMENTED(line, file, function)                                                             \
     NODRIK_THROW(line, file, function, ::Nodrik::ExceptionText::NOT_IMPLEMENTED)
-#define NODRIK_THROW_FUNCTION_FAILED(line, file, function) \
+#define NODRIK_THROW_FUNCTION_FAILED(line, file, function)                                                             \
     NODRIK_THROW(line, file, function, ::Nodrik::ExceptionText::FUNCTION_FAILED)
-#define NODRIK_THROW_READ_OUT_OF_RANGE(line, file, function) \
+#define NODRIK_THROW_READ_OUT_OF_RANGE(line, file, function)                                                           \
     NODRIK_THROW(line, file, function, ::Nodrik::ExceptionText::READ_OUT_OF_RANGE)
 
 // Throws "Check failed \"<condition as written>\"" when the condition is false.
 // The condition's spelling is the text, so write it as it must read.
-#define NODRIK_CHECK(condition, line, file, function)                                \
-    do {                                                                             \
-        if (!(condition)) {                                                          \
-            ::Nodrik::ThrowCheckFailed((line), (file), (function), #condition);      \
-        }                                                                            \
+#define NODRIK_CHECK(condition, line, file, function)                                                                  \
+    do {                                                                                                               \
+        if (!(condition)) {                                                                                            \
+            ::Nodrik::ThrowCheckFailed((line), (file), (function), #condition);                                        \
+        }                                                                                                              \
     } while (false)

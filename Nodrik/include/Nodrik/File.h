@@ -23,11 +23,11 @@ public:
     static constexpr Mode MODE_BINARY = 8;
     static constexpr Mode MODE_APPEND = 16;
     // The accepted combinations.
-    static constexpr Mode MODE_READ_TEXT = MODE_READ | MODE_TEXT;               // 5
-    static constexpr Mode MODE_READ_BINARY = MODE_READ | MODE_BINARY;           // 9
-    static constexpr Mode MODE_WRITE_TEXT = MODE_WRITE | MODE_TEXT;             // 6, truncates
-    static constexpr Mode MODE_WRITE_BINARY = MODE_WRITE | MODE_BINARY;         // 10, truncates
-    static constexpr Mode MODE_APPEND_TEXT = MODE_WRITE | MODE_TEXT | MODE_APPEND;  // 22
+    static constexpr Mode MODE_READ_TEXT = MODE_READ | MODE_TEXT;                  // 5
+    static constexpr Mode MODE_READ_BINARY = MODE_READ | MODE_BINARY;              // 9
+    static constexpr Mode MODE_WRITE_TEXT = MODE_WRITE | MODE_TEXT;                // 6, truncates
+    static constexpr Mode MODE_WRITE_BINARY = MODE_WRITE | MODE_BINARY;            // 10, truncates
+    static constexpr Mode MODE_APPEND_TEXT = MODE_WRITE | MODE_TEXT | MODE_APPEND; // 22
 
     File() = default;
     virtual ~File();

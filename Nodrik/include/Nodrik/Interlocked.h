@@ -48,9 +48,15 @@ public:
         }
         m_applied = true;
         switch (m_mode) {
-        case MODE_SET: *m_target = m_value; break;
-        case MODE_INCREMENT: ++*m_target; break;
-        case MODE_DECREMENT: --*m_target; break;
+        case MODE_SET:
+            *m_target = m_value;
+            break;
+        case MODE_INCREMENT:
+            ++*m_target;
+            break;
+        case MODE_DECREMENT:
+            --*m_target;
+            break;
         }
     }
 

@@ -47,7 +47,10 @@ private:
     Uint32 m_value;
 };
 
-inline std::ostream& operator<<(std::ostream& out, const IpAddress& address) { return out << address.ToString(); }
+inline std::ostream& operator<<(std::ostream& out, const IpAddress& address)
+{
+    return out << address.ToString();
+}
 
 // An address and a port, printed "%s:%u".
 class IpEndpoint {
@@ -65,10 +68,7 @@ public:
     // Not offered: throws "Not implemented".
     bool TryParse(const std::string& text, Uint16 defaultPort);
 
-    bool operator==(const IpEndpoint& other) const
-    {
-        return m_address == other.m_address && m_port == other.m_port;
-    }
+    bool operator==(const IpEndpoint& other) const { return m_address == other.m_address && m_port == other.m_port; }
     bool operator!=(const IpEndpoint& other) const { return !(*this == other); }
 
 private:
@@ -76,6 +76,9 @@ private:
     Uint16 m_port;
 };
 
-inline std::ostream& operator<<(std::ostream& out, const IpEndpoint& endpoint) { return out << endpoint.ToString(); }
+inline std::ostream& operator<<(std::ostream& out, const IpEndpoint& endpoint)
+{
+    return out << endpoint.ToString();
+}
 
 } // namespace Nodrik

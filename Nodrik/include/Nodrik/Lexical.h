@@ -44,11 +44,24 @@ std::string FormatInteger(unsigned long long value, IntegerFormat format, unsign
 std::string FormatFloating(double value);
 std::wstring Widen(const std::string& text);
 
-template <class Format> struct IntegerFormatOf;
-template <> struct IntegerFormatOf<Dec> { static constexpr IntegerFormat value = IntegerFormat::Dec; };
-template <> struct IntegerFormatOf<Hex> { static constexpr IntegerFormat value = IntegerFormat::Hex; };
-template <> struct IntegerFormatOf<HexPadding> { static constexpr IntegerFormat value = IntegerFormat::HexPadding; };
-template <> struct IntegerFormatOf<Alphabet> { static constexpr IntegerFormat value = IntegerFormat::Alphabet; };
+template <class Format>
+struct IntegerFormatOf;
+template <>
+struct IntegerFormatOf<Dec> {
+    static constexpr IntegerFormat value = IntegerFormat::Dec;
+};
+template <>
+struct IntegerFormatOf<Hex> {
+    static constexpr IntegerFormat value = IntegerFormat::Hex;
+};
+template <>
+struct IntegerFormatOf<HexPadding> {
+    static constexpr IntegerFormat value = IntegerFormat::HexPadding;
+};
+template <>
+struct IntegerFormatOf<Alphabet> {
+    static constexpr IntegerFormat value = IntegerFormat::Alphabet;
+};
 
 // Characters print as numbers; types up to int are widened to 32 bits (so a
 // negative short prints the 32-bit two's-complement bits in hexadecimal).
@@ -56,8 +69,7 @@ template <class Format, class T>
 std::string ConvertInteger(T value)
 {
     static_assert(std::is_integral<T>::value, "integer types only");
-    static_assert(!std::is_same<Format, Alphabet>::value || std::is_same<T, bool>::value,
-                  "Alphabet formats bool only");
+    static_assert(!std::is_same<Format, Alphabet>::value || std::is_same<T, bool>::value, "Alphabet formats bool only");
     const IntegerFormat format = IntegerFormatOf<Format>::value;
     const unsigned int width = std::is_same<T, bool>::value ? 1u : static_cast<unsigned int>(2 * sizeof(T));
     if (std::is_same<T, bool>::value) {
@@ -69,8 +81,7 @@ std::string ConvertInteger(T value)
             if (format == IntegerFormat::Dec) {
                 return FormatInteger(static_cast<long long>(widened), format, width);
             }
-            return FormatInteger(static_cast<unsigned long long>(static_cast<unsigned int>(widened)), format,
-                                 width);
+            return FormatInteger(static_cast<unsigned long long>(static_cast<unsigned int>(widened)), format, width);
         }
         return FormatInteger(static_cast<unsigned long long>(value), format, width);
     }

@@ -63,7 +63,7 @@ private:
 class LoggerManager : public Singleton<LoggerManager, 2147483648u> {
 public:
     struct LoggerEntry {
-        std::string name;  // the log name the logger asked for
+        std::string name; // the log name the logger asked for
     };
 
     void Register(Logger* logger);

@@ -59,14 +59,22 @@ private:
 // The reader side of the record templates (see Serialize).
 template <class T>
 typename std::enable_if<std::is_integral<T>::value || std::is_enum<T>::value>::type Deserialize(MemoryReader& reader,
-                                                                                                 T& value)
+                                                                                                T& value)
 {
     static_assert(sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4 || sizeof(T) == 8, "unsupported width");
     switch (sizeof(T)) {
-    case 1: value = static_cast<T>(reader.ReadUint8()); break;
-    case 2: value = static_cast<T>(reader.ReadUint16()); break;
-    case 4: value = static_cast<T>(reader.ReadUint32()); break;
-    default: value = static_cast<T>(reader.ReadUint64()); break;
+    case 1:
+        value = static_cast<T>(reader.ReadUint8());
+        break;
+    case 2:
+        value = static_cast<T>(reader.ReadUint16());
+        break;
+    case 4:
+        value = static_cast<T>(reader.ReadUint32());
+        break;
+    default:
+        value = static_cast<T>(reader.ReadUint64());
+        break;
     }
 }
 

@@ -58,19 +58,33 @@ private:
 // strings, wide strings, lists and records with WriteToStream.
 template <class T>
 typename std::enable_if<std::is_integral<T>::value || std::is_enum<T>::value>::type Serialize(MemoryWriter& writer,
-                                                                                               const T& value)
+                                                                                              const T& value)
 {
     static_assert(sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4 || sizeof(T) == 8, "unsupported width");
     switch (sizeof(T)) {
-    case 1: writer.WriteUint8(static_cast<Uint8>(value)); break;
-    case 2: writer.WriteUint16(static_cast<Uint16>(value)); break;
-    case 4: writer.WriteUint32(static_cast<Uint32>(value)); break;
-    default: writer.WriteUint64(static_cast<Uint64>(value)); break;
+    case 1:
+        writer.WriteUint8(static_cast<Uint8>(value));
+        break;
+    case 2:
+        writer.WriteUint16(static_cast<Uint16>(value));
+        break;
+    case 4:
+        writer.WriteUint32(static_cast<Uint32>(value));
+        break;
+    default:
+        writer.WriteUint64(static_cast<Uint64>(value));
+        break;
     }
 }
 
-inline void Serialize(MemoryWriter& writer, const std::string& value) { writer.WriteString(value); }
-inline void Serialize(MemoryWriter& writer, const std::wstring& value) { writer.WriteWstring(value); }
+inline void Serialize(MemoryWriter& writer, const std::string& value)
+{
+    writer.WriteString(value);
+}
+inline void Serialize(MemoryWriter& writer, const std::wstring& value)
+{
+    writer.WriteWstring(value);
+}
 inline void Serialize(MemoryWriter&, const EmptyType&) {}
 
 template <class T>

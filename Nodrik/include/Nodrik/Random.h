@@ -66,7 +66,10 @@ private:
 
 Uint32 GenRandomUint(Uint32 min, Uint32 max);
 bool GenRandomBool(float p);
-inline Uint32 AutoRandomSeed() { return Random::AutoRandomSeed(); }
+inline Uint32 AutoRandomSeed()
+{
+    return Random::AutoRandomSeed();
+}
 
 namespace Detail {
 

@@ -19,11 +19,26 @@ inline const T& SprintfArgument(const T& value)
     return value;
 }
 // A byte-sized integer prints its number, not a character ("%02X" of 0x0A is "0A").
-inline int SprintfArgument(const signed char& value) { return value; }
-inline unsigned int SprintfArgument(const unsigned char& value) { return value; }
-inline std::string SprintfArgument(const std::wstring& value) { return NarrowString(value); }
-inline std::string SprintfArgument(const wchar_t* const& value) { return NarrowString(value ? value : L""); }
-inline std::string SprintfArgument(wchar_t* const& value) { return NarrowString(value ? value : L""); }
+inline int SprintfArgument(const signed char& value)
+{
+    return value;
+}
+inline unsigned int SprintfArgument(const unsigned char& value)
+{
+    return value;
+}
+inline std::string SprintfArgument(const std::wstring& value)
+{
+    return NarrowString(value);
+}
+inline std::string SprintfArgument(const wchar_t* const& value)
+{
+    return NarrowString(value ? value : L"");
+}
+inline std::string SprintfArgument(wchar_t* const& value)
+{
+    return NarrowString(value ? value : L"");
+}
 
 [[noreturn]] void ThrowSprintfError(const std::exception& error, const std::string& format);
 

@@ -71,10 +71,10 @@ private:
     void SleepForInterval();
     void CallStopHandler();
 
-    boost::thread m_thread;  // assigned once by Start; boost guards its own state across threads
+    boost::thread m_thread; // assigned once by Start; boost guards its own state across threads
     ThreadStatus m_status;
     std::atomic<Uint32> m_threadId{0};
-    std::string m_name;  // written before the thread starts, read-only afterwards
+    std::string m_name; // written before the thread starts, read-only afterwards
     RunFunction m_run;
     std::atomic<Uint32> m_interval{0};
     bool m_exitOnException = false;

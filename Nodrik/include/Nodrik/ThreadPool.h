@@ -69,7 +69,7 @@ struct ThreadStatus {
     Uint32 threadId = 0;
     Uint32 completedCount = 0;
     float busySeconds = 0.0f;
-    std::string workName;  // "(idle)" without a current work
+    std::string workName; // "(idle)" without a current work
 };
 
 struct WorkStatus {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Nodrik/Timer.h"
 #include "Nodrik/TimeSpan.h"
+#include "Nodrik/Timer.h"
 
 #include <memory>
 

@@ -34,9 +34,18 @@ public:
         return TimeSpan(boost::posix_time::microseconds(microseconds));
     }
     static TimeSpan FromSeconds(Sint64 seconds) { return TimeSpan(boost::posix_time::seconds(seconds)); }
-    static TimeSpan NotADateTime() { return TimeSpan(boost::posix_time::time_duration(boost::date_time::not_a_date_time)); }
-    static TimeSpan PositiveInfinity() { return TimeSpan(boost::posix_time::time_duration(boost::date_time::pos_infin)); }
-    static TimeSpan NegativeInfinity() { return TimeSpan(boost::posix_time::time_duration(boost::date_time::neg_infin)); }
+    static TimeSpan NotADateTime()
+    {
+        return TimeSpan(boost::posix_time::time_duration(boost::date_time::not_a_date_time));
+    }
+    static TimeSpan PositiveInfinity()
+    {
+        return TimeSpan(boost::posix_time::time_duration(boost::date_time::pos_infin));
+    }
+    static TimeSpan NegativeInfinity()
+    {
+        return TimeSpan(boost::posix_time::time_duration(boost::date_time::neg_infin));
+    }
 
     // Hours are not reduced modulo 24; minutes and seconds are 0 to 59.
     Sint64 Hours() const { return m_duration.hours(); }
@@ -62,8 +71,16 @@ public:
     TimeSpan operator-(const TimeSpan& other) const { return TimeSpan(m_duration - other.m_duration); }
     TimeSpan operator*(int factor) const { return TimeSpan(m_duration * factor); }
     TimeSpan operator/(int divisor) const { return TimeSpan(m_duration / divisor); }
-    TimeSpan& operator+=(const TimeSpan& other) { m_duration += other.m_duration; return *this; }
-    TimeSpan& operator-=(const TimeSpan& other) { m_duration -= other.m_duration; return *this; }
+    TimeSpan& operator+=(const TimeSpan& other)
+    {
+        m_duration += other.m_duration;
+        return *this;
+    }
+    TimeSpan& operator-=(const TimeSpan& other)
+    {
+        m_duration -= other.m_duration;
+        return *this;
+    }
 
     bool operator==(const TimeSpan& other) const { return m_duration == other.m_duration; }
     bool operator!=(const TimeSpan& other) const { return m_duration != other.m_duration; }
@@ -76,6 +93,9 @@ private:
     boost::posix_time::time_duration m_duration;
 };
 
-inline std::ostream& operator<<(std::ostream& out, const TimeSpan& span) { return out << span.ToString(); }
+inline std::ostream& operator<<(std::ostream& out, const TimeSpan& span)
+{
+    return out << span.ToString();
+}
 
 } // namespace Nodrik

@@ -147,10 +147,7 @@ public:
     struct OnceTag {
         std::string tag;
         Uint32 line;
-        bool operator<(const OnceTag& other) const
-        {
-            return line != other.line ? line < other.line : tag < other.tag;
-        }
+        bool operator<(const OnceTag& other) const { return line != other.line ? line < other.line : tag < other.tag; }
     };
 
     // Owns a listener and keeps it registered while it lives.

@@ -56,7 +56,10 @@ private:
     Uint64 m_value;
 };
 
-inline std::ostream& operator<<(std::ostream& out, const Version& version) { return out << version.ToString(); }
+inline std::ostream& operator<<(std::ostream& out, const Version& version)
+{
+    return out << version.ToString();
+}
 
 } // namespace Lexical
 } // namespace Nodrik

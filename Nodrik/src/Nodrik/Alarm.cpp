@@ -59,10 +59,10 @@ DateTime Alarm::NextDueTime() const
     if (!localtime_r(&now, &local)) {
         throw std::runtime_error("could not convert calendar time to local time");
     }
-    DateTime t(boost::posix_time::ptime(
-        boost::gregorian::date(static_cast<unsigned short>(local.tm_year + 1900), static_cast<unsigned short>(local.tm_mon + 1),
-                               static_cast<unsigned short>(local.tm_mday)),
-        boost::posix_time::time_duration(local.tm_hour, local.tm_min, local.tm_sec)));
+    DateTime t(boost::posix_time::ptime(boost::gregorian::date(static_cast<unsigned short>(local.tm_year + 1900),
+                                                               static_cast<unsigned short>(local.tm_mon + 1),
+                                                               static_cast<unsigned short>(local.tm_mday)),
+                                        boost::posix_time::time_duration(local.tm_hour, local.tm_min, local.tm_sec)));
     return NextDueTimeAfter(t);
 }
 
@@ -85,7 +85,7 @@ DateTime DailyAlarmImpl::NextDueTimeAfter(const DateTime& time) const
 DateTime WeeklyAlarmImpl::NextDueTimeAfter(const DateTime& time) const
 {
     DateTime daily = DailyAlarmImpl::NextDueTimeAfter(time);
-    boost::gregorian::greg_weekday weekday(static_cast<unsigned short>(m_weekday));  // throws outside 0..6
+    boost::gregorian::greg_weekday weekday(static_cast<unsigned short>(m_weekday)); // throws outside 0..6
     int shift = static_cast<int>(weekday.as_number()) - static_cast<int>(daily.GetDate().day_of_week().as_number());
     if (shift < 0) {
         shift += 7;
@@ -145,9 +145,9 @@ DateTime YearlyAlarmImpl::NextDueTimeAfter(const DateTime& time) const
         if (checkable && m_day > DaysInMonth(year, m_month)) {
             continue;
         }
-        DateTime candidate = DateTime::FromDate(static_cast<Uint32>(year), static_cast<Uint32>(m_month),
-                                                static_cast<Uint32>(m_day)) +
-                             GetTimeOfDay();
+        DateTime candidate =
+            DateTime::FromDate(static_cast<Uint32>(year), static_cast<Uint32>(m_month), static_cast<Uint32>(m_day)) +
+            GetTimeOfDay();
         if (candidate > time) {
             return candidate;
         }
@@ -178,7 +178,10 @@ WeeklyAlarm::WeeklyAlarm(const Weekday& weekday, const std::string& timeOfDay)
 {
 }
 
-MonthlyAlarm::MonthlyAlarm(int day, const TimeSpan& timeOfDay) : Alarm(std::make_shared<MonthlyAlarmImpl>(day, timeOfDay)) {}
+MonthlyAlarm::MonthlyAlarm(int day, const TimeSpan& timeOfDay)
+    : Alarm(std::make_shared<MonthlyAlarmImpl>(day, timeOfDay))
+{
+}
 MonthlyAlarm::MonthlyAlarm(int day, int hour, int minute) : MonthlyAlarm(day, TimeOfDayFromHourMinute(hour, minute)) {}
 MonthlyAlarm::MonthlyAlarm(int day, const std::string& timeOfDay) : MonthlyAlarm(day, TimeOfDayFromText(timeOfDay)) {}
 
@@ -190,8 +193,8 @@ Lexical::DayOfYear ParseDayOfYear(const std::string& text)
 } // namespace
 
 YearlyAlarm::YearlyAlarm(const std::string& dayOfYear, const TimeSpan& timeOfDay)
-    : YearlyAlarm(static_cast<int>(ParseDayOfYear(dayOfYear).GetMonth()), static_cast<int>(ParseDayOfYear(dayOfYear).GetDay()),
-                  timeOfDay)
+    : YearlyAlarm(static_cast<int>(ParseDayOfYear(dayOfYear).GetMonth()),
+                  static_cast<int>(ParseDayOfYear(dayOfYear).GetDay()), timeOfDay)
 {
 }
 YearlyAlarm::YearlyAlarm(const std::string& dayOfYear, int hour, int minute)

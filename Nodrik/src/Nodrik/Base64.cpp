@@ -27,10 +27,14 @@ int SixBitsOf(unsigned char c)
         return c - '0' + 52;
     }
     switch (c) {
-    case '+': return 62;
-    case '/': return 63;
-    case '=': return 0;  // padding decodes as zero bits; its bytes are dropped after
-    default: return std::isspace(c) ? kWhiteSpace : kNotInAlphabet;
+    case '+':
+        return 62;
+    case '/':
+        return 63;
+    case '=':
+        return 0; // padding decodes as zero bits; its bytes are dropped after
+    default:
+        return std::isspace(c) ? kWhiteSpace : kNotInAlphabet;
     }
 }
 

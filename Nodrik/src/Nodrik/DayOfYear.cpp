@@ -67,7 +67,10 @@ DayOfYear::DayOfYear(Uint32 month, Uint32 day) : m_month(month), m_day(day)
     }
 }
 
-bool DayOfYear::Validate(const std::string& text) { return boost::regex_match(text, MonthDayPattern()); }
+bool DayOfYear::Validate(const std::string& text)
+{
+    return boost::regex_match(text, MonthDayPattern());
+}
 
 } // namespace Lexical
 } // namespace Nodrik

@@ -2,9 +2,9 @@
 
 #include "Nodrik/Asio.h"
 #include "Nodrik/DateTime.h"
-#include "Nodrik/TimeSpan.h"
 #include "Nodrik/ExceptionCatcher.h"
 #include "Nodrik/ThisThread.h"
+#include "Nodrik/TimeSpan.h"
 #include "Nodrik/Trace.h"
 #include "Nodrik/TraceReport.h"
 
@@ -17,7 +17,6 @@ namespace Asio {
 namespace {
 
 const boost::chrono::seconds CANCEL_WAIT(10);
-
 
 void WarnHandlerThrows(const std::function<void()>& handler)
 {
@@ -105,8 +104,7 @@ protected:
 // implementation outlives a timer that gave up waiting for its handler.
 class DeadlineTimerImpl : public TimerWait, public std::enable_shared_from_this<DeadlineTimerImpl> {
 public:
-    DeadlineTimerImpl(IoServiceManager& manager, std::function<void()> handler)
-        : TimerWait(manager, std::move(handler))
+    DeadlineTimerImpl(IoServiceManager& manager, std::function<void()> handler) : TimerWait(manager, std::move(handler))
     {
     }
 
@@ -238,7 +236,7 @@ void DeadlineTimer::StartFor(std::function<void()> handler, boost::posix_time::t
     Cancel();
     IoServiceManager* manager = IoServiceManager::GetInstance();
     if (!manager) {
-        return;  // the service is gone at process exit: nothing fires any more
+        return; // the service is gone at process exit: nothing fires any more
     }
     auto impl = std::make_shared<DeadlineTimerImpl>(*manager, std::move(handler));
     impl->Arm(duration);

@@ -5,7 +5,6 @@
 
 #include <boost/thread/recursive_mutex.hpp>
 
-
 namespace Nodrik {
 
 // Holds the create hook of every Exception. Its longevity puts it after

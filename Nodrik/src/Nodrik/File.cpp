@@ -17,8 +17,10 @@ const char* const kCheckFailedNotFail = "Check failed \"!m_file.fail()\"";
 std::ios::openmode InputModeFlags(File::Mode mode)
 {
     switch (mode) {
-    case File::MODE_READ_TEXT: return std::ios::in;
-    case File::MODE_READ_BINARY: return std::ios::in | std::ios::binary;
+    case File::MODE_READ_TEXT:
+        return std::ios::in;
+    case File::MODE_READ_BINARY:
+        return std::ios::in | std::ios::binary;
     }
     NODRIK_THROW_NOT_REACHED(__LINE__, kSourcePath, "Open");
 }
@@ -26,9 +28,12 @@ std::ios::openmode InputModeFlags(File::Mode mode)
 std::ios::openmode OutputModeFlags(File::Mode mode)
 {
     switch (mode) {
-    case File::MODE_WRITE_TEXT: return std::ios::out | std::ios::trunc;
-    case File::MODE_WRITE_BINARY: return std::ios::out | std::ios::trunc | std::ios::binary;
-    case File::MODE_APPEND_TEXT: return std::ios::out | std::ios::app;
+    case File::MODE_WRITE_TEXT:
+        return std::ios::out | std::ios::trunc;
+    case File::MODE_WRITE_BINARY:
+        return std::ios::out | std::ios::trunc | std::ios::binary;
+    case File::MODE_APPEND_TEXT:
+        return std::ios::out | std::ios::app;
     }
     NODRIK_THROW_NOT_REACHED(__LINE__, kSourcePath, "Open");
 }

@@ -42,11 +42,20 @@ std::string DottedText(Uint32 value)
 
 IpAddress::IpAddress() : m_text("0.0.0.0"), m_value(0) {}
 
-IpAddress::IpAddress(Uint32 value) { InitFromUint32(value); }
+IpAddress::IpAddress(Uint32 value)
+{
+    InitFromUint32(value);
+}
 
-IpAddress::IpAddress(const std::string& text) : m_value(0) { InitFromString(text); }
+IpAddress::IpAddress(const std::string& text) : m_value(0)
+{
+    InitFromString(text);
+}
 
-IpAddress::IpAddress(const char* text) : m_value(0) { InitFromString(text ? text : ""); }
+IpAddress::IpAddress(const char* text) : m_value(0)
+{
+    InitFromString(text ? text : "");
+}
 
 // These belong with the shared network service: it is brought up before the
 // first well-known address is handed out.
@@ -127,7 +136,10 @@ void IpAddress::InitFromUint32(Uint32 value)
     m_text = DottedText(value);
 }
 
-std::string IpEndpoint::ToString() const { return m_address.ToString() + ":" + std::to_string(m_port); }
+std::string IpEndpoint::ToString() const
+{
+    return m_address.ToString() + ":" + std::to_string(m_port);
+}
 
 IpEndpoint IpEndpoint::FromString(const std::string& text)
 {

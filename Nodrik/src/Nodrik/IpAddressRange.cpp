@@ -99,8 +99,8 @@ bool IpAddressRange::TryParse(const std::string& pattern)
     }
     m_start = IpAddress(start);
     m_end = IpAddress(end);
-    const std::string prefix = std::to_string(places[0].low) + "." + std::to_string(places[1].low) + "." +
-                               std::to_string(places[2].low) + ".";
+    const std::string prefix =
+        std::to_string(places[0].low) + "." + std::to_string(places[1].low) + "." + std::to_string(places[2].low) + ".";
     for (unsigned int last = places[3].low; last <= places[3].high; ++last) {
         m_addresses.push_back(prefix + std::to_string(last));
     }

@@ -129,7 +129,10 @@ std::string FormatFloating(double value)
     return ConvertOnStream([value](std::ostream& stream) { stream << value; });
 }
 
-std::wstring Widen(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+std::wstring Widen(const std::string& text)
+{
+    return std::wstring(text.begin(), text.end());
+}
 
 } // namespace Detail
 
@@ -220,14 +223,12 @@ bool StringToFloatingConverter::Apply(double& out, const std::string& text) cons
 
 bool StringToFloatingConverter::Apply(float& out, const std::wstring& text) const
 {
-    return ParseWhole<float, double>(out, text,
-                                     [](const wchar_t* s, wchar_t** end) { return std::wcstod(s, end); });
+    return ParseWhole<float, double>(out, text, [](const wchar_t* s, wchar_t** end) { return std::wcstod(s, end); });
 }
 
 bool StringToFloatingConverter::Apply(double& out, const std::wstring& text) const
 {
-    return ParseWhole<double, double>(out, text,
-                                      [](const wchar_t* s, wchar_t** end) { return std::wcstod(s, end); });
+    return ParseWhole<double, double>(out, text, [](const wchar_t* s, wchar_t** end) { return std::wcstod(s, end); });
 }
 
 bool ParseBoundedUint(const std::string& text, unsigned long long max, unsigned long long& out)
@@ -298,7 +299,10 @@ Version::Version(const std::string& text) : m_value(0)
     throw Exception(__LINE__, kSourceFile, "Version", "Invalid argument");
 }
 
-bool Version::TryParse(const std::string& text) { return DoTryParse(text) == Parsed; }
+bool Version::TryParse(const std::string& text)
+{
+    return DoTryParse(text) == Parsed;
+}
 
 int Version::DoTryParse(const std::string& text)
 {

@@ -44,10 +44,11 @@ std::string LoggerImpl::MakeFileName(const std::string& logName, const std::tm& 
         base = logName.substr(0, dot);
         extension = logName.substr(dot);
     }
-    const std::string stamp = Sprintf("%02u%02u%02u-%02u%02u%02u", static_cast<unsigned>(localTime.tm_year % 100),
-                                      static_cast<unsigned>(localTime.tm_mon + 1), static_cast<unsigned>(localTime.tm_mday),
-                                      static_cast<unsigned>(localTime.tm_hour), static_cast<unsigned>(localTime.tm_min),
-                                      static_cast<unsigned>(localTime.tm_sec));
+    const std::string stamp =
+        Sprintf("%02u%02u%02u-%02u%02u%02u", static_cast<unsigned>(localTime.tm_year % 100),
+                static_cast<unsigned>(localTime.tm_mon + 1), static_cast<unsigned>(localTime.tm_mday),
+                static_cast<unsigned>(localTime.tm_hour), static_cast<unsigned>(localTime.tm_min),
+                static_cast<unsigned>(localTime.tm_sec));
     return base + "_" + stamp + extension;
 }
 
@@ -115,8 +116,7 @@ void Logger::Write(const std::string& text) const
         return;
     }
     std::tm now = LocalTimeNow();
-    const std::string line =
-        Sprintf("[%s] %s", Sprintf("%02d:%02d:%02d", now.tm_hour, now.tm_min, now.tm_sec), text);
+    const std::string line = Sprintf("[%s] %s", Sprintf("%02d:%02d:%02d", now.tm_hour, now.tm_min, now.tm_sec), text);
     Mutex::scoped_lock lock(file->GetMutex());
     file->WriteLine(line);
 }

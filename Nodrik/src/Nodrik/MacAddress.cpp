@@ -34,9 +34,8 @@ bool MacAddress::Validate(const std::string& text)
 
 bool MacAddress::Split(const std::string& text, unsigned int parts[6])
 {
-    static const boost::regex pattern(
-        "([0-9a-fA-F]{1,2})[:-]([0-9a-fA-F]{1,2})[:-]([0-9a-fA-F]{1,2})[:-]"
-        "([0-9a-fA-F]{1,2})[:-]([0-9a-fA-F]{1,2})[:-]([0-9a-fA-F]{1,2})");
+    static const boost::regex pattern("([0-9a-fA-F]{1,2})[:-]([0-9a-fA-F]{1,2})[:-]([0-9a-fA-F]{1,2})[:-]"
+                                      "([0-9a-fA-F]{1,2})[:-]([0-9a-fA-F]{1,2})[:-]([0-9a-fA-F]{1,2})");
     boost::smatch match;
     if (!boost::regex_match(text, match, pattern)) {
         return false;

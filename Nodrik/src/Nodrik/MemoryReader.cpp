@@ -119,9 +119,15 @@ std::string MemoryReader::ReadString()
     return value;
 }
 
-void Deserialize(MemoryReader& reader, std::string& value) { value = reader.ReadString(); }
+void Deserialize(MemoryReader& reader, std::string& value)
+{
+    value = reader.ReadString();
+}
 
-void Deserialize(MemoryReader& reader, std::wstring& value) { value = reader.ReadWstring(); }
+void Deserialize(MemoryReader& reader, std::wstring& value)
+{
+    value = reader.ReadWstring();
+}
 
 void Deserialize(MemoryReader& reader, SharedBuffer& value)
 {

@@ -40,8 +40,7 @@ void MemoryWriter::WriteUint8(Uint8 value)
 void MemoryWriter::WriteUint16(Uint16 value)
 {
     if (!HasRoom(sizeof(Uint16))) {
-        ThrowException(__LINE__, kSourceFile, "WriteUint16",
-                       "Check failed \"m_end >= m_current + sizeof( Uint16 )\"");
+        ThrowException(__LINE__, kSourceFile, "WriteUint16", "Check failed \"m_end >= m_current + sizeof( Uint16 )\"");
     }
     StoreLittleEndian(m_current, value);
     m_current += sizeof(Uint16);
@@ -50,8 +49,7 @@ void MemoryWriter::WriteUint16(Uint16 value)
 void MemoryWriter::WriteUint32(Uint32 value)
 {
     if (!HasRoom(sizeof(Uint32))) {
-        ThrowException(__LINE__, kSourceFile, "WriteUint32",
-                       "Check failed \"m_end >= m_current + sizeof( Uint32 )\"");
+        ThrowException(__LINE__, kSourceFile, "WriteUint32", "Check failed \"m_end >= m_current + sizeof( Uint32 )\"");
     }
     StoreLittleEndian(m_current, value);
     m_current += sizeof(Uint32);
@@ -60,8 +58,7 @@ void MemoryWriter::WriteUint32(Uint32 value)
 void MemoryWriter::WriteUint64(Uint64 value)
 {
     if (!HasRoom(sizeof(Uint64))) {
-        ThrowException(__LINE__, kSourceFile, "WriteUint64",
-                       "Check failed \"m_end >= m_current + sizeof( Uint64 )\"");
+        ThrowException(__LINE__, kSourceFile, "WriteUint64", "Check failed \"m_end >= m_current + sizeof( Uint64 )\"");
     }
     StoreLittleEndian(m_current, value);
     m_current += sizeof(Uint64);
@@ -86,8 +83,7 @@ void MemoryWriter::WriteString(const std::string& s)
         ThrowException(__LINE__, kSourceFile, "WriteString", "Check failed \"s.length() <= 0xFFFF\"");
     }
     if (!HasRoom(sizeof(Uint16))) {
-        ThrowException(__LINE__, kSourceFile, "WriteUint16",
-                       "Check failed \"m_end >= m_current + sizeof( Uint16 )\"");
+        ThrowException(__LINE__, kSourceFile, "WriteUint16", "Check failed \"m_end >= m_current + sizeof( Uint16 )\"");
     }
     if (!HasRoom(sizeof(Uint16) + s.length())) {
         ThrowException(__LINE__, kSourceFile, "WriteString", "Check failed \"m_end >= m_current + s.length()\"");
@@ -106,8 +102,7 @@ void MemoryWriter::WriteWstring(const std::wstring& s)
         ThrowException(__LINE__, kSourceFile, "WriteWstring", "Check failed \"units <= 0xFFFF\"");
     }
     if (!HasRoom(sizeof(Uint16))) {
-        ThrowException(__LINE__, kSourceFile, "WriteUint16",
-                       "Check failed \"m_end >= m_current + sizeof( Uint16 )\"");
+        ThrowException(__LINE__, kSourceFile, "WriteUint16", "Check failed \"m_end >= m_current + sizeof( Uint16 )\"");
     }
     if (!HasRoom(sizeof(Uint16) + encoded.size())) {
         ThrowException(__LINE__, kSourceFile, "Write", "Check failed \"m_end >= m_current + size\"");

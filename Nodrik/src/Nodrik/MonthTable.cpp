@@ -18,7 +18,10 @@ MonthTable::MonthTable()
     }
 }
 
-bool MonthTable::Find(const std::string& name, Uint32& month) const { return m_table.Find(CainString(name), month); }
+bool MonthTable::Find(const std::string& name, Uint32& month) const
+{
+    return m_table.Find(CainString(name), month);
+}
 
 } // namespace Lexical
 } // namespace Nodrik

@@ -28,7 +28,8 @@ void Proactor::Startup(const std::string& name, Uint32 threads)
     m_started.store(true, std::memory_order_release);
     m_name = name;
     m_numThreads = threads;
-    m_work.reset(new boost::asio::executor_work_guard<boost::asio::io_context::executor_type>(m_service.get_executor()));
+    m_work.reset(
+        new boost::asio::executor_work_guard<boost::asio::io_context::executor_type>(m_service.get_executor()));
     for (Uint32 i = 0; i < threads; ++i) {
         m_group.AddOnceThread(Sprintf("Proactor %s pooled %u", name, i), [this] { m_service.run(); });
     }

@@ -18,7 +18,10 @@ const double kTwoPi = 6.283185307179586476925286766559;
 const float kFloatUnit = 1.0f / 4294967296.0f;
 const double kDoubleUnit = 1.0 / 4294967296.0;
 
-Uint64 HashCombine(Uint64 h, Uint64 v) { return h ^ (v + 2654435769u + (h << 6) + (h >> 2)); }
+Uint64 HashCombine(Uint64 h, Uint64 v)
+{
+    return h ^ (v + 2654435769u + (h << 6) + (h >> 2));
+}
 
 } // namespace
 
@@ -112,15 +115,22 @@ Uint32 Random::AutoRandomSeed()
 {
     Uint64 h = RandomManager::GenRandomUint(0, 0xFFFFFFFFu);
     h = HashCombine(h, static_cast<Uint32>(::getpid()));
-    h = HashCombine(h, static_cast<Uint32>(reinterpret_cast<std::uintptr_t>(reinterpret_cast<void*>(::pthread_self()))));
+    h = HashCombine(h,
+                    static_cast<Uint32>(reinterpret_cast<std::uintptr_t>(reinterpret_cast<void*>(::pthread_self()))));
     h = HashCombine(h, static_cast<Uint32>(std::time(nullptr)));
     h = HashCombine(h, TickClock::Now());
     return static_cast<Uint32>(h);
 }
 
-Uint32 GenRandomUint(Uint32 min, Uint32 max) { return RandomManager::GenRandomUint(min, max); }
+Uint32 GenRandomUint(Uint32 min, Uint32 max)
+{
+    return RandomManager::GenRandomUint(min, max);
+}
 
-bool GenRandomBool(float p) { return RandomManager::GenRandomBool(p); }
+bool GenRandomBool(float p)
+{
+    return RandomManager::GenRandomBool(p);
+}
 
 // ---------------------------------------------------------------------------
 // Distributions
@@ -176,8 +186,8 @@ NormalRandomInt::NormalRandomInt(Sint32 min, Sint32 max) : NormalRandomInt(Rando
 NormalRandomInt::NormalRandomInt(const Random& random, Sint32 min, Sint32 max)
     : m_record(MakeRecord(random, Parameters{static_cast<double>(min), static_cast<double>(max) + 1.0,
                                              (static_cast<double>(min) + static_cast<double>(max) + 1.0) / 2.0,
-                                             (static_cast<double>(max) + 1.0 - static_cast<double>(min)) / 6.0,
-                                             false, 0.0, 0.0}))
+                                             (static_cast<double>(max) + 1.0 - static_cast<double>(min)) / 6.0, false,
+                                             0.0, 0.0}))
 {
 }
 

@@ -121,7 +121,7 @@ void ScheduleData::RemoveFirstWork(const WorkPtr& work)
     {
         LockableUniqueLock<Mutex> lock(*this);
         if (m_firstWork.Get() != work) {
-            return;  // not ours to release: the slot belongs to another work
+            return; // not ours to release: the slot belongs to another work
         }
         m_firstWork.Reset();
         WorkPtr engaging = m_engagingWork.Get();

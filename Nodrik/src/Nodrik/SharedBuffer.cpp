@@ -100,7 +100,10 @@ SharedBufferChunk::SharedBufferChunk()
     std::memset(m_data, 0, sizeof(m_data));
 }
 
-void SharedBufferChunk::Dispose() { delete this; }
+void SharedBufferChunk::Dispose()
+{
+    delete this;
+}
 
 SharedBuffer::SharedBuffer() : m_chunk(new SharedBufferChunk), m_offset(0), m_size(0) {}
 

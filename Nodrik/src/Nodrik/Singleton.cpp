@@ -11,7 +11,7 @@ namespace Detail {
 
 struct LifetimeTrackerArray::Impl {
     boost::recursive_mutex mutex;
-    std::vector<LifetimeTracker*> trackers;  // largest longevity first
+    std::vector<LifetimeTracker*> trackers; // largest longevity first
 };
 
 LifetimeTrackerArray::LifetimeTrackerArray() : m_impl(std::make_unique<Impl>()) {}

@@ -64,7 +64,7 @@ void ThreadImpl::Start(const std::string& name, RunParameters parameters)
     }
 
     Mutex::scoped_lock lock(m_startMutex);
-    m_handleAssigned = true;  // from now on the thread may join, interrupt or wake itself
+    m_handleAssigned = true; // from now on the thread may join, interrupt or wake itself
     m_startCondition.notify_all();
     while (!m_started) {
         m_startCondition.wait(lock);
@@ -245,7 +245,7 @@ void Thread::StopBeforeDestruction()
         return;
     }
     if (m_impl->GetThreadId() == ThisThread::GetCurrentThreadId()) {
-        m_impl->Abort();  // a thread cannot wait for itself; it ends after this call
+        m_impl->Abort(); // a thread cannot wait for itself; it ends after this call
         return;
     }
     WriteThreadWarning("~ThreadImpl", "Destroy a thread before it exited", m_impl->GetName());

@@ -1,6 +1,5 @@
 #include "Nodrik/ThreadManager.h"
 
-
 namespace Nodrik {
 
 void ThreadManager::Register(const ThreadStatus& status)

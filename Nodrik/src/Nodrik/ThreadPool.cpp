@@ -192,7 +192,8 @@ public:
         // The running thread holds the pooled thread, so a thread that does
         // not join at shutdown never runs on a destroyed object.
         std::shared_ptr<PooledThread> self = shared_from_this();
-        m_thread.Start(GetName(), [self] { return self->Execute(); }, 1);
+        m_thread.Start(
+            GetName(), [self] { return self->Execute(); }, 1);
     }
 
     std::string GetName() const override { return Sprintf("Pooled %u", m_index); }
@@ -302,7 +303,7 @@ private:
     std::atomic<bool> m_started{false};
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_shutdownRequested{false};
-    std::vector<std::shared_ptr<PooledThread>> m_threads;  // under m_lifecycleMutex
+    std::vector<std::shared_ptr<PooledThread>> m_threads; // under m_lifecycleMutex
     std::atomic<Uint32> m_idleLimit{0};
     Mutex m_mutex;
     std::atomic<Uint32> m_idleCount{0};
@@ -534,7 +535,7 @@ void WorkItem::Invoke()
         Complete();
         throw;
     }
-    function = nullptr;  // what the work captured goes before the next works are released
+    function = nullptr; // what the work captured goes before the next works are released
     HandOffScope handOff;
     Complete();
 }
@@ -627,8 +628,7 @@ bool WorkItem::WaitForComplete(Uint32 ms)
     } counted(m_waiters);
     boost::unique_lock<boost::mutex> lock(slot.mutex);
     while (!IsComplete() && !IsCanceled()) {
-        if (slot.condition.wait_until(lock, deadline) == boost::cv_status::timeout && !IsComplete() &&
-            !IsCanceled()) {
+        if (slot.condition.wait_until(lock, deadline) == boost::cv_status::timeout && !IsComplete() && !IsCanceled()) {
             lock.unlock();
             Trace::WriteWarning("WARNING: %s - %s", "WaitForComplete", "Timeout");
             return false;
@@ -778,9 +778,10 @@ void ThreadPoolManager::Shutdown()
     std::vector<std::shared_ptr<PooledThread>> remaining = m_threads;
     Uint64 deadline = TickClock::Now() + 10000;
     while (!remaining.empty()) {
-        remaining.erase(std::remove_if(remaining.begin(), remaining.end(),
-                                       [](const std::shared_ptr<PooledThread>& t) { return t->GetThread().TimedJoin(1); }),
-                        remaining.end());
+        remaining.erase(
+            std::remove_if(remaining.begin(), remaining.end(),
+                           [](const std::shared_ptr<PooledThread>& t) { return t->GetThread().TimedJoin(1); }),
+            remaining.end());
         if (TickClock::Now() >= deadline) {
             break;
         }
@@ -925,11 +926,11 @@ void ThreadPoolManager::AddWorkItemToReady(const WorkPtr& item)
 void ThreadPoolManager::WakeForReadyWork()
 {
     if (m_spinningCount.load(std::memory_order_seq_cst) != 0) {
-        return;  // a thread is looking and will take it
+        return; // a thread is looking and will take it
     }
     Uint32 idle = m_idleCount.load(std::memory_order_seq_cst);
     if (idle != 0 && m_pendingWakes.load(std::memory_order_seq_cst) >= idle) {
-        return;  // each waiting thread has a signal on its way and will look
+        return; // each waiting thread has a signal on its way and will look
     }
     if (idle != 0) {
         Mutex::scoped_lock lock(m_mutex);
@@ -1039,7 +1040,8 @@ void ThreadPoolManager::UnregisterScheduling(Schedulable& schedulable)
         }
         if (count == 1) {
             WorkPtr first = data->GetFirstWork();
-            bool ownWork = first && first->IsWorking() && first->GetWorkingThreadId() == ThisThread::GetCurrentThreadId();
+            bool ownWork =
+                first && first->IsWorking() && first->GetWorkingThreadId() == ThisThread::GetCurrentThreadId();
             if (!ownWork) {
                 WorkPtr held = first ? first : data->GetEngagingWork();
                 TraceReport report(TraceReport::FAIL, "UnregisterScheduling",
@@ -1100,8 +1102,9 @@ std::vector<WorkPtr> ThreadPoolManager::GetBlockedWorks() const
         Mutex::scoped_lock lock(m_blockedMutex);
         entries.assign(m_blocked.begin(), m_blocked.end());
     }
-    std::sort(entries.begin(), entries.end(),
-              [](const std::pair<Uint32, WorkPtr>& a, const std::pair<Uint32, WorkPtr>& b) { return a.first < b.first; });
+    std::sort(
+        entries.begin(), entries.end(),
+        [](const std::pair<Uint32, WorkPtr>& a, const std::pair<Uint32, WorkPtr>& b) { return a.first < b.first; });
     std::vector<WorkPtr> works;
     for (auto& entry : entries) {
         works.push_back(entry.second);

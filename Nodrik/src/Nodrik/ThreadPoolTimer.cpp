@@ -35,8 +35,9 @@ private:
         // The work holds the timer: a run still in progress when the last
         // handle goes never finds it deleted.
         std::shared_ptr<ThreadPoolTimerImpl> self = std::static_pointer_cast<ThreadPoolTimerImpl>(shared_from_this());
-        m_pending = SubmitWork(m_name, "ThreadPoolTimerImpl", [self] { self->DoExpired(); },
-                               Barriers{std::make_shared<DelayBarrier>(delay)});
+        m_pending = SubmitWork(
+            m_name, "ThreadPoolTimerImpl", [self] { self->DoExpired(); },
+            Barriers{std::make_shared<DelayBarrier>(delay)});
     }
 
     void SetDone()
@@ -70,7 +71,7 @@ private:
     {
         boost::unique_lock<Mutex> lock(m_mutex, boost::defer_lock);
         if (!lock.try_lock_for(boost::chrono::seconds(10))) {
-            return;  // a run is still going; it holds the timer and stops after it
+            return; // a run is still going; it holds the timer and stops after it
         }
         WorkPtr pending = m_pending;
         m_pending.reset();
@@ -102,7 +103,8 @@ private:
 
 Timer CreateTimer(std::function<void()> handler, Uint32 intervalMs, const std::string& name)
 {
-    auto impl = std::make_shared<ThreadPoolTimerImpl>(std::move(handler), Nodrik::Detail::CheckTimerInterval(intervalMs), name);
+    auto impl =
+        std::make_shared<ThreadPoolTimerImpl>(std::move(handler), Nodrik::Detail::CheckTimerInterval(intervalMs), name);
     impl->Start();
     return Timer(impl);
 }

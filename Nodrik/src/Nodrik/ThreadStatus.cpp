@@ -61,7 +61,7 @@ void ThreadStatusImpl::EndBusyRegion(const std::string& name, Uint64 now)
     Mutex::scoped_lock lock(m_mutex);
     m_text.clear();
     if (m_busyDepth == 0) {
-        return;  // an end without a begin: nothing to close
+        return; // an end without a begin: nothing to close
     }
     if (--m_busyDepth != 0) {
         return;

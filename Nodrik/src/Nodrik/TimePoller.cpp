@@ -72,7 +72,7 @@ void TimePoller::Process(Uint64 now)
         for (auto it = m_impl->timers.begin(); it != m_impl->timers.end();) {
             const std::shared_ptr<TimePollerTimer>& timer = *it;
             if (timer->IsDisposing()) {
-                it = m_impl->timers.erase(it);  // its owner let go of the last handle
+                it = m_impl->timers.erase(it); // its owner let go of the last handle
                 continue;
             }
             if (timer->IsEnabled() && timer->GetNextDue() <= now) {

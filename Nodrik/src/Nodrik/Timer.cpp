@@ -37,7 +37,7 @@ void TimerImpl::Dispose()
     m_disposing.store(true, std::memory_order_release);
     OnDisposed();
     if (m_handlingThread.load(std::memory_order_acquire) == ThisThread::GetCurrentThreadId()) {
-        return;  // the handler lets go of its own timer: it ends right after
+        return; // the handler lets go of its own timer: it ends right after
     }
     Uint64 start = TickClock::Now();
     while (IsHandling()) {

@@ -99,8 +99,9 @@ void Trace::TraceManager::Write(Level level, const std::string& text)
     boost::unique_lock<Mutex> lock(m_mutex, boost::defer_lock);
     if (!lock.timed_lock(boost::posix_time::seconds(10))) {
         if (level >= m_lowestMinLevel.load(std::memory_order_acquire)) {
-            WriteToStdout(("[FATAL ERROR] The tracer is locked for too long. Deadlock suspected. Discard message: " + text)
-                              .c_str());
+            WriteToStdout(
+                ("[FATAL ERROR] The tracer is locked for too long. Deadlock suspected. Discard message: " + text)
+                    .c_str());
         }
         return;
     }
@@ -316,7 +317,7 @@ void Trace::TextFile::AddToQueue(const std::string& text)
     if (m_queueCount < EARLY_QUEUE_SIZE) {
         ++m_queueCount;
     } else {
-        m_queueStart = (m_queueStart + 1) % EARLY_QUEUE_SIZE;  // the oldest is overwritten
+        m_queueStart = (m_queueStart + 1) % EARLY_QUEUE_SIZE; // the oldest is overwritten
     }
 }
 
@@ -376,8 +377,8 @@ void Trace::TextFile::WriteWithTimestamp(const std::string& text, const DateTime
 
 void Trace::TextFile::WriteWithTimestamp(const std::string& text, const std::tm& localTime)
 {
-    WriteStampedPieces(text, "[" + Sprintf("%02d:%02d:%02d", localTime.tm_hour, localTime.tm_min, localTime.tm_sec) +
-                                 "] ");
+    WriteStampedPieces(text,
+                       "[" + Sprintf("%02d:%02d:%02d", localTime.tm_hour, localTime.tm_min, localTime.tm_sec) + "] ");
 }
 
 void Trace::TextFile::WriteStampedPieces(const std::string& text, const std::string& stamp)

@@ -46,13 +46,20 @@ std::string HexDump(const std::string& bytes)
 std::string GetCodeName(TextEncodingType type)
 {
     switch (type) {
-    case TET_SHIFT_JIS: return "shift_jis";
-    case TET_GBK: return "gbk";
-    case TET_BIG5: return "cp950";
-    case TET_UTF16LE: return "utf-16le";
-    case TET_UTF32LE: return "utf-32le";
-    case TET_ASCII: return "ascii";
-    case TET_UTF8: return "utf-8";
+    case TET_SHIFT_JIS:
+        return "shift_jis";
+    case TET_GBK:
+        return "gbk";
+    case TET_BIG5:
+        return "cp950";
+    case TET_UTF16LE:
+        return "utf-16le";
+    case TET_UTF32LE:
+        return "utf-32le";
+    case TET_ASCII:
+        return "ascii";
+    case TET_UTF8:
+        return "utf-8";
     }
     TraceReport report(TraceReport::WARNING, "GetCodeName", "Invalid text encoding type");
     report.Detail("  type: %u", static_cast<Uint32>(type));
@@ -110,13 +117,17 @@ std::string TextConverter::Apply(const std::string& input)
 // ---- Encoder and decoder ----
 
 struct TextEncoderImpl {
-    explicit TextEncoderImpl(TextEncodingType targetType) : converter(GetCodeName(targetType), kUtf32), type(targetType) {}
+    explicit TextEncoderImpl(TextEncodingType targetType) : converter(GetCodeName(targetType), kUtf32), type(targetType)
+    {
+    }
     TextConverter converter;
     TextEncodingType type;
 };
 
 struct TextDecoderImpl {
-    explicit TextDecoderImpl(TextEncodingType sourceType) : converter(kUtf32, GetCodeName(sourceType)), type(sourceType) {}
+    explicit TextDecoderImpl(TextEncodingType sourceType) : converter(kUtf32, GetCodeName(sourceType)), type(sourceType)
+    {
+    }
     TextConverter converter;
     TextEncodingType type;
 };

@@ -46,8 +46,8 @@ WeekdayTable::WeekdayTable()
         const char* name;
         WeekdayValue value;
     } kRows[] = {
-        {"sun", 0}, {"sunday", 0}, {"mon", 1}, {"monday", 1},       {"tue", 2}, {"tuesday", 2}, {"wed", 3},
-        {"wednesday", 3}, {"thu", 4}, {"thursday", 4}, {"fri", 5}, {"friday", 5}, {"sat", 6}, {"saturday", 6},
+        {"sun", 0},       {"sunday", 0}, {"mon", 1},      {"monday", 1}, {"tue", 2},    {"tuesday", 2}, {"wed", 3},
+        {"wednesday", 3}, {"thu", 4},    {"thursday", 4}, {"fri", 5},    {"friday", 5}, {"sat", 6},     {"saturday", 6},
     };
     for (const auto& row : kRows) {
         m_table.emplace(CainString(row.name), row.value);

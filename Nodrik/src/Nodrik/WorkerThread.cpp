@@ -30,7 +30,7 @@ struct WorkerThread::Queue {
                 report.Detail("  threadName: %s, workName: %s", thread.GetName(), entry.workName);
                 throw;
             }
-            entry.function = nullptr;  // release what the work captured before taking the lock again
+            entry.function = nullptr; // release what the work captured before taking the lock again
             lock.lock();
         }
         return Executable::EXECUTE_AGAIN;
@@ -52,7 +52,8 @@ void WorkerThread::Start(const std::string& name, Uint32 intervalMs)
     std::shared_ptr<Queue> queue = m_queue;
     // The running thread holds its ThreadImpl for as long as it runs.
     ThreadImpl* thread = GetImpl();
-    Thread::Start(name, [queue, thread] { return Queue::Execute(*queue, *thread); }, intervalMs);
+    Thread::Start(
+        name, [queue, thread] { return Queue::Execute(*queue, *thread); }, intervalMs);
 }
 
 void WorkerThread::AddWork(std::function<void()> function, const std::string& workName)

@@ -26,13 +26,15 @@ const std::string& Counter::EVENT_AC_GAME_LOBBY = Tovera::EVENT_AC_GAME_LOBBY;
 const std::string& Counter::EVENT_AC_GAME_1_SERVER = Tovera::EVENT_AC_GAME_1_SERVER;
 const std::string& Counter::EVENT_AC_GAME_2_SERVER = Tovera::EVENT_AC_GAME_2_SERVER;
 
-void Counter::SendCounter(const std::string& name) {
+void Counter::SendCounter(const std::string& name)
+{
     if (!IsProductionEnvironment()) return;
     if (!m_counted.emplace(name, true).second) return;
     m_names.push_back(name);
 }
 
-void Counter::RegisterLua() {
+void Counter::RegisterLua()
+{
     lua_State* L = LuaEngineState();
     if (!L) return;
     LuaBind::GetGlobalNamespace(L)
@@ -45,4 +47,4 @@ void Counter::RegisterLua() {
         .EndNamespace();
 }
 
-}  // namespace Tovera
+} // namespace Tovera

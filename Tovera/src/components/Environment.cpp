@@ -108,38 +108,42 @@ namespace {
 // is known to be a settings document.
 const char* const kDownloadSuffix = ".download";
 
-std::mutex& ServersMutex() {
+std::mutex& ServersMutex()
+{
     static std::mutex mutex;
     return mutex;
 }
 
-Environment::Servers& CurrentServers() {
+Environment::Servers& CurrentServers()
+{
     static Environment::Servers servers;
     return servers;
 }
 
-std::shared_ptr<CompMgr> Manager() {
+std::shared_ptr<CompMgr> Manager()
+{
     return Baal::GetInstance()->GetCompMgr();
 }
 
-bool ParseXml(tinyxml2::XMLDocument& document, const std::string& text) {
-    return document.Parse(text.data(), text.size()) == tinyxml2::XML_SUCCESS &&
-           document.RootElement() != nullptr;
+bool ParseXml(tinyxml2::XMLDocument& document, const std::string& text)
+{
+    return document.Parse(text.data(), text.size()) == tinyxml2::XML_SUCCESS && document.RootElement() != nullptr;
 }
 
 // A host name with an optional port; anything else (a path, a query, a
 // scheme) would change more of an address than its host.
-bool IsHostName(const std::string& text) {
+bool IsHostName(const std::string& text)
+{
     if (text.empty()) return false;
     for (char c : text) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                        c == '.' || c == '-' || c == ':';
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                        c == '-' || c == ':';
         if (!ok) return false;
     }
     return true;
 }
 
-}  // namespace
+} // namespace
 
 // SettingXML
 
@@ -147,7 +151,8 @@ SettingXML::SettingXML(const std::string& environment) : m_environment(environme
 
 SettingXML::~SettingXML() = default;
 
-void SettingXML::LoadSetting(const std::string& xml, const std::string& name) {
+void SettingXML::LoadSetting(const std::string& xml, const std::string& name)
+{
     // White space inside texts is kept as written.
     m_document = std::make_unique<tinyxml2::XMLDocument>(true, tinyxml2::PRESERVE_WHITESPACE);
     m_element = nullptr;
@@ -162,7 +167,8 @@ void SettingXML::LoadSetting(const std::string& xml, const std::string& name) {
     }
 }
 
-std::string SettingXML::GetTagData(const std::string& tag) const {
+std::string SettingXML::GetTagData(const std::string& tag) const
+{
     if (m_element == nullptr) return std::string();
     for (const tinyxml2::XMLElement* child = m_element->FirstChildElement(); child != nullptr;
          child = child->NextSiblingElement()) {
@@ -177,7 +183,8 @@ std::string SettingXML::GetTagData(const std::string& tag) const {
     return std::string();
 }
 
-bool SettingXML::IsSettingDocument(const std::string& xml) {
+bool SettingXML::IsSettingDocument(const std::string& xml)
+{
     tinyxml2::XMLDocument document;
     return ParseXml(document, xml);
 }
@@ -188,92 +195,104 @@ struct Environment::Alive {
     Environment* owner;
 };
 
-void Environment::SetServers(const Servers& servers) {
+void Environment::SetServers(const Servers& servers)
+{
     std::lock_guard<std::mutex> lock(ServersMutex());
     CurrentServers() = servers;
 }
 
-Environment::Servers Environment::GetServers() {
+Environment::Servers Environment::GetServers()
+{
     std::lock_guard<std::mutex> lock(ServersMutex());
     return CurrentServers();
 }
 
-std::string Environment::PROGRAM_SETTING_URL() {
+std::string Environment::PROGRAM_SETTING_URL()
+{
     return GetServers().developBase + "/Game/PVX/%s/Tovera/ToveraLua/Setting.xml?%s";
 }
 
-std::string Environment::DEVELOP_SETTING_URL() {
+std::string Environment::DEVELOP_SETTING_URL()
+{
     return PROGRAM_SETTING_URL();
 }
 
-std::string Environment::TESTING_SETTING_URL() {
+std::string Environment::TESTING_SETTING_URL()
+{
     return GetServers().testingCdnBase + "/Game/PVX_mobile_test/data/%s/Tovera/ToveraLua/Setting.xml?%s";
 }
 
-std::string Environment::CLOUDTESTING_SETTING_URL() {
+std::string Environment::CLOUDTESTING_SETTING_URL()
+{
     return TESTING_SETTING_URL();
 }
 
-std::string Environment::IOS_TESTING_SETTING_URL() {
+std::string Environment::IOS_TESTING_SETTING_URL()
+{
     const Servers servers = GetServers();
     return servers.productionCdnScheme + servers.productionCdnDomain +
            "/kv2/pvx_mobile/data/%s/Tovera/ToveraLua/Setting.xml?%s";
 }
 
-std::string Environment::PRODUCTION_SETTING_URL() {
+std::string Environment::PRODUCTION_SETTING_URL()
+{
     return IOS_TESTING_SETTING_URL();
 }
 
-std::string Environment::PRODUCTION_CDN_DOMAIN() {
+std::string Environment::PRODUCTION_CDN_DOMAIN()
+{
     return GetServers().productionCdnDomain;
 }
 
-std::string Environment::BACKUP_DOMAIN_FILE_URL() {
+std::string Environment::BACKUP_DOMAIN_FILE_URL()
+{
     return GetServers().backupDomainFileUrl;
 }
 
 Environment::Environment()
-    : m_setting(std::make_shared<SettingXML>(ENV_PRODUCTION)),
-      m_environment(ENV_PRODUCTION),
-      m_cdnDomain(PRODUCTION_CDN_DOMAIN()),
-      m_alive(std::make_shared<Alive>(Alive{this})) {}
+    : m_setting(std::make_shared<SettingXML>(ENV_PRODUCTION)), m_environment(ENV_PRODUCTION),
+      m_cdnDomain(PRODUCTION_CDN_DOMAIN()), m_alive(std::make_shared<Alive>(Alive{this}))
+{
+}
 
-Environment::~Environment() {
+Environment::~Environment()
+{
     m_alive.reset();
     m_downloader.reset();
 }
 
-bool Environment::IsReadyToStart() {
+bool Environment::IsReadyToStart()
+{
     Nodrik::Mutex::scoped_lock lock(m_state.GetMutex());
     const SETTING_STATE state = m_state.Tick();
     const bool first = m_state.IsStateEntered();
     switch (state) {
-        case SETTING_WAIT_COMPONENTS: {
-            std::shared_ptr<CompMgr> compMgr = Manager();
-            if (compMgr && compMgr->IsStartUp(COMP_ID_RESOURCE_MANAGER) &&
-                compMgr->IsStartUp(COMP_ID_FILE_MANAGER)) {
-                m_state.ChangeState(SETTING_READ_ENVIRONMENT);
-            }
-            return false;
+    case SETTING_WAIT_COMPONENTS: {
+        std::shared_ptr<CompMgr> compMgr = Manager();
+        if (compMgr && compMgr->IsStartUp(COMP_ID_RESOURCE_MANAGER) && compMgr->IsStartUp(COMP_ID_FILE_MANAGER)) {
+            m_state.ChangeState(SETTING_READ_ENVIRONMENT);
         }
-        case SETTING_READ_ENVIRONMENT:
-            if (first) ReloadEnvironment();
-            return false;
-        case SETTING_BACKUP_DOMAIN:
-            if (first) {
-                m_isBackupDomain = true;
-                LoadBackupDomain();
-            }
-            return false;
-        case SETTING_DOWNLOADING:
-            return false;
-        case SETTING_READY:
-            return true;
+        return false;
+    }
+    case SETTING_READ_ENVIRONMENT:
+        if (first) ReloadEnvironment();
+        return false;
+    case SETTING_BACKUP_DOMAIN:
+        if (first) {
+            m_isBackupDomain = true;
+            LoadBackupDomain();
+        }
+        return false;
+    case SETTING_DOWNLOADING:
+        return false;
+    case SETTING_READY:
+        return true;
     }
     return false;
 }
 
-std::string Environment::GetEnvironmentTag() const {
+std::string Environment::GetEnvironmentTag() const
+{
     const std::string name = GetEnvironment();
     if (name == ENV_PRODUCTION) return "v";
     if (name == ENV_TESTING) return "t";
@@ -284,7 +303,8 @@ std::string Environment::GetEnvironmentTag() const {
     return "u";
 }
 
-std::string Environment::GetSettingURL() const {
+std::string Environment::GetSettingURL() const
+{
     if (m_environment == ENV_PROGRAM) return PROGRAM_SETTING_URL();
     if (m_environment == ENV_DEVELOP) return DEVELOP_SETTING_URL();
     if (m_environment == ENV_TESTING) return TESTING_SETTING_URL();
@@ -293,7 +313,8 @@ std::string Environment::GetSettingURL() const {
     return ReplaceCDNDomain(PRODUCTION_SETTING_URL());
 }
 
-std::string Environment::ReplaceCDNDomain(const std::string& url) const {
+std::string Environment::ReplaceCDNDomain(const std::string& url) const
+{
     if (m_environment != ENV_PRODUCTION) return url;
     const std::string domain = PRODUCTION_CDN_DOMAIN();
     const size_t at = domain.empty() ? std::string::npos : url.find(domain);
@@ -303,23 +324,22 @@ std::string Environment::ReplaceCDNDomain(const std::string& url) const {
     return replaced;
 }
 
-std::string Environment::ReadStoredText(const std::string& path) {
+std::string Environment::ReadStoredText(const std::string& path)
+{
     std::shared_ptr<CompMgr> compMgr = Manager();
-    auto files =
-        compMgr ? std::dynamic_pointer_cast<FileManager>(compMgr->GetComp(COMP_ID_FILE_MANAGER)) : nullptr;
+    auto files = compMgr ? std::dynamic_pointer_cast<FileManager>(compMgr->GetComp(COMP_ID_FILE_MANAGER)) : nullptr;
     if (files) {
-        if (files->IsFileExist(path, APP_FOLDER_WRITABLE))
-            return files->ReadTextFile(path, APP_FOLDER_WRITABLE);
+        if (files->IsFileExist(path, APP_FOLDER_WRITABLE)) return files->ReadTextFile(path, APP_FOLDER_WRITABLE);
         return files->ReadTextFile(path, APP_FOLDER_SEARCH_PATHS);
     }
     Engine::FileUtils& utils = Engine::FileUtils::GetInstance();
     const std::string writable = utils.GetWritablePath() + path;
-    std::optional<std::string> text =
-        utils.IsFileExist(writable) ? utils.ReadText(writable) : utils.ReadText(path);
+    std::optional<std::string> text = utils.IsFileExist(writable) ? utils.ReadText(writable) : utils.ReadText(path);
     return text ? *text : std::string();
 }
 
-bool Environment::FirstChildText(const std::string& xml, std::string& text) {
+bool Environment::FirstChildText(const std::string& xml, std::string& text)
+{
     tinyxml2::XMLDocument document;
     if (xml.empty() || !ParseXml(document, xml)) return false;
     const tinyxml2::XMLElement* child = document.RootElement()->FirstChildElement();
@@ -328,18 +348,21 @@ bool Environment::FirstChildText(const std::string& xml, std::string& text) {
     return true;
 }
 
-void Environment::SetEnvironment(const std::string& name) {
+void Environment::SetEnvironment(const std::string& name)
+{
     const std::string text = ReadStoredText(SETTING_FILE);
     if (!text.empty()) m_setting->LoadSetting(text, name);
 }
 
-void Environment::ReloadEnvironment() {
+void Environment::ReloadEnvironment()
+{
     std::string name;
     m_environment = FirstChildText(ReadStoredText(ENVIRONMENT_FILE), name) ? name : ENV_PRODUCTION;
     DownloadSetting();
 }
 
-void Environment::DownloadSetting() {
+void Environment::DownloadSetting()
+{
     Engine::DownloaderHints hints;
     hints.caFile = Engine::HttpClient::GetInstance()->GetSslCaFile();
     auto downloader = std::make_shared<Engine::Downloader>(hints);
@@ -364,22 +387,21 @@ void Environment::DownloadSetting() {
     try {
         url = Nodrik::Sprintf(GetSettingURL(), folder, stamp);
     } catch (const std::exception&) {
-        url.clear();  // fails as a download below
+        url.clear(); // fails as a download below
     }
-    const std::string target =
-        Engine::FileUtils::GetInstance().GetWritablePath() + SETTING_FILE + kDownloadSuffix;
+    const std::string target = Engine::FileUtils::GetInstance().GetWritablePath() + SETTING_FILE + kDownloadSuffix;
     m_downloader->CreateDownloadFileTask(url, target, "Setting.xml");
     m_state.ChangeState(SETTING_DOWNLOADING);
 }
 
-void Environment::OnSettingDownloaded() {
+void Environment::OnSettingDownloaded()
+{
     Engine::FileUtils& utils = Engine::FileUtils::GetInstance();
     const std::string stored = utils.GetWritablePath() + SETTING_FILE;
     const std::string downloaded = stored + kDownloadSuffix;
     std::optional<std::string> text = utils.ReadText(downloaded);
     // An error page or a cut file must not replace the settings that work.
-    if (!text || !SettingXML::IsSettingDocument(*text) ||
-        std::rename(downloaded.c_str(), stored.c_str()) != 0) {
+    if (!text || !SettingXML::IsSettingDocument(*text) || std::rename(downloaded.c_str(), stored.c_str()) != 0) {
         utils.RemoveFile(downloaded);
         OnSettingFailed();
         return;
@@ -389,7 +411,8 @@ void Environment::OnSettingDownloaded() {
     m_state.ChangeState(SETTING_READY);
 }
 
-void Environment::OnSettingFailed() {
+void Environment::OnSettingFailed()
+{
     if (m_environment == ENV_PRODUCTION && !m_isBackupDomain) {
         if (m_retryCount < MAX_RETRY_COUNT) {
             ++m_retryCount;
@@ -403,11 +426,11 @@ void Environment::OnSettingFailed() {
     m_state.ChangeState(SETTING_READY);
 }
 
-void Environment::LoadBackupDomain() {
+void Environment::LoadBackupDomain()
+{
     std::shared_ptr<CompMgr> compMgr = Manager();
-    auto queue = compMgr
-                     ? std::dynamic_pointer_cast<ResourceManager>(compMgr->GetComp(COMP_ID_RESOURCE_MANAGER))
-                     : nullptr;
+    auto queue =
+        compMgr ? std::dynamic_pointer_cast<ResourceManager>(compMgr->GetComp(COMP_ID_RESOURCE_MANAGER)) : nullptr;
     if (!queue) {
         SetEnvironment(m_environment);
         m_state.ChangeState(SETTING_READY);
@@ -434,12 +457,14 @@ void Environment::LoadBackupDomain() {
         nullptr, 3, 1, 5000, false);
 }
 
-std::shared_ptr<Environment> Environment::GetCompForLua() {
+std::shared_ptr<Environment> Environment::GetCompForLua()
+{
     std::shared_ptr<CompMgr> compMgr = Manager();
     return compMgr ? std::dynamic_pointer_cast<Environment>(compMgr->GetComp(COMP_ID_ENVIRONMENT)) : nullptr;
 }
 
-void Environment::RegisterLua() {
+void Environment::RegisterLua()
+{
     lua_State* L = LuaEngineState();
     if (!L) return;
     LuaBind::GetGlobalNamespace(L)
@@ -466,4 +491,4 @@ void Environment::RegisterLua() {
         .EndNamespace();
 }
 
-}  // namespace Tovera
+} // namespace Tovera

@@ -3,11 +3,11 @@
 #include <mutex>
 #include <vector>
 
+#include "Tovera/components/TaskQueue.h"
 #include "Tovera/core/Baal.h"
 #include "Tovera/core/CompIds.h"
 #include "Tovera/core/CompMgr.h"
 #include "Tovera/core/LuaState.h"
-#include "Tovera/components/TaskQueue.h"
 
 #include "Engine/FileUtils.h"
 #include "Engine/Image.h"
@@ -198,8 +198,7 @@ bool FileManager::SaveStringToImage(const std::string& path, const std::string& 
     return SavePicture(WritablePathOf(path), HexToBytes(hexText));
 }
 
-bool FileManager::SavePicture(const std::string& fullPath, const std::vector<std::uint8_t>& encoded,
-                              bool keepAlpha)
+bool FileManager::SavePicture(const std::string& fullPath, const std::vector<std::uint8_t>& encoded, bool keepAlpha)
 {
     Engine::Image image;
     return image.InitWithImageData(encoded.data(), encoded.size()) && image.SaveToFile(fullPath, !keepAlpha);
@@ -225,8 +224,7 @@ bool FileManager::IsSafeWritableName(const std::string& name)
 {
     std::string relative = CheckPrefix(name);
     // The system ends a name at a zero byte: what stands behind it is not checked by anyone.
-    if (relative.empty() || relative == "/" || relative[0] == '/' ||
-        relative.find('\0') != std::string::npos) {
+    if (relative.empty() || relative == "/" || relative[0] == '/' || relative.find('\0') != std::string::npos) {
         return false;
     }
     // A name of nothing but "." steps is the folder itself.

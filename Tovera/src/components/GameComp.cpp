@@ -20,30 +20,37 @@ class GameComp::ClientRelay : public Qv2::IGameClientCallbacks {
 public:
     explicit ClientRelay(std::weak_ptr<GameComp> owner) : m_owner(std::move(owner)) {}
 
-    void Detach() {
+    void Detach()
+    {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_owner.reset();
     }
 
-    void OnJoined() override {
+    void OnJoined() override
+    {
         Forward([](GameComp& c) { c.OnJoined(); });
     }
-    void OnJoinFailed() override {
+    void OnJoinFailed() override
+    {
         Forward([](GameComp& c) { c.OnJoinFailed(); });
     }
-    void OnLeft() override {
+    void OnLeft() override
+    {
         Forward([](GameComp& c) { c.OnLeft(); });
     }
-    void OnCurrencyExchanged(const Qv2::ExchangeReply& reply) override {
+    void OnCurrencyExchanged(const Qv2::ExchangeReply& reply) override
+    {
         Forward([&reply](GameComp& c) { c.OnCurrencyExchanged(reply); });
     }
-    void OnCommand(const Qv2::Command& command) override {
+    void OnCommand(const Qv2::Command& command) override
+    {
         Forward([&command](GameComp& c) { c.OnCommand(command); });
     }
 
 private:
     template <class Call>
-    void Forward(Call call) {
+    void Forward(Call call)
+    {
         // Held while the call runs, so a detach waits for a call in progress.
         std::lock_guard<std::mutex> lock(m_mutex);
         if (std::shared_ptr<GameComp> owner = m_owner.lock()) {
@@ -57,7 +64,8 @@ private:
 
 GameComp::GameComp() : m_codec("GameComp", this) {}
 
-GameComp::~GameComp() {
+GameComp::~GameComp()
+{
     if (m_relay) {
         m_relay->Detach();
     }
@@ -66,15 +74,18 @@ GameComp::~GameComp() {
     }
 }
 
-bool GameComp::IsReadyToStart() {
+bool GameComp::IsReadyToStart()
+{
     return IsSessionCompStarted();
 }
 
-void GameComp::OnStart() {
+void GameComp::OnStart()
+{
     m_state = STATE_STARTED;
 }
 
-bool GameComp::IsReadyToStop() {
+bool GameComp::IsReadyToStop()
+{
     if (m_state <= STATE_NEW) {
         return true;
     }
@@ -90,38 +101,45 @@ bool GameComp::IsReadyToStop() {
     return true;
 }
 
-void GameComp::OnStop() {
+void GameComp::OnStop()
+{
     m_state = STATE_STOPPED;
     Nodrik::Mutex::scoped_lock lock(m_taskMutex);
     m_tasks.clear();
 }
 
-std::shared_ptr<Qv2::IGameClient> GameComp::GetGameClient() const {
+std::shared_ptr<Qv2::IGameClient> GameComp::GetGameClient() const
+{
     Nodrik::Mutex::scoped_lock lock(m_clientMutex);
     return m_gameClient;
 }
 
-Qv2::UserJoinGameResult GameComp::ReadJoinResult() const {
+Qv2::UserJoinGameResult GameComp::ReadJoinResult() const
+{
     std::shared_ptr<Qv2::IGameClient> client = GetGameClient();
     return client ? client->GetJoinResult() : Qv2::UserJoinGameResult();
 }
 
-Qv2::LeaveGameReason GameComp::ReadLeaveReason() const {
+Qv2::LeaveGameReason GameComp::ReadLeaveReason() const
+{
     std::shared_ptr<Qv2::IGameClient> client = GetGameClient();
     return client ? client->GetLeaveReason() : Qv2::LeaveGameReason();
 }
 
-void GameComp::PushTask(std::function<void()> task) {
+void GameComp::PushTask(std::function<void()> task)
+{
     Nodrik::Mutex::scoped_lock lock(m_taskMutex);
     m_tasks.push_back(std::move(task));
 }
 
-size_t GameComp::GetTaskCount() {
+size_t GameComp::GetTaskCount()
+{
     Nodrik::Mutex::scoped_lock lock(m_taskMutex);
     return m_tasks.size();
 }
 
-void GameComp::OnJoined() {
+void GameComp::OnJoined()
+{
     const int result = static_cast<int>(ReadJoinResult());
     PushTask([this, result] {
         m_joined = true;
@@ -129,7 +147,8 @@ void GameComp::OnJoined() {
     });
 }
 
-void GameComp::OnJoinFailed() {
+void GameComp::OnJoinFailed()
+{
     const int result = static_cast<int>(ReadJoinResult());
     PushTask([this, result] {
         m_joined = false;
@@ -137,7 +156,8 @@ void GameComp::OnJoinFailed() {
     });
 }
 
-void GameComp::OnLeft() {
+void GameComp::OnLeft()
+{
     const int reason = static_cast<int>(ReadLeaveReason());
     PushTask([this, reason] {
         m_joined = false;
@@ -145,18 +165,20 @@ void GameComp::OnLeft() {
     });
 }
 
-void GameComp::OnCurrencyExchanged(const Qv2::ExchangeReply& reply) {
+void GameComp::OnCurrencyExchanged(const Qv2::ExchangeReply& reply)
+{
     const Qv2::ExchangeReply copy = reply;
     PushTask([this, copy] { CallCurrencyExchange(copy); });
 }
 
-void GameComp::OnCommand(const Qv2::Command& command) {
-    Qv2::Command copy =
-        Qv2::Command::FromBytes(command.GetType(), command.GetContent(), command.GetContentLength());
+void GameComp::OnCommand(const Qv2::Command& command)
+{
+    Qv2::Command copy = Qv2::Command::FromBytes(command.GetType(), command.GetContent(), command.GetContentLength());
     PushTask([this, copy] { OnCommandInUiThread(copy); });
 }
 
-void GameComp::Process(float) {
+void GameComp::Process(float)
+{
     Nodrik::Mutex::scoped_lock lock(m_taskMutex);
     const size_t count = std::min(m_tasks.size(), MAX_TASKS_PER_FRAME);
     for (size_t i = 0; i < count && !m_tasks.empty(); ++i) {
@@ -167,7 +189,8 @@ void GameComp::Process(float) {
     }
 }
 
-void GameComp::CallLifecycle(const char* method, int value) {
+void GameComp::CallLifecycle(const char* method, int value)
+{
     if (!m_callbacks.IsTable()) {
         return;
     }
@@ -178,7 +201,8 @@ void GameComp::CallLifecycle(const char* method, int value) {
     function(m_callbacks, value);
 }
 
-void GameComp::CallCurrencyExchange(const Qv2::ExchangeReply& reply) {
+void GameComp::CallCurrencyExchange(const Qv2::ExchangeReply& reply)
+{
     if (!m_callbacks.IsTable()) {
         return;
     }
@@ -197,19 +221,22 @@ void GameComp::CallCurrencyExchange(const Qv2::ExchangeReply& reply) {
     function(m_callbacks, table);
 }
 
-void GameComp::RegisterCallback(const LuaBind::LuaRef& table) {
+void GameComp::RegisterCallback(const LuaBind::LuaRef& table)
+{
     m_state = STATE_REGISTERED;
     m_callbacks = table;
     m_codec.RegisterCallback(table);
 }
 
-void GameComp::ClearCallback() {
+void GameComp::ClearCallback()
+{
     m_state = STATE_STARTED;
     m_callbacks = LuaBind::LuaRef();
     m_codec.ClearCallback();
 }
 
-void GameComp::Join(const std::string& themeName, const LuaBind::LuaRef& version) {
+void GameComp::Join(const std::string& themeName, const LuaBind::LuaRef& version)
+{
     std::shared_ptr<Qv2::IUserClient> session = OnlineSession();
     if (!session) {
         return;
@@ -236,52 +263,62 @@ void GameComp::Join(const std::string& themeName, const LuaBind::LuaRef& version
     }
 }
 
-void GameComp::Leave() {
+void GameComp::Leave()
+{
     if (std::shared_ptr<Qv2::IGameClient> client = GetGameClient()) {
         client->Leave();
     }
 }
 
-void GameComp::SendCommandForLua(const LuaBind::LuaRef& table) {
+void GameComp::SendCommandForLua(const LuaBind::LuaRef& table)
+{
     if (!GetGameClient()) {
         return;
     }
     SendCommand(m_codec.GetCommandFromLuaTable(table));
 }
 
-void GameComp::SendCommand(const Qv2::Command& command) {
+void GameComp::SendCommand(const Qv2::Command& command)
+{
     if (std::shared_ptr<Qv2::IGameClient> client = GetGameClient()) {
         client->SendCommand(command);
     }
 }
 
-void GameComp::OnCommandInUiThread(const Qv2::Command& command) {
+void GameComp::OnCommandInUiThread(const Qv2::Command& command)
+{
     m_codec.OnCommandInUiThread(command);
 }
 
-void GameComp::AddCallbackForLuaObserver(int type, const LuaBind::LuaRef& table) {
+void GameComp::AddCallbackForLuaObserver(int type, const LuaBind::LuaRef& table)
+{
     m_codec.AddCallbackForLuaObserver(type, table);
 }
 
-void GameComp::RemoveCallbackForLuaObserver(int type) {
+void GameComp::RemoveCallbackForLuaObserver(int type)
+{
     m_codec.RemoveCallbackForLuaObserver(type);
 }
 
-void GameComp::AddCallbackForLuaSequenceJsonCommand(int type, const LuaBind::LuaRef& table) {
+void GameComp::AddCallbackForLuaSequenceJsonCommand(int type, const LuaBind::LuaRef& table)
+{
     m_codec.AddCallbackForLuaSequenceJsonCommand(type, table);
 }
 
-void GameComp::RemoveCallbackForLuaSequenceJsonCommand(int type) {
+void GameComp::RemoveCallbackForLuaSequenceJsonCommand(int type)
+{
     m_codec.RemoveCallbackForLuaSequenceJsonCommand(type);
 }
 
-std::shared_ptr<GameComp> GameComp::GetGameComp() {
+std::shared_ptr<GameComp> GameComp::GetGameComp()
+{
     Baal* root = Baal::GetInstance();
     std::shared_ptr<CompMgr> compMgr = root ? root->GetCompMgr() : nullptr;
     return compMgr ? std::dynamic_pointer_cast<GameComp>(compMgr->GetComp(COMP_ID_GAME)) : nullptr;
 }
 
-void GameComp::RegisterLua() {
+void GameComp::RegisterLua()
+{
     lua_State* L = LuaEngineState();
     if (!L) {
         return;
@@ -299,10 +336,9 @@ void GameComp::RegisterLua() {
         .AddFunction("AddCallbackForLuaObserver", &GameComp::AddCallbackForLuaObserver)
         .AddFunction("RemoveCallbackForLuaObserver", &GameComp::RemoveCallbackForLuaObserver)
         .AddFunction("AddCallbackForLuaSequenceJsonCommand", &GameComp::AddCallbackForLuaSequenceJsonCommand)
-        .AddFunction("RemoveCallbackForLuaSequenceJsonCommand",
-                     &GameComp::RemoveCallbackForLuaSequenceJsonCommand)
+        .AddFunction("RemoveCallbackForLuaSequenceJsonCommand", &GameComp::RemoveCallbackForLuaSequenceJsonCommand)
         .EndClass()
         .EndNamespace();
 }
 
-}  // namespace Tovera
+} // namespace Tovera

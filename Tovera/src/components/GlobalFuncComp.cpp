@@ -35,45 +35,52 @@ struct Pickers {
     GlobalFuncComp::GalleryPicker gallery;
 };
 
-Pickers& ThePickers() {
+Pickers& ThePickers()
+{
     static Pickers* pickers = new Pickers();
     return *pickers;
 }
 
 // Work for the main thread; dropped when the framework is going down. A Lua
 // reference inside may then go on this thread, which LuaRef allows.
-void PushToMainThread(TaskQueue::Task task) {
+void PushToMainThread(TaskQueue::Task task)
+{
     Baal* root = Baal::GetInstance();
     std::shared_ptr<CompMgr> compMgr = root ? root->GetCompMgr() : nullptr;
-    auto queue =
-        compMgr ? std::dynamic_pointer_cast<TaskQueue>(compMgr->GetComp(COMP_ID_TASK_QUEUE)) : nullptr;
+    auto queue = compMgr ? std::dynamic_pointer_cast<TaskQueue>(compMgr->GetComp(COMP_ID_TASK_QUEUE)) : nullptr;
     if (queue) {
         queue->PushTask(std::move(task));
     }
 }
 
-}  // namespace
+} // namespace
 
 Random::Random(Nodrik::Random generator)
-    : m_generator(std::move(generator)), m_watch(this, [](Random*) { /* the reference count owns */ }) {}
+    : m_generator(std::move(generator)), m_watch(this, [](Random*) { /* the reference count owns */ })
+{
+}
 
-Random* Random::Create() {
+Random* Random::Create()
+{
     Random* random = new Random(Nodrik::Random());
     random->Autorelease();
     return random;
 }
 
-Random* Random::CreateWithSeed(Nodrik::Uint32 seed) {
+Random* Random::CreateWithSeed(Nodrik::Uint32 seed)
+{
     Random* random = new Random(Nodrik::Random(seed));
     random->Autorelease();
     return random;
 }
 
-Nodrik::Uint32 Random::NextUint(Nodrik::Uint32 min, Nodrik::Uint32 max) {
+Nodrik::Uint32 Random::NextUint(Nodrik::Uint32 min, Nodrik::Uint32 max)
+{
     return min <= max ? m_generator.NextUint(min, max) : m_generator.NextUint(max, min);
 }
 
-std::string GlobalFuncComp::SaveToPng(const std::string& base64, const std::string& fileName) {
+std::string GlobalFuncComp::SaveToPng(const std::string& base64, const std::string& fileName)
+{
     if (base64.empty() || !FileManager::IsSafeWritableName(fileName)) {
         return std::string();
     }
@@ -93,7 +100,8 @@ std::string GlobalFuncComp::SaveToPng(const std::string& base64, const std::stri
     return image.SaveToFile(path, true) ? path : std::string();
 }
 
-std::string GlobalFuncComp::StringTrimDoubleQuote(const std::string& text) {
+std::string GlobalFuncComp::StringTrimDoubleQuote(const std::string& text)
+{
     const std::size_t first = text.find_first_not_of('"');
     if (first == std::string::npos) {
         return std::string();
@@ -102,7 +110,8 @@ std::string GlobalFuncComp::StringTrimDoubleQuote(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
-std::string GlobalFuncComp::ToUpperCase(const std::string& text) {
+std::string GlobalFuncComp::ToUpperCase(const std::string& text)
+{
     std::string upper = text;
     const std::size_t end = std::min(upper.find('\0'), upper.size());
     for (std::size_t i = 0; i < end; ++i) {
@@ -111,7 +120,8 @@ std::string GlobalFuncComp::ToUpperCase(const std::string& text) {
     return upper;
 }
 
-std::string GlobalFuncComp::ConvertThousands(Nodrik::Uint32 number) {
+std::string GlobalFuncComp::ConvertThousands(Nodrik::Uint32 number)
+{
     const Nodrik::Uint32 high = number / 1000;
     const Nodrik::Uint32 low = number % 1000;
     if (high == 0) {
@@ -120,26 +130,31 @@ std::string GlobalFuncComp::ConvertThousands(Nodrik::Uint32 number) {
     return ConvertThousands(high) + "," + Nodrik::Sprintf("%03d", low);
 }
 
-Nodrik::Uint32 GlobalFuncComp::GenRandomUint(Nodrik::Uint32 min, Nodrik::Uint32 max) {
+Nodrik::Uint32 GlobalFuncComp::GenRandomUint(Nodrik::Uint32 min, Nodrik::Uint32 max)
+{
     return min <= max ? Nodrik::GenRandomUint(min, max) : Nodrik::GenRandomUint(max, min);
 }
 
-double GlobalFuncComp::GetTickClock() {
+double GlobalFuncComp::GetTickClock()
+{
     return static_cast<double>(Nodrik::TickClock::Now());
 }
 
-float GlobalFuncComp::GetTickSecond() {
+float GlobalFuncComp::GetTickSecond()
+{
     return static_cast<float>(static_cast<double>(Nodrik::TickClock::Now()) / 1000.0);
 }
 
-void GlobalFuncComp::SetPicturePickers(ClipPicker clip, GalleryPicker gallery) {
+void GlobalFuncComp::SetPicturePickers(ClipPicker clip, GalleryPicker gallery)
+{
     Pickers& pickers = ThePickers();
     std::lock_guard<std::mutex> lock(pickers.mutex);
     pickers.clip = std::move(clip);
     pickers.gallery = std::move(gallery);
 }
 
-GlobalFuncComp::ClipAnswer GlobalFuncComp::MakeClipAnswer(const LuaBind::LuaRef& function) {
+GlobalFuncComp::ClipAnswer GlobalFuncComp::MakeClipAnswer(const LuaBind::LuaRef& function)
+{
     auto kept = std::make_shared<LuaBind::LuaRef>(function);
     return [kept](bool ok, const std::string& path) {
         PushToMainThread([kept, ok, path] {
@@ -150,7 +165,8 @@ GlobalFuncComp::ClipAnswer GlobalFuncComp::MakeClipAnswer(const LuaBind::LuaRef&
     };
 }
 
-GlobalFuncComp::GalleryAnswer GlobalFuncComp::MakeGalleryAnswer(const LuaBind::LuaRef& function) {
+GlobalFuncComp::GalleryAnswer GlobalFuncComp::MakeGalleryAnswer(const LuaBind::LuaRef& function)
+{
     auto kept = std::make_shared<LuaBind::LuaRef>(function);
     return [kept](bool ok, const std::string& path, int width, int height) {
         PushToMainThread([kept, ok, path, width, height] {
@@ -161,7 +177,8 @@ GlobalFuncComp::GalleryAnswer GlobalFuncComp::MakeGalleryAnswer(const LuaBind::L
     };
 }
 
-void GlobalFuncComp::PickAndClipImage(int width, int height, const LuaBind::LuaRef& function) {
+void GlobalFuncComp::PickAndClipImage(int width, int height, const LuaBind::LuaRef& function)
+{
     ClipPicker picker;
     {
         Pickers& pickers = ThePickers();
@@ -179,7 +196,8 @@ void GlobalFuncComp::PickAndClipImage(int width, int height, const LuaBind::LuaR
     picker(width, height, std::move(answer));
 }
 
-void GlobalFuncComp::PickImageFromGallery(const LuaBind::LuaRef& function) {
+void GlobalFuncComp::PickImageFromGallery(const LuaBind::LuaRef& function)
+{
     GalleryPicker picker;
     {
         Pickers& pickers = ThePickers();
@@ -197,14 +215,15 @@ void GlobalFuncComp::PickImageFromGallery(const LuaBind::LuaRef& function) {
     picker(std::move(answer));
 }
 
-std::shared_ptr<GlobalFuncComp> GlobalFuncComp::GetGlobalFuncComp() {
+std::shared_ptr<GlobalFuncComp> GlobalFuncComp::GetGlobalFuncComp()
+{
     Baal* root = Baal::GetInstance();
     std::shared_ptr<CompMgr> compMgr = root ? root->GetCompMgr() : nullptr;
-    return compMgr ? std::dynamic_pointer_cast<GlobalFuncComp>(compMgr->GetComp(COMP_ID_GLOBAL_FUNC))
-                   : nullptr;
+    return compMgr ? std::dynamic_pointer_cast<GlobalFuncComp>(compMgr->GetComp(COMP_ID_GLOBAL_FUNC)) : nullptr;
 }
 
-void GlobalFuncComp::RegisterLua() {
+void GlobalFuncComp::RegisterLua()
+{
     lua_State* L = LuaEngineState();
     if (!L) {
         return;
@@ -272,4 +291,4 @@ void GlobalFuncComp::RegisterLua() {
         .EndNamespace();
 }
 
-}  // namespace Tovera
+} // namespace Tovera

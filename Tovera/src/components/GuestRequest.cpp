@@ -9,24 +9,26 @@ namespace Tovera {
 
 namespace {
 
-std::shared_ptr<ISessionDevice> Device() {
+std::shared_ptr<ISessionDevice> Device()
+{
     Baal* root = Baal::GetInstance();
     std::shared_ptr<CompMgr> comps = root ? root->GetCompMgr() : nullptr;
-    return comps ? std::dynamic_pointer_cast<ISessionDevice>(comps->GetComp(COMP_ID_DEVICE_UTILITY))
-                 : nullptr;
+    return comps ? std::dynamic_pointer_cast<ISessionDevice>(comps->GetComp(COMP_ID_DEVICE_UTILITY)) : nullptr;
 }
 
-}  // namespace
+} // namespace
 
-void GuestRequest::RequestUserLC(bool web) {
+void GuestRequest::RequestUserLC(bool web)
+{
     if (std::shared_ptr<ISessionDevice> device = Device()) {
         device->RequestUserLC(web);
     }
 }
 
-bool GuestRequest::GetUserLC(std::string& lc) {
+bool GuestRequest::GetUserLC(std::string& lc)
+{
     std::shared_ptr<ISessionDevice> device = Device();
     return device && device->GetUserLC(lc);
 }
 
-}  // namespace Tovera
+} // namespace Tovera

@@ -23,14 +23,15 @@ const char* const LocaleMgr::GAME_STRINGS_FILE = "ToveraResource/assets/%s/strin
 
 namespace {
 
-int CurrentLanguage() {
+int CurrentLanguage()
+{
     Engine::Application* app = Engine::Application::GetInstance();
-    Engine::LanguageType language =
-        app ? app->GetCurrentLanguage() : Engine::Application::GetSystemLanguage();
+    Engine::LanguageType language = app ? app->GetCurrentLanguage() : Engine::Application::GetSystemLanguage();
     return static_cast<int>(language);
 }
 
-std::string SubstituteArguments(std::string text, const LocaleMgr::Arguments& args) {
+std::string SubstituteArguments(std::string text, const LocaleMgr::Arguments& args)
+{
     for (const std::string& arg : args) {
         const std::size_t at = text.find("%s");
         if (at == std::string::npos) {
@@ -42,7 +43,8 @@ std::string SubstituteArguments(std::string text, const LocaleMgr::Arguments& ar
 }
 
 // Each backslash takes the character after it with it into one line break.
-std::string BreakLines(const std::string& text) {
+std::string BreakLines(const std::string& text)
+{
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -57,7 +59,8 @@ std::string BreakLines(const std::string& text) {
 }
 
 template <class Map>
-std::string MapBytes(std::string text, Map map) {
+std::string MapBytes(std::string text, Map map)
+{
     for (char& c : text) {
         c = static_cast<char>(map(static_cast<unsigned char>(c)));
     }
@@ -66,7 +69,8 @@ std::string MapBytes(std::string text, Map map) {
 
 // An argument table from Lua: {n, text1, ..., textn}; nil or n <= 0 means
 // no arguments.
-bool ReadArguments(lua_State* L, int index, LocaleMgr::Arguments& args) {
+bool ReadArguments(lua_State* L, int index, LocaleMgr::Arguments& args)
+{
     if (lua_isnoneornil(L, index)) {
         return false;
     }
@@ -83,23 +87,25 @@ bool ReadArguments(lua_State* L, int index, LocaleMgr::Arguments& args) {
     for (std::int64_t i = 0; i < n; ++i) {
         LuaBind::LuaRef arg = table.RawGet(i + 2);
         if (!arg.IsString() && !arg.IsNumber()) {
-            throw LuaBind::ArgError(
-                index, "element " + std::to_string(i + 2) + ": string expected, got " + arg.ToString());
+            throw LuaBind::ArgError(index,
+                                    "element " + std::to_string(i + 2) + ": string expected, got " + arg.ToString());
         }
         args.push_back(arg.Cast<std::string>());
     }
     return !args.empty();
 }
 
-}  // namespace
+} // namespace
 
-bool LocaleMgr::IsReadyToStart() {
+bool LocaleMgr::IsReadyToStart()
+{
     Baal* root = Baal::GetInstance();
     std::shared_ptr<CompMgr> compMgr = root ? root->GetCompMgr() : nullptr;
     return compMgr && compMgr->IsStartUp(COMP_ID_FILE_MANAGER);
 }
 
-void LocaleMgr::OnStart() {
+void LocaleMgr::OnStart()
+{
     std::shared_ptr<FileManager> files = FileManager::GetFileMgr();
     m_locale = files ? files->LoadGameData(LANGUAGE_SETTING) : std::string();
     if (m_locale.empty()) {
@@ -111,18 +117,20 @@ void LocaleMgr::OnStart() {
     ResetSettingStrings();
 }
 
-std::string LocaleMgr::LocaleForLanguage(int language) {
+std::string LocaleMgr::LocaleForLanguage(int language)
+{
     switch (language) {
-        case 0:
-            return "en";
-        case 1:
-            return "cn";
-        default:
-            return DEFAULT_LOCALE;
+    case 0:
+        return "en";
+    case 1:
+        return "cn";
+    default:
+        return DEFAULT_LOCALE;
     }
 }
 
-int LocaleMgr::GetLocaleID() const {
+int LocaleMgr::GetLocaleID() const
+{
     if (m_locale == "cn") {
         return 2;
     }
@@ -132,7 +140,8 @@ int LocaleMgr::GetLocaleID() const {
     return 1;
 }
 
-void LocaleMgr::RegisterLocalizationFiles(const std::string& path, const std::string& group) {
+void LocaleMgr::RegisterLocalizationFiles(const std::string& path, const std::string& group)
+{
     std::string file = path;
     if (file.find(".xml") == std::string::npos) {
         if (file.empty() || file.back() != '/') {
@@ -155,11 +164,13 @@ void LocaleMgr::RegisterLocalizationFiles(const std::string& path, const std::st
     }
 }
 
-void LocaleMgr::UnregisterLocalizationFiles(const std::string& group) {
+void LocaleMgr::UnregisterLocalizationFiles(const std::string& group)
+{
     m_groups.erase(group);
 }
 
-void LocaleMgr::ResetSettingStrings() {
+void LocaleMgr::ResetSettingStrings()
+{
     UnregisterLocalizationFiles(GAME_GROUP);
     RegisterLocalizationFiles(Nodrik::Sprintf(GAME_STRINGS_FILE, m_locale.c_str()), GAME_GROUP);
     if (m_locale != DEFAULT_LOCALE) {
@@ -167,8 +178,8 @@ void LocaleMgr::ResetSettingStrings() {
     }
 }
 
-std::string LocaleMgr::GetLocalStringByKey(const std::string& key, const std::string& group,
-                                           const Arguments* args) {
+std::string LocaleMgr::GetLocalStringByKey(const std::string& key, const std::string& group, const Arguments* args)
+{
     const Engine::ValueMap& table = m_groups[group];
     auto found = table.find(key);
     if (found == table.end()) {
@@ -181,25 +192,30 @@ std::string LocaleMgr::GetLocalStringByKey(const std::string& key, const std::st
     return BreakLines(text);
 }
 
-std::string LocaleMgr::GetLocaleString(const std::string& key, const Arguments* args) {
+std::string LocaleMgr::GetLocaleString(const std::string& key, const Arguments* args)
+{
     return GetLocalStringByKey(key, GAME_GROUP, args);
 }
 
-std::string LocaleMgr::GetUpperLocaleString(const std::string& key, const Arguments* args) {
+std::string LocaleMgr::GetUpperLocaleString(const std::string& key, const Arguments* args)
+{
     std::string text = GetLocaleString(key, args);
     return text.empty() ? key : MapBytes(text, [](unsigned char c) { return std::toupper(c); });
 }
 
-std::string LocaleMgr::GetLowerLocaleString(const std::string& key, const Arguments* args) {
+std::string LocaleMgr::GetLowerLocaleString(const std::string& key, const Arguments* args)
+{
     std::string text = GetLocaleString(key, args);
     return text.empty() ? key : MapBytes(text, [](unsigned char c) { return std::tolower(c); });
 }
 
-std::string LocaleMgr::GetLocaleStringForLua(const std::string& key) {
+std::string LocaleMgr::GetLocaleStringForLua(const std::string& key)
+{
     return GetLocaleString(key);
 }
 
-int LocaleMgr::GetLocaleStringFromLua(lua_State* L) {
+int LocaleMgr::GetLocaleStringFromLua(lua_State* L)
+{
     const std::string key = LuaBind::Stack<std::string>::Get(L, 2);
     Arguments args;
     const bool withArgs = ReadArguments(L, 3, args);
@@ -207,7 +223,8 @@ int LocaleMgr::GetLocaleStringFromLua(lua_State* L) {
     return 1;
 }
 
-int LocaleMgr::GetLocaleStringFromLuaByKey(lua_State* L) {
+int LocaleMgr::GetLocaleStringFromLuaByKey(lua_State* L)
+{
     const std::string key = LuaBind::Stack<std::string>::Get(L, 2);
     const std::string group = LuaBind::Stack<std::string>::Get(L, 3);
     Arguments args;
@@ -216,13 +233,15 @@ int LocaleMgr::GetLocaleStringFromLuaByKey(lua_State* L) {
     return 1;
 }
 
-std::shared_ptr<LocaleMgr> LocaleMgr::GetLocaleMgr() {
+std::shared_ptr<LocaleMgr> LocaleMgr::GetLocaleMgr()
+{
     Baal* root = Baal::GetInstance();
     std::shared_ptr<CompMgr> compMgr = root ? root->GetCompMgr() : nullptr;
     return compMgr ? std::dynamic_pointer_cast<LocaleMgr>(compMgr->GetComp(COMP_ID_LOCALE)) : nullptr;
 }
 
-void LocaleMgr::RegisterLua() {
+void LocaleMgr::RegisterLua()
+{
     lua_State* L = LuaEngineState();
     if (!L) {
         return;
@@ -244,4 +263,4 @@ void LocaleMgr::RegisterLua() {
         .EndNamespace();
 }
 
-}  // namespace Tovera
+} // namespace Tovera

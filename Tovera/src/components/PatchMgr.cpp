@@ -27,16 +27,19 @@ const char* const PatchMgr::TABLE_NAME = "LastUpdateVersion";
 
 namespace {
 
-std::shared_ptr<CompMgr> Manager() {
+std::shared_ptr<CompMgr> Manager()
+{
     return Baal::GetInstance()->GetCompMgr();
 }
 
-std::shared_ptr<Environment> Settings() {
+std::shared_ptr<Environment> Settings()
+{
     std::shared_ptr<CompMgr> compMgr = Manager();
     return compMgr ? std::dynamic_pointer_cast<Environment>(compMgr->GetComp(COMP_ID_ENVIRONMENT)) : nullptr;
 }
 
-std::string Setting(const char* tag) {
+std::string Setting(const char* tag)
+{
     std::shared_ptr<Environment> settings = Settings();
     return settings ? settings->GetSetting()->GetTagData(tag) : std::string();
 }
@@ -44,20 +47,22 @@ std::string Setting(const char* tag) {
 // A method of a Lua table, looked up when called and skipped when it is no
 // longer a function; what it raises is reported, not passed on.
 template <class... Args>
-void CallMethod(const LuaBind::LuaRef& table, const char* name, const Args&... args) {
+void CallMethod(const LuaBind::LuaRef& table, const char* name, const Args&... args)
+{
     if (!table.IsTable() || !table.Get(name).IsFunction()) return;
     Nodrik::ExceptionCatcher<void> call([&] { table.CallMethod(name, args...); });
 }
 
-bool HasFunctions(const LuaBind::LuaRef& table, std::initializer_list<const char*> names) {
+bool HasFunctions(const LuaBind::LuaRef& table, std::initializer_list<const char*> names)
+{
     if (!table.IsTable()) return false;
-    return std::all_of(names.begin(), names.end(),
-                       [&](const char* name) { return table.Get(name).IsFunction(); });
+    return std::all_of(names.begin(), names.end(), [&](const char* name) { return table.Get(name).IsFunction(); });
 }
 
-}  // namespace
+} // namespace
 
-bool PatchMgr::ReadCheckReply(const Engine::HttpResponse& response, bool& parsed, std::string& text) {
+bool PatchMgr::ReadCheckReply(const Engine::HttpResponse& response, bool& parsed, std::string& text)
+{
     parsed = false;
     if (!response.IsSucceed()) return false;
     const std::vector<char>& body = response.GetResponseData();
@@ -73,36 +78,41 @@ bool PatchMgr::ReadCheckReply(const Engine::HttpResponse& response, bool& parsed
     return true;
 }
 
-std::string PatchMgr::BuiltInPatchTemplate() {
+std::string PatchMgr::BuiltInPatchTemplate()
+{
     return Environment::GetServers().productionCdnScheme + Environment::PRODUCTION_CDN_DOMAIN() +
            "/kv2/pvx_mobile/data/%s/%s/";
 }
 
 PatchMgr::PatchMgr() : m_downloadMgr(std::make_shared<DownloadMgr>()) {}
 
-PatchMgr::~PatchMgr() {
+PatchMgr::~PatchMgr()
+{
     if (m_database != nullptr) sqlite3_close(m_database);
 }
 
-bool PatchMgr::IsReadyToStart() {
+bool PatchMgr::IsReadyToStart()
+{
     std::shared_ptr<CompMgr> compMgr = Manager();
     if (!compMgr) return false;
     // Waits for each of them that this build holds: one that is not part of
     // it would otherwise hold up the whole start-up.
-    for (int id : {COMP_ID_ENVIRONMENT, COMP_ID_DEVICE_UTILITY, COMP_ID_RESOURCE_MANAGER,
-                   COMP_ID_FILE_MANAGER, COMP_ID_SQLITE}) {
+    for (int id : {COMP_ID_ENVIRONMENT, COMP_ID_DEVICE_UTILITY, COMP_ID_RESOURCE_MANAGER, COMP_ID_FILE_MANAGER,
+                   COMP_ID_SQLITE}) {
         if (compMgr->IsContain(id) && !compMgr->IsStartUp(id)) return false;
     }
     return true;
 }
 
-void PatchMgr::OnStart() {
+void PatchMgr::OnStart()
+{
     Nodrik::Mutex::scoped_lock lock(m_state.GetMutex());
     m_stopped = false;
     LoadRecords();
 }
 
-void PatchMgr::OnStop() {
+void PatchMgr::OnStop()
+{
     Nodrik::Mutex::scoped_lock lock(m_state.GetMutex());
     // Nothing that is still on its way reaches a stopped component.
     m_stopped = true;
@@ -114,7 +124,8 @@ void PatchMgr::OnStop() {
     }
 }
 
-void PatchMgr::LoadRecords() {
+void PatchMgr::LoadRecords()
+{
     m_lastUpdate.clear();
     Engine::FileUtils& files = Engine::FileUtils::GetInstance();
     const std::string folder = files.GetWritablePath() + "sql/";
@@ -126,8 +137,8 @@ void PatchMgr::LoadRecords() {
         m_database = nullptr;
         return;
     }
-    const std::string create = std::string("CREATE TABLE IF NOT EXISTS ") + TABLE_NAME +
-                               "( SceneId INT PRIMARY KEY, VersionCode INT )";
+    const std::string create =
+        std::string("CREATE TABLE IF NOT EXISTS ") + TABLE_NAME + "( SceneId INT PRIMARY KEY, VersionCode INT )";
     sqlite3_exec(m_database, create.c_str(), nullptr, nullptr, nullptr);
     const std::string read = std::string("SELECT [SceneId], [VersionCode] FROM ") + TABLE_NAME;
     auto row = [](void* user, int columns, char** values, char**) -> int {
@@ -143,20 +154,23 @@ void PatchMgr::LoadRecords() {
     sqlite3_exec(m_database, read.c_str(), row, &m_lastUpdate, nullptr);
 }
 
-bool PatchMgr::WriteRecord(int sceneId, int versionCode) {
+bool PatchMgr::WriteRecord(int sceneId, int versionCode)
+{
     if (m_database == nullptr) return false;
-    const std::string write = Nodrik::Sprintf(
-        std::string("INSERT OR REPLACE INTO ") + TABLE_NAME + "( SceneId, VersionCode ) VALUES ( %d, %d )",
-        sceneId, versionCode);
+    const std::string write = Nodrik::Sprintf(std::string("INSERT OR REPLACE INTO ") + TABLE_NAME +
+                                                  "( SceneId, VersionCode ) VALUES ( %d, %d )",
+                                              sceneId, versionCode);
     return sqlite3_exec(m_database, write.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-bool PatchMgr::IsIdle() const {
+bool PatchMgr::IsIdle() const
+{
     const PATCH_STATE state = m_state.GetState();
     return (state == PATCH_IDLE || state == PATCH_FINISHED) && !m_state.IsChangePending();
 }
 
-bool PatchMgr::CheckVersion(LuaBind::LuaRef table) {
+bool PatchMgr::CheckVersion(LuaBind::LuaRef table)
+{
     Nodrik::Mutex::scoped_lock lock(m_state.GetMutex());
     if (!IsIdle()) return false;
     m_isSuccess = false;
@@ -168,7 +182,8 @@ bool PatchMgr::CheckVersion(LuaBind::LuaRef table) {
     return true;
 }
 
-bool PatchMgr::CheckPlatformStatus(LuaBind::LuaRef table) {
+bool PatchMgr::CheckPlatformStatus(LuaBind::LuaRef table)
+{
     Nodrik::Mutex::scoped_lock lock(m_state.GetMutex());
     if (!IsIdle()) return false;
     m_isSuccess = false;
@@ -180,7 +195,8 @@ bool PatchMgr::CheckPlatformStatus(LuaBind::LuaRef table) {
     return true;
 }
 
-bool PatchMgr::CheckSceneVersionData(int sceneId, LuaBind::LuaRef table, int query) {
+bool PatchMgr::CheckSceneVersionData(int sceneId, LuaBind::LuaRef table, int query)
+{
     Nodrik::Mutex::scoped_lock lock(m_state.GetMutex());
     if (!IsIdle()) return false;
     m_sceneId = sceneId;
@@ -194,14 +210,13 @@ bool PatchMgr::CheckSceneVersionData(int sceneId, LuaBind::LuaRef table, int que
         m_sceneCheckCB = [table](int scene, bool ok, bool upToDate) {
             CallMethod(table, "OnGameVersionResoult", scene, ok, upToDate);
         };
-        m_sceneProgressCB = [table](int scene, int percent) {
-            CallMethod(table, "OnProgress", scene, percent);
-        };
+        m_sceneProgressCB = [table](int scene, int percent) { CallMethod(table, "OnProgress", scene, percent); };
     }
     return true;
 }
 
-bool PatchMgr::DownloadSceneData(int sceneId, LuaBind::LuaRef table) {
+bool PatchMgr::DownloadSceneData(int sceneId, LuaBind::LuaRef table)
+{
     Nodrik::Mutex::scoped_lock lock(m_state.GetMutex());
     if (!IsIdle()) return false;
     m_sceneId = sceneId;
@@ -213,7 +228,8 @@ bool PatchMgr::DownloadSceneData(int sceneId, LuaBind::LuaRef table) {
     return true;
 }
 
-void PatchMgr::SetDownloadCB(LuaBind::LuaRef table) {
+void PatchMgr::SetDownloadCB(LuaBind::LuaRef table)
+{
     Nodrik::Mutex::scoped_lock lock(m_state.GetMutex());
     if (!HasFunctions(table, {"OnResult", "OnProgress"})) return;
     m_sceneResultCB = [table](int scene, bool ok, bool upToDate) {
@@ -222,7 +238,8 @@ void PatchMgr::SetDownloadCB(LuaBind::LuaRef table) {
     m_sceneProgressCB = [table](int scene, int percent) { CallMethod(table, "OnProgress", scene, percent); };
 }
 
-void PatchMgr::StopCheckSceneData() {
+void PatchMgr::StopCheckSceneData()
+{
     Nodrik::Mutex::scoped_lock lock(m_state.GetMutex());
     if (m_state.GetState() != PATCH_CHECK_SCENE_DATA) return;
     m_state.ChangeState(PATCH_IDLE);
@@ -231,8 +248,9 @@ void PatchMgr::StopCheckSceneData() {
     ClearCallback();
 }
 
-void PatchMgr::AddSceneRequireData(int sceneId, const std::string& remoteFolder,
-                                   const std::string& localFolder, bool isZip) {
+void PatchMgr::AddSceneRequireData(int sceneId, const std::string& remoteFolder, const std::string& localFolder,
+                                   bool isZip)
+{
     Nodrik::Mutex::scoped_lock lock(m_state.GetMutex());
     std::vector<RequireData>& list = m_requireData[sceneId];
     for (const RequireData& data : list) {
@@ -241,12 +259,14 @@ void PatchMgr::AddSceneRequireData(int sceneId, const std::string& remoteFolder,
     list.push_back(RequireData{remoteFolder, localFolder, isZip});
 }
 
-void PatchMgr::ClearAllRequireData() {
+void PatchMgr::ClearAllRequireData()
+{
     Nodrik::Mutex::scoped_lock lock(m_state.GetMutex());
     m_requireData.clear();
 }
 
-void PatchMgr::ClearCallback() {
+void PatchMgr::ClearCallback()
+{
     Nodrik::Mutex::scoped_lock lock(m_state.GetMutex());
     m_checkResultCB = nullptr;
     m_sceneCheckCB = nullptr;
@@ -254,27 +274,32 @@ void PatchMgr::ClearCallback() {
     m_sceneProgressCB = nullptr;
 }
 
-bool PatchMgr::IsSuccess() const {
+bool PatchMgr::IsSuccess() const
+{
     Nodrik::Mutex::scoped_lock lock(m_state.GetMutex());
     return m_isSuccess;
 }
 
-int PatchMgr::GetFailReason() const {
+int PatchMgr::GetFailReason() const
+{
     Nodrik::Mutex::scoped_lock lock(m_state.GetMutex());
     return m_failReason;
 }
 
-int PatchMgr::GetCurrentDonwloadSceneId() const {
+int PatchMgr::GetCurrentDonwloadSceneId() const
+{
     Nodrik::Mutex::scoped_lock lock(m_state.GetMutex());
     return m_sceneId;
 }
 
-bool PatchMgr::IsDownloadBefore(int sceneId) const {
+bool PatchMgr::IsDownloadBefore(int sceneId) const
+{
     Nodrik::Mutex::scoped_lock lock(m_state.GetMutex());
     return m_lastUpdate.count(sceneId) != 0;
 }
 
-float PatchMgr::GetPercentage() const {
+float PatchMgr::GetPercentage() const
+{
     Nodrik::Mutex::scoped_lock lock(m_state.GetMutex());
     if (m_isSuccess) return 100.0f;
     const PATCH_STATE state = m_state.GetState();
@@ -283,37 +308,38 @@ float PatchMgr::GetPercentage() const {
     if (list == m_requireData.end()) return 0.0f;
     if (list->second.empty()) return 100.0f;
     const float count = static_cast<float>(list->second.size());
-    return m_downloadMgr->GetPercentage() / count +
-           static_cast<float>(std::max(m_dataIndex - 1, 0)) * (100.0f / count);
+    return m_downloadMgr->GetPercentage() / count + static_cast<float>(std::max(m_dataIndex - 1, 0)) * (100.0f / count);
 }
 
-void PatchMgr::Process(float dt) {
+void PatchMgr::Process(float dt)
+{
     (void)dt;
     Nodrik::Mutex::scoped_lock lock(m_state.GetMutex());
     const PATCH_STATE state = m_state.Tick();
     const bool first = m_state.IsStateEntered();
     switch (state) {
-        case PATCH_CHECK_VERSION:
-            if (first) RunVersionCheck();
-            break;
-        case PATCH_CHECK_PLATFORM:
-            if (first) RunPlatformCheck();
-            break;
-        case PATCH_CHECK_SCENE_DATA:
-            StepSceneData(false);
-            break;
-        case PATCH_DOWNLOAD_SCENE_DATA:
-            StepSceneData(true);
-            break;
-        case PATCH_FINISHED:
-            if (first) ReportFinished();
-            break;
-        case PATCH_IDLE:
-            break;
+    case PATCH_CHECK_VERSION:
+        if (first) RunVersionCheck();
+        break;
+    case PATCH_CHECK_PLATFORM:
+        if (first) RunPlatformCheck();
+        break;
+    case PATCH_CHECK_SCENE_DATA:
+        StepSceneData(false);
+        break;
+    case PATCH_DOWNLOAD_SCENE_DATA:
+        StepSceneData(true);
+        break;
+    case PATCH_FINISHED:
+        if (first) ReportFinished();
+        break;
+    case PATCH_IDLE:
+        break;
     }
 }
 
-void PatchMgr::StepSceneData(bool download) {
+void PatchMgr::StepSceneData(bool download)
+{
     if (m_downloadMgr->IsFinish()) {
         auto list = m_requireData.find(m_sceneId);
         const bool hasList = list != m_requireData.end();
@@ -339,19 +365,22 @@ void PatchMgr::StepSceneData(bool download) {
     ReportProgress();
 }
 
-void PatchMgr::ReportProgress() {
+void PatchMgr::ReportProgress()
+{
     std::function<void(int, int)> progress = m_sceneProgressCB;
     if (progress) progress(m_sceneId, static_cast<int>(GetPercentage()));
 }
 
-void PatchMgr::Finished(bool success, bool upToDate, int reason) {
+void PatchMgr::Finished(bool success, bool upToDate, int reason)
+{
     m_state.ChangeState(PATCH_FINISHED);
     m_isSuccess = success;
     m_isUpToDate = upToDate;
     m_failReason = reason;
 }
 
-void PatchMgr::ReportFinished() {
+void PatchMgr::ReportFinished()
+{
     // The run is closed before the scripts hear of it: a callback that asks
     // for the next run (a download after a check) must find it undisturbed.
     const auto checkResult = m_checkResultCB;
@@ -371,7 +400,8 @@ void PatchMgr::ReportFinished() {
     }
 }
 
-void PatchMgr::StartFolder(const RequireData& data, bool download) {
+void PatchMgr::StartFolder(const RequireData& data, bool download)
+{
     const int code = DeviceFacts::VersionCode();
     auto recorded = m_lastUpdate.find(m_sceneId);
     const bool strict = recorded == m_lastUpdate.end() || (code != 0 && code != recorded->second);
@@ -402,7 +432,8 @@ void PatchMgr::StartFolder(const RequireData& data, bool download) {
     }
 }
 
-void PatchMgr::OnDownloadFailed(DownloadMgr::ErrorType error, const std::string& message) {
+void PatchMgr::OnDownloadFailed(DownloadMgr::ErrorType error, const std::string& message)
+{
     (void)message;
     Nodrik::Mutex::scoped_lock lock(m_state.GetMutex());
     if (m_stopped) return;
@@ -417,11 +448,11 @@ void PatchMgr::OnDownloadFailed(DownloadMgr::ErrorType error, const std::string&
 }
 
 void PatchMgr::QueueCheck(const std::string& url,
-                          std::function<void(const std::shared_ptr<Engine::HttpResponse>&)> answer) {
+                          std::function<void(const std::shared_ptr<Engine::HttpResponse>&)> answer)
+{
     std::shared_ptr<CompMgr> compMgr = Manager();
-    auto queue = compMgr
-                     ? std::dynamic_pointer_cast<ResourceManager>(compMgr->GetComp(COMP_ID_RESOURCE_MANAGER))
-                     : nullptr;
+    auto queue =
+        compMgr ? std::dynamic_pointer_cast<ResourceManager>(compMgr->GetComp(COMP_ID_RESOURCE_MANAGER)) : nullptr;
     // The queue never answers an address that is not a web address: such a
     // check would wait for ever, so it fails at once.
     if (!queue || !Engine::HttpClient::IsFetchableUrl(url)) {
@@ -440,7 +471,8 @@ void PatchMgr::QueueCheck(const std::string& url,
         nullptr, 3, 1, 5000, false);
 }
 
-void PatchMgr::RunVersionCheck() {
+void PatchMgr::RunVersionCheck()
+{
     std::string url;
     try {
         url = Nodrik::Sprintf(Setting(SettingXML::TAG_CURRENT_VERSION), Setting(SettingXML::TAG_GAME_ID),
@@ -461,28 +493,30 @@ void PatchMgr::RunVersionCheck() {
     });
 }
 
-void PatchMgr::RunPlatformCheck() {
-    QueueCheck(Setting(SettingXML::TAG_PLATFORM_STATUS),
-               [this](const std::shared_ptr<Engine::HttpResponse>& response) {
-                   bool parsed = false;
-                   std::string text;
-                   const bool hasText = ReadCheckReply(*response, parsed, text);
-                   if (!parsed) {
-                       Finished(false, m_isUpToDate, FAIL_REQUEST);
-                   } else if (hasText && text == "0") {
-                       Finished(true, m_isUpToDate, FAIL_NONE);
-                   } else {
-                       Finished(false, m_isUpToDate, FAIL_PLATFORM);
-                   }
-               });
+void PatchMgr::RunPlatformCheck()
+{
+    QueueCheck(Setting(SettingXML::TAG_PLATFORM_STATUS), [this](const std::shared_ptr<Engine::HttpResponse>& response) {
+        bool parsed = false;
+        std::string text;
+        const bool hasText = ReadCheckReply(*response, parsed, text);
+        if (!parsed) {
+            Finished(false, m_isUpToDate, FAIL_REQUEST);
+        } else if (hasText && text == "0") {
+            Finished(true, m_isUpToDate, FAIL_NONE);
+        } else {
+            Finished(false, m_isUpToDate, FAIL_PLATFORM);
+        }
+    });
 }
 
-std::shared_ptr<PatchMgr> PatchMgr::GetCompForLua() {
+std::shared_ptr<PatchMgr> PatchMgr::GetCompForLua()
+{
     std::shared_ptr<CompMgr> compMgr = Manager();
     return compMgr ? std::dynamic_pointer_cast<PatchMgr>(compMgr->GetComp(COMP_ID_PATCH)) : nullptr;
 }
 
-void PatchMgr::RegisterLua() {
+void PatchMgr::RegisterLua()
+{
     lua_State* L = LuaEngineState();
     if (!L) return;
     LuaBind::GetGlobalNamespace(L)
@@ -509,4 +543,4 @@ void PatchMgr::RegisterLua() {
         .EndNamespace();
 }
 
-}  // namespace Tovera
+} // namespace Tovera

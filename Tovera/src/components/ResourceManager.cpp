@@ -21,7 +21,8 @@ namespace {
 
 const Nodrik::Uint64 kNeverSent = std::numeric_limits<Nodrik::Uint64>::max();
 
-std::shared_ptr<FileManager> Files() {
+std::shared_ptr<FileManager> Files()
+{
     std::shared_ptr<CompMgr> compMgr = Baal::GetInstance()->GetCompMgr();
     return compMgr ? std::dynamic_pointer_cast<FileManager>(compMgr->GetComp(COMP_ID_FILE_MANAGER)) : nullptr;
 }
@@ -29,11 +30,12 @@ std::shared_ptr<FileManager> Files() {
 // A callback of the caller's runs guarded: what it throws is reported and
 // the queue goes on.
 template <class Function, class... Args>
-void RunGuarded(const Function& function, Args&&... args) {
+void RunGuarded(const Function& function, Args&&... args)
+{
     if (function) Nodrik::ExceptionCatcher<void> call(function, std::forward<Args>(args)...);
 }
 
-}  // namespace
+} // namespace
 
 struct ResourceManager::Alive {
     ResourceManager* owner;
@@ -43,17 +45,20 @@ ResourceManager::ResourceManager() : m_sendTick(kNeverSent), m_alive(std::make_s
 
 ResourceManager::~ResourceManager() = default;
 
-bool ResourceManager::IsReadyToStart() {
+bool ResourceManager::IsReadyToStart()
+{
     std::shared_ptr<CompMgr> compMgr = Baal::GetInstance()->GetCompMgr();
     return compMgr && compMgr->IsStartUp(COMP_ID_TASK_QUEUE);
 }
 
-void ResourceManager::OnStart() {
+void ResourceManager::OnStart()
+{
     m_imagePath = Engine::FileUtils::GetInstance().GetWritablePath() + "image/";
     MakeFolder(m_imagePath);
 }
 
-void ResourceManager::MakeFolder(const std::string& path) {
+void ResourceManager::MakeFolder(const std::string& path)
+{
     std::shared_ptr<FileManager> files = Files();
     if (files) {
         if (!files->IsDirectory(path, APP_FOLDER_WRITABLE)) {
@@ -69,36 +74,38 @@ void ResourceManager::MakeFolder(const std::string& path) {
     }
 }
 
-void ResourceManager::Process(float dt) {
+void ResourceManager::Process(float dt)
+{
     (void)dt;
     const REQUEST_STATE state = m_state.Tick();
     const bool first = m_state.IsStateEntered();
     switch (state) {
-        case REQUEST_IDLE:
-            if (!m_queue.empty()) m_state.ChangeState(REQUEST_SENDING);
-            break;
-        case REQUEST_SENDING:
-            if (first) {
-                m_isDone = false;
-                ExecuteRequest();
-            } else {
-                if (!m_queue.empty() && m_queue.front().m_request && m_queue.front().m_progressCB) {
-                    ReportProgress(m_queue.front());
-                }
-                if (m_isDone) m_state.ChangeState(REQUEST_DONE);
+    case REQUEST_IDLE:
+        if (!m_queue.empty()) m_state.ChangeState(REQUEST_SENDING);
+        break;
+    case REQUEST_SENDING:
+        if (first) {
+            m_isDone = false;
+            ExecuteRequest();
+        } else {
+            if (!m_queue.empty() && m_queue.front().m_request && m_queue.front().m_progressCB) {
+                ReportProgress(m_queue.front());
             }
-            break;
-        case REQUEST_DONE:
-            if (first) {
-                if (!m_queue.empty() && m_queue.front().m_loadAmount < 1) m_queue.erase(m_queue.begin());
-            } else {
-                m_state.ChangeState(REQUEST_IDLE);
-            }
-            break;
+            if (m_isDone) m_state.ChangeState(REQUEST_DONE);
+        }
+        break;
+    case REQUEST_DONE:
+        if (first) {
+            if (!m_queue.empty() && m_queue.front().m_loadAmount < 1) m_queue.erase(m_queue.begin());
+        } else {
+            m_state.ChangeState(REQUEST_IDLE);
+        }
+        break;
     }
 }
 
-std::string ResourceManager::FormBody(const std::map<std::string, std::string>& variables) {
+std::string ResourceManager::FormBody(const std::map<std::string, std::string>& variables)
+{
     std::string body;
     for (const auto& [name, value] : variables) {
         if (!body.empty()) body += "&";
@@ -107,7 +114,8 @@ std::string ResourceManager::FormBody(const std::map<std::string, std::string>& 
     return body;
 }
 
-void ResourceManager::ExecuteRequest() {
+void ResourceManager::ExecuteRequest()
+{
     if (m_queue.empty()) {
         m_isDone = true;
         return;
@@ -136,18 +144,16 @@ void ResourceManager::ExecuteRequest() {
     auto request = std::make_shared<Engine::HttpRequest>();
     request->SetUrl(head.m_url);
     request->SetTag(head.m_tag);
-    request->SetRequestType(head.m_type == 1 ? Engine::HttpRequest::Type::POST
-                                             : Engine::HttpRequest::Type::GET);
+    request->SetRequestType(head.m_type == 1 ? Engine::HttpRequest::Type::POST : Engine::HttpRequest::Type::GET);
     if (!head.m_headers.empty()) request->SetHeaders(head.m_headers);
     if (head.m_type == 1) {
         const std::string body = head.m_isRawBody ? head.m_postBody : FormBody(head.m_variables);
         if (!body.empty()) request->SetRequestData(body.data(), body.size());
     }
     std::weak_ptr<Alive> alive = m_alive;
-    request->SetResponseCallback(
-        [alive](Engine::HttpClient*, std::shared_ptr<Engine::HttpResponse> response) {
-            if (std::shared_ptr<Alive> live = alive.lock()) live->owner->OnHttpResponseHandler(response);
-        });
+    request->SetResponseCallback([alive](Engine::HttpClient*, std::shared_ptr<Engine::HttpResponse> response) {
+        if (std::shared_ptr<Alive> live = alive.lock()) live->owner->OnHttpResponseHandler(response);
+    });
     Engine::HttpClient* client = Engine::HttpClient::GetInstance();
     // Whole seconds, rounded up so that a short time-out never becomes none.
     client->SetTimeoutForConnect(static_cast<int>(std::max(1u, (head.m_netBlockTimeout + 999) / 1000)));
@@ -155,7 +161,8 @@ void ResourceManager::ExecuteRequest() {
     client->Send(request);
 }
 
-void ResourceManager::OnHttpResponseHandler(const std::shared_ptr<Engine::HttpResponse>& response) {
+void ResourceManager::OnHttpResponseHandler(const std::shared_ptr<Engine::HttpResponse>& response)
+{
     // A late answer of an earlier send (a cancelled or dropped request)
     // must not count for the request now at the head.
     if (m_queue.empty() || !response || m_queue.front().m_request != response->GetHttpRequest()) return;
@@ -167,13 +174,12 @@ void ResourceManager::OnHttpResponseHandler(const std::shared_ptr<Engine::HttpRe
     head.m_isAnswered = true;
     if (head.m_isLogToGA) {
         const Nodrik::Uint64 elapsed = m_sendTick == kNeverSent ? 0 : Nodrik::TickClock::Now() - m_sendTick;
-        EventTracker::Send("HttpResponseHandler", DeviceFacts::Version(), head.m_url,
-                           static_cast<int>(elapsed));
+        EventTracker::Send("HttpResponseHandler", DeviceFacts::Version(), head.m_url, static_cast<int>(elapsed));
     }
     // Copied out: the callback may queue requests, which moves the queue.
     HttpReqElement::ResponseCallback callback;
     if (!response->IsSucceed()) {
-        --head.m_priority;  // wraps from 0 to the largest value on purpose
+        --head.m_priority; // wraps from 0 to the largest value on purpose
         if (head.m_loadAmount <= 0) callback = head.m_callback;
     } else {
         head.m_loadAmount = 0;
@@ -183,7 +189,8 @@ void ResourceManager::OnHttpResponseHandler(const std::shared_ptr<Engine::HttpRe
     RunGuarded(callback, response);
 }
 
-void ResourceManager::ReportProgress(HttpReqElement& head) {
+void ResourceManager::ReportProgress(HttpReqElement& head)
+{
     const double total = head.m_request->GetTotalBytesExpected();
     const double received = head.m_request->GetTotalBytesReceived();
     const int percent = total <= 0.0001 ? 0 : static_cast<int>(received / total * 100.0);
@@ -191,12 +198,12 @@ void ResourceManager::ReportProgress(HttpReqElement& head) {
     RunGuarded(progress, head.m_request->GetUrl(), percent);
 }
 
-void ResourceManager::LoadHttpRequest(const std::string& url,
-                                      const std::map<std::string, std::string>& variables,
+void ResourceManager::LoadHttpRequest(const std::string& url, const std::map<std::string, std::string>& variables,
                                       const std::vector<std::string>& headers, int type,
                                       HttpReqElement::ResponseCallback callback,
-                                      HttpReqElement::ProgressCallback progress, unsigned int sends,
-                                      int priority, unsigned int timeoutMs, bool logToGA) {
+                                      HttpReqElement::ProgressCallback progress, unsigned int sends, int priority,
+                                      unsigned int timeoutMs, bool logToGA)
+{
     HttpReqElement element;
     element.m_url = url;
     element.m_tag = url;
@@ -213,21 +220,24 @@ void ResourceManager::LoadHttpRequest(const std::string& url,
     m_queue.push_back(std::move(element));
 }
 
-void ResourceManager::LoadHttpRequest(const HttpReqElement& element) {
+void ResourceManager::LoadHttpRequest(const HttpReqElement& element)
+{
     HttpReqElement copy = element;
     copy.m_isQueued = true;
     copy.m_tag = copy.m_url;
     m_queue.push_back(std::move(copy));
 }
 
-void ResourceManager::StopLoadingByURL(const std::string& url) {
+void ResourceManager::StopLoadingByURL(const std::string& url)
+{
     for (HttpReqElement& element : m_queue) {
         if (element.m_tag == url) element.m_isCancelled = true;
     }
 }
 
-void ResourceManager::LoadImageFromURL(const std::string& url, const std::string& folder,
-                                       const std::string& file, bool force, ImageCallback callback) {
+void ResourceManager::LoadImageFromURL(const std::string& url, const std::string& folder, const std::string& file,
+                                       bool force, ImageCallback callback)
+{
     const std::string folderPath = m_imagePath + folder;
     MakeFolder(folderPath);
     const std::string filePath = folderPath + "/" + file;
@@ -254,18 +264,18 @@ void ResourceManager::LoadImageFromURL(const std::string& url, const std::string
         nullptr, 3, 1, 5000, false);
 }
 
-std::shared_ptr<ResourceManager> ResourceManager::GetCompForLua() {
+std::shared_ptr<ResourceManager> ResourceManager::GetCompForLua()
+{
     std::shared_ptr<CompMgr> compMgr = Baal::GetInstance()->GetCompMgr();
-    return compMgr ? std::dynamic_pointer_cast<ResourceManager>(compMgr->GetComp(COMP_ID_RESOURCE_MANAGER))
-                   : nullptr;
+    return compMgr ? std::dynamic_pointer_cast<ResourceManager>(compMgr->GetComp(COMP_ID_RESOURCE_MANAGER)) : nullptr;
 }
 
-void ResourceManager::LoadHttpRequestForLua(LuaBind::LuaRef table) {
+void ResourceManager::LoadHttpRequestForLua(LuaBind::LuaRef table)
+{
     if (!table.IsTable()) throw LuaBind::LuaException("LoadHttpRequest: a table is needed");
     auto number = [&table](const char* key) {
         LuaBind::LuaRef value = table.Get(key);
-        if (!value.IsNumber())
-            throw LuaBind::LuaException(std::string("LoadHttpRequest: \"") + key + "\" is missing");
+        if (!value.IsNumber()) throw LuaBind::LuaException(std::string("LoadHttpRequest: \"") + key + "\" is missing");
         return value.Cast<double>();
     };
     auto text = [&table](const char* key) {
@@ -303,7 +313,7 @@ void ResourceManager::LoadHttpRequestForLua(LuaBind::LuaRef table) {
             LuaBind::LuaRef value = pair.Get("value");
             if ((key.IsString() || key.IsNumber()) && (value.IsString() || value.IsNumber())) {
                 element.m_variables.emplace(key.Cast<std::string>(),
-                                            value.Cast<std::string>());  // first wins
+                                            value.Cast<std::string>()); // first wins
             }
         }
     }
@@ -313,8 +323,7 @@ void ResourceManager::LoadHttpRequestForLua(LuaBind::LuaRef table) {
         LuaBind::LuaRef function = table.Get("m_callback");
         if (!function.IsFunction()) return;
         const std::vector<char>& body = response->GetResponseData();
-        function(response->IsSucceed(), response->GetHttpRequest()->GetUrl(),
-                 std::string(body.begin(), body.end()));
+        function(response->IsSucceed(), response->GetHttpRequest()->GetUrl(), std::string(body.begin(), body.end()));
     };
     element.m_progressCB = [table](const std::string& url, std::int32_t percent) {
         LuaBind::LuaRef function = table.Get("m_progressCB");
@@ -323,14 +332,16 @@ void ResourceManager::LoadHttpRequestForLua(LuaBind::LuaRef table) {
     LoadHttpRequest(element);
 }
 
-void ResourceManager::LoadImageFromURLForLua(const std::string& url, const std::string& folder,
-                                             const std::string& file, bool force, LuaBind::LuaRef function) {
+void ResourceManager::LoadImageFromURLForLua(const std::string& url, const std::string& folder, const std::string& file,
+                                             bool force, LuaBind::LuaRef function)
+{
     LoadImageFromURL(url, folder, file, force, [function](bool ok, const std::string& path) {
         if (function.IsFunction()) function(ok, path);
     });
 }
 
-void ResourceManager::RegisterLua() {
+void ResourceManager::RegisterLua()
+{
     lua_State* L = LuaEngineState();
     if (!L) return;
     LuaBind::GetGlobalNamespace(L)
@@ -344,4 +355,4 @@ void ResourceManager::RegisterLua() {
         .EndNamespace();
 }
 
-}  // namespace Tovera
+} // namespace Tovera

@@ -11,15 +11,14 @@ namespace Tovera {
 ServiceClientHandler::ServiceClientHandler(const std::string& name, int serviceId,
                                            std::shared_ptr<Qv2::IServiceClientForUser> client,
                                            const LuaBind::LuaRef& table)
-    : m_name(name),
-      m_serviceId(serviceId),
-      m_client(std::move(client)),
-      m_table(table),
-      m_codec(name, this) {}
+    : m_name(name), m_serviceId(serviceId), m_client(std::move(client)), m_table(table), m_codec(name, this)
+{
+}
 
-std::shared_ptr<ServiceClientHandler> ServiceClientHandler::Create(
-    const std::string& name, int serviceId, std::shared_ptr<Qv2::IServiceClientForUser> client,
-    const LuaBind::LuaRef& table) {
+std::shared_ptr<ServiceClientHandler> ServiceClientHandler::Create(const std::string& name, int serviceId,
+                                                                   std::shared_ptr<Qv2::IServiceClientForUser> client,
+                                                                   const LuaBind::LuaRef& table)
+{
     std::shared_ptr<ServiceClientHandler> channel(new ServiceClientHandler(name, serviceId, client, table));
     if (client) {
         std::weak_ptr<ServiceClientHandler> weak = channel;
@@ -34,11 +33,13 @@ std::shared_ptr<ServiceClientHandler> ServiceClientHandler::Create(
     return channel;
 }
 
-ServiceClientHandler::~ServiceClientHandler() {
+ServiceClientHandler::~ServiceClientHandler()
+{
     OnRemoved();
 }
 
-void ServiceClientHandler::OnRemoved() {
+void ServiceClientHandler::OnRemoved()
+{
     if (m_registered && m_client) {
         m_registered = false;
         m_client->RemoveCommandHandler(m_name);
@@ -47,9 +48,9 @@ void ServiceClientHandler::OnRemoved() {
     m_tasks.clear();
 }
 
-void ServiceClientHandler::OnCommand(const Qv2::Command& command) {
-    Qv2::Command copy =
-        Qv2::Command::FromBytes(command.GetType(), command.GetContent(), command.GetContentLength());
+void ServiceClientHandler::OnCommand(const Qv2::Command& command)
+{
+    Qv2::Command copy = Qv2::Command::FromBytes(command.GetType(), command.GetContent(), command.GetContentLength());
     std::weak_ptr<ServiceClientHandler> weak = weak_from_this();
     Nodrik::Mutex::scoped_lock lock(m_taskMutex);
     m_tasks.push_back([weak, copy] {
@@ -59,11 +60,13 @@ void ServiceClientHandler::OnCommand(const Qv2::Command& command) {
     });
 }
 
-void ServiceClientHandler::OnCommandInUiThread(const Qv2::Command& command) {
+void ServiceClientHandler::OnCommandInUiThread(const Qv2::Command& command)
+{
     m_codec.OnCommandInUiThread(command);
 }
 
-void ServiceClientHandler::Process(float) {
+void ServiceClientHandler::Process(float)
+{
     // Held across the pass: a script that removes this channel from a callback
     // must not destroy it under our feet.
     std::shared_ptr<ServiceClientHandler> self = shared_from_this();
@@ -86,7 +89,8 @@ void ServiceClientHandler::Process(float) {
     }
 }
 
-void ServiceClientHandler::SendCommand(const Qv2::Command& command) {
+void ServiceClientHandler::SendCommand(const Qv2::Command& command)
+{
     if (m_pending.size() >= MAX_PENDING_SENDS) {
         NODRIK_THROW(__LINE__, "Tovera/src/components/ServiceClientHandler", "SendCommand",
                      "Too many commands wait for the service");
@@ -94,28 +98,34 @@ void ServiceClientHandler::SendCommand(const Qv2::Command& command) {
     m_pending.push_back(command);
 }
 
-int ServiceClientHandler::GetState() const {
+int ServiceClientHandler::GetState() const
+{
     return m_client ? static_cast<int>(m_client->GetState()) : 0;
 }
 
-void ServiceClientHandler::SendCommandForLua(const LuaBind::LuaRef& table) {
+void ServiceClientHandler::SendCommandForLua(const LuaBind::LuaRef& table)
+{
     SendCommand(m_codec.GetCommandFromLuaTable(table));
 }
 
-void ServiceClientHandler::AddCallbackForLuaObserver(int type, const LuaBind::LuaRef& table) {
+void ServiceClientHandler::AddCallbackForLuaObserver(int type, const LuaBind::LuaRef& table)
+{
     m_codec.AddCallbackForLuaObserver(type, table);
 }
 
-void ServiceClientHandler::RemoveCallbackForLuaObserver(int type) {
+void ServiceClientHandler::RemoveCallbackForLuaObserver(int type)
+{
     m_codec.RemoveCallbackForLuaObserver(type);
 }
 
-void ServiceClientHandler::AddCallbackForLuaSequenceJsonCommand(int type, const LuaBind::LuaRef& table) {
+void ServiceClientHandler::AddCallbackForLuaSequenceJsonCommand(int type, const LuaBind::LuaRef& table)
+{
     m_codec.AddCallbackForLuaSequenceJsonCommand(type, table);
 }
 
-void ServiceClientHandler::RemoveCallbackForLuaSequenceJsonCommand(int type) {
+void ServiceClientHandler::RemoveCallbackForLuaSequenceJsonCommand(int type)
+{
     m_codec.RemoveCallbackForLuaSequenceJsonCommand(type);
 }
 
-}  // namespace Tovera
+} // namespace Tovera

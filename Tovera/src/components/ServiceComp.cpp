@@ -11,28 +11,34 @@
 
 namespace Tovera {
 
-ServiceComp::~ServiceComp() {
+ServiceComp::~ServiceComp()
+{
     RemoveAll();
 }
 
-bool ServiceComp::IsReadyToStart() {
+bool ServiceComp::IsReadyToStart()
+{
     return IsSessionCompStarted();
 }
 
-void ServiceComp::OnStart() {
+void ServiceComp::OnStart()
+{
     RemoveAll();
 }
 
-bool ServiceComp::IsReadyToStop() {
+bool ServiceComp::IsReadyToStop()
+{
     RemoveAll();
     return true;
 }
 
-void ServiceComp::OnStop() {
+void ServiceComp::OnStop()
+{
     RemoveAll();
 }
 
-void ServiceComp::RemoveAll() {
+void ServiceComp::RemoveAll()
+{
     std::map<int, std::shared_ptr<ServiceClientHandler>> channels;
     channels.swap(m_channels);
     for (auto& entry : channels) {
@@ -40,7 +46,8 @@ void ServiceComp::RemoveAll() {
     }
 }
 
-void ServiceComp::Process(float dt) {
+void ServiceComp::Process(float dt)
+{
     // By id, each looked up afresh: a callback may remove or add channels.
     std::vector<int> ids;
     for (const auto& entry : m_channels) {
@@ -56,7 +63,8 @@ void ServiceComp::Process(float dt) {
 }
 
 std::weak_ptr<ServiceClientHandler> ServiceComp::CreateServiceClient(int id, const std::string& name,
-                                                                     const LuaBind::LuaRef& table) {
+                                                                     const LuaBind::LuaRef& table)
+{
     std::shared_ptr<Qv2::IUserClient> session = OnlineSession();
     if (!session) {
         return {};
@@ -65,13 +73,14 @@ std::weak_ptr<ServiceClientHandler> ServiceComp::CreateServiceClient(int id, con
         session->CreateServiceClient(static_cast<Qv2::ServiceType>(id));
     std::shared_ptr<ServiceClientHandler> channel = ServiceClientHandler::Create(name, id, client, table);
     if (!m_channels.emplace(id, channel).second) {
-        channel->OnRemoved();  // the id's channel stays; this one goes unregistered
+        channel->OnRemoved(); // the id's channel stays; this one goes unregistered
         return {};
     }
     return channel;
 }
 
-void ServiceComp::RemoveServiceClient(int id) {
+void ServiceComp::RemoveServiceClient(int id)
+{
     auto found = m_channels.find(id);
     if (found == m_channels.end()) {
         return;
@@ -81,18 +90,21 @@ void ServiceComp::RemoveServiceClient(int id) {
     m_channels.erase(found);
 }
 
-std::weak_ptr<ServiceClientHandler> ServiceComp::GetServiceClient(int id) const {
+std::weak_ptr<ServiceClientHandler> ServiceComp::GetServiceClient(int id) const
+{
     auto found = m_channels.find(id);
     return found == m_channels.end() ? std::weak_ptr<ServiceClientHandler>() : found->second;
 }
 
-std::shared_ptr<ServiceComp> ServiceComp::GetServiceComp() {
+std::shared_ptr<ServiceComp> ServiceComp::GetServiceComp()
+{
     Baal* root = Baal::GetInstance();
     std::shared_ptr<CompMgr> compMgr = root ? root->GetCompMgr() : nullptr;
     return compMgr ? std::dynamic_pointer_cast<ServiceComp>(compMgr->GetComp(COMP_ID_SERVICE)) : nullptr;
 }
 
-void ServiceComp::RegisterLua() {
+void ServiceComp::RegisterLua()
+{
     lua_State* L = LuaEngineState();
     if (!L) {
         return;
@@ -119,4 +131,4 @@ void ServiceComp::RegisterLua() {
         .EndNamespace();
 }
 
-}  // namespace Tovera
+} // namespace Tovera

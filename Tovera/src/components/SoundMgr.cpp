@@ -14,13 +14,15 @@ namespace Tovera {
 
 namespace {
 
-Engine::AudioPlayer& Audio() {
+Engine::AudioPlayer& Audio()
+{
     return Engine::AudioPlayer::GetInstance();
 }
 
-}  // namespace
+} // namespace
 
-bool SoundMgr::IsReadyToStart() {
+bool SoundMgr::IsReadyToStart()
+{
     Baal* root = Baal::GetInstance();
     std::shared_ptr<CompMgr> compMgr = root ? root->GetCompMgr() : nullptr;
     if (!compMgr) {
@@ -31,16 +33,19 @@ bool SoundMgr::IsReadyToStart() {
     return compMgr->IsStartUp(COMP_ID_DEVICE_UTILITY) || !compMgr->IsContain(COMP_ID_DEVICE_UTILITY);
 }
 
-void SoundMgr::OnStart() {
+void SoundMgr::OnStart()
+{
     m_osName = DeviceUtility::GetOS();
 }
 
-void SoundMgr::OnStop() {
+void SoundMgr::OnStop()
+{
     Audio().End();
     m_loadedEffects.clear();
 }
 
-void SoundMgr::OnChangeSceneStart(int fromSceneId, int toSceneId) {
+void SoundMgr::OnChangeSceneStart(int fromSceneId, int toSceneId)
+{
     (void)fromSceneId;
     (void)toSceneId;
     std::vector<std::string> effects;
@@ -50,83 +55,100 @@ void SoundMgr::OnChangeSceneStart(int fromSceneId, int toSceneId) {
     }
 }
 
-void SoundMgr::OnAppDidEnterBackgroud() {
+void SoundMgr::OnAppDidEnterBackgroud()
+{
     Audio().PauseAllEffects();
     Audio().PauseBackgroundMusic();
 }
 
-void SoundMgr::OnAppWillEnterForeground() {
+void SoundMgr::OnAppWillEnterForeground()
+{
     Audio().ResumeAllEffects();
     Audio().ResumeBackgroundMusic();
 }
 
-std::string SoundMgr::ConvertNameForOS(const std::string& folder, const std::string& name) const {
+std::string SoundMgr::ConvertNameForOS(const std::string& folder, const std::string& name) const
+{
     return SoundFileName(m_osName, folder, name);
 }
 
-std::string SoundMgr::SoundFileName(const std::string& osName, const std::string& folder,
-                                    const std::string& name) {
+std::string SoundMgr::SoundFileName(const std::string& osName, const std::string& folder, const std::string& name)
+{
     if (osName == "Windows") {
         return folder + "/Sound/wma/" + name + ".wma";
     }
     return folder + "/Sound/mp3/" + name + ".mp3";
 }
 
-void SoundMgr::PreloadBackgroundMusic(const std::string& folder, const std::string& name) {
+void SoundMgr::PreloadBackgroundMusic(const std::string& folder, const std::string& name)
+{
     Audio().PreloadBackgroundMusic(ConvertNameForOS(folder, name));
 }
 
-void SoundMgr::PlayBackgroundMusic(const std::string& folder, const std::string& name, bool loop) {
+void SoundMgr::PlayBackgroundMusic(const std::string& folder, const std::string& name, bool loop)
+{
     Audio().PlayBackgroundMusic(ConvertNameForOS(folder, name), loop);
 }
 
-void SoundMgr::StopBackgroundMusic(bool release) {
+void SoundMgr::StopBackgroundMusic(bool release)
+{
     Audio().StopBackgroundMusic(release);
 }
 
-void SoundMgr::PauseBackgroundMusic() {
+void SoundMgr::PauseBackgroundMusic()
+{
     Audio().PauseBackgroundMusic();
 }
 
-void SoundMgr::ResumeBackgroundMusic() {
+void SoundMgr::ResumeBackgroundMusic()
+{
     Audio().ResumeBackgroundMusic();
 }
 
-void SoundMgr::RewindBackgroundMusic() {
+void SoundMgr::RewindBackgroundMusic()
+{
     Audio().RewindBackgroundMusic();
 }
 
-bool SoundMgr::WillPlayBackgroundMusic() {
+bool SoundMgr::WillPlayBackgroundMusic()
+{
     return Audio().WillPlayBackgroundMusic();
 }
 
-bool SoundMgr::IsBackgroundMusicPlaying() {
+bool SoundMgr::IsBackgroundMusicPlaying()
+{
     return Audio().IsBackgroundMusicPlaying();
 }
 
-float SoundMgr::GetBackgroundMusicVolume() {
+float SoundMgr::GetBackgroundMusicVolume()
+{
     return Audio().GetBackgroundMusicVolume();
 }
 
-void SoundMgr::SetBackgroundMusicVolume(float volume) {
+void SoundMgr::SetBackgroundMusicVolume(float volume)
+{
     Audio().SetBackgroundMusicVolume(volume);
 }
 
-float SoundMgr::GetEffectsVolume() {
+float SoundMgr::GetEffectsVolume()
+{
     return Audio().GetEffectsVolume();
 }
 
-void SoundMgr::SetEffectsVolume(float volume) {
+void SoundMgr::SetEffectsVolume(float volume)
+{
     Audio().SetEffectsVolume(volume);
 }
 
-void SoundMgr::RememberEffect(const std::string& path) {
+void SoundMgr::RememberEffect(const std::string& path)
+{
     if (std::find(m_loadedEffects.begin(), m_loadedEffects.end(), path) == m_loadedEffects.end()) {
         m_loadedEffects.push_back(path);
     }
 }
 
-unsigned SoundMgr::PlayEffect(const std::string& folder, const std::string& name, bool loop) {
+unsigned SoundMgr::PlayEffect(const std::string& folder, const std::string& name, bool loop)
+{
     if (Audio().GetEffectsVolume() == 0.0f) {
         return 0;
     }
@@ -135,44 +157,52 @@ unsigned SoundMgr::PlayEffect(const std::string& folder, const std::string& name
     return Audio().PlayEffect(path, loop, 1.0f, 0.0f, 1.0f);
 }
 
-void SoundMgr::PauseEffect(unsigned id) {
+void SoundMgr::PauseEffect(unsigned id)
+{
     Audio().PauseEffect(id);
 }
 
-void SoundMgr::PauseAllEffects() {
+void SoundMgr::PauseAllEffects()
+{
     Audio().PauseAllEffects();
 }
 
-void SoundMgr::ResumeEffect(unsigned id) {
+void SoundMgr::ResumeEffect(unsigned id)
+{
     Audio().ResumeEffect(id);
 }
 
-void SoundMgr::ResumeAllEffects() {
+void SoundMgr::ResumeAllEffects()
+{
     Audio().ResumeAllEffects();
 }
 
-void SoundMgr::StopEffect(unsigned id) {
+void SoundMgr::StopEffect(unsigned id)
+{
     Audio().StopEffect(id);
 }
 
-void SoundMgr::StopAllEffects() {
+void SoundMgr::StopAllEffects()
+{
     Audio().StopAllEffects();
 }
 
-void SoundMgr::PreloadEffect(const std::string& folder, const std::string& name) {
+void SoundMgr::PreloadEffect(const std::string& folder, const std::string& name)
+{
     const std::string path = ConvertNameForOS(folder, name);
     Audio().PreloadEffect(path);
     RememberEffect(path);
 }
 
-void SoundMgr::UnloadEffect(const std::string& folder, const std::string& name) {
+void SoundMgr::UnloadEffect(const std::string& folder, const std::string& name)
+{
     const std::string path = ConvertNameForOS(folder, name);
     Audio().UnloadEffect(path);
-    m_loadedEffects.erase(std::remove(m_loadedEffects.begin(), m_loadedEffects.end(), path),
-                          m_loadedEffects.end());
+    m_loadedEffects.erase(std::remove(m_loadedEffects.begin(), m_loadedEffects.end(), path), m_loadedEffects.end());
 }
 
-void SoundMgr::SetMuteEnable(bool mute) {
+void SoundMgr::SetMuteEnable(bool mute)
+{
     if (mute == m_mute) {
         return;
     }
@@ -182,13 +212,15 @@ void SoundMgr::SetMuteEnable(bool mute) {
     Audio().SetEffectsVolume(volume);
 }
 
-std::shared_ptr<SoundMgr> SoundMgr::GetSoundMgr() {
+std::shared_ptr<SoundMgr> SoundMgr::GetSoundMgr()
+{
     Baal* root = Baal::GetInstance();
     std::shared_ptr<CompMgr> compMgr = root ? root->GetCompMgr() : nullptr;
     return compMgr ? std::dynamic_pointer_cast<SoundMgr>(compMgr->GetComp(COMP_ID_SOUND)) : nullptr;
 }
 
-void SoundMgr::RegisterLua() {
+void SoundMgr::RegisterLua()
+{
     lua_State* L = LuaEngineState();
     if (!L) {
         return;
@@ -225,4 +257,4 @@ void SoundMgr::RegisterLua() {
         .EndNamespace();
 }
 
-}  // namespace Tovera
+} // namespace Tovera

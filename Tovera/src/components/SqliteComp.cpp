@@ -20,8 +20,8 @@ namespace {
 
 const char* const kDatabaseFolder = "sql/";
 
-SqliteComp::ExecuteResult Run(sqlite3* db, const std::string& sql, void* context,
-                              SqliteComp::RowCallback callback) {
+SqliteComp::ExecuteResult Run(sqlite3* db, const std::string& sql, void* context, SqliteComp::RowCallback callback)
+{
     SqliteComp::ExecuteResult result;
     char* message = nullptr;
     result.code = sqlite3_exec(db, sql.c_str(), callback, context, &message);
@@ -32,7 +32,8 @@ SqliteComp::ExecuteResult Run(sqlite3* db, const std::string& sql, void* context
     return result;
 }
 
-std::string RequireText(const LuaBind::LuaRef& request, const char* field) {
+std::string RequireText(const LuaBind::LuaRef& request, const char* field)
+{
     LuaBind::LuaRef value = request.Get(field);
     if (!value.IsString()) {
         throw LuaBind::ArgError(2, std::string(field) + ": string expected, got " + value.ToString());
@@ -47,7 +48,8 @@ struct LuaRows {
     std::exception_ptr failure;
 };
 
-void DeliverRow(LuaRows& rows, int columnCount, char** values, char** names) {
+void DeliverRow(LuaRows& rows, int columnCount, char** values, char** names)
+{
     LuaBind::LuaRef lengthValue = rows.request.Get("m_columnLen");
     if (!lengthValue.IsNumber()) {
         throw LuaBind::ArgError(2, "m_columnLen: number expected, got " + lengthValue.ToString());
@@ -63,28 +65,31 @@ void DeliverRow(LuaRows& rows, int columnCount, char** values, char** names) {
     rows.request.CallMethod("HandleColumnEnd");
 }
 
-int OnLuaRow(void* context, int columnCount, char** values, char** names) {
+int OnLuaRow(void* context, int columnCount, char** values, char** names)
+{
     LuaRows& rows = *static_cast<LuaRows*>(context);
     try {
         DeliverRow(rows, columnCount, values, names);
         return 0;
     } catch (...) {
         rows.failure = std::current_exception();
-        return 1;  // stops the rows; the failure is raised once SQLite has returned
+        return 1; // stops the rows; the failure is raised once SQLite has returned
     }
 }
 
-}  // namespace
+} // namespace
 
 SqliteComp::~SqliteComp() = default;
 
-bool SqliteComp::IsReadyToStart() {
+bool SqliteComp::IsReadyToStart()
+{
     Baal* root = Baal::GetInstance();
     std::shared_ptr<CompMgr> compMgr = root ? root->GetCompMgr() : nullptr;
     return compMgr && compMgr->IsStartUp(COMP_ID_FILE_MANAGER);
 }
 
-void SqliteComp::OnStart() {
+void SqliteComp::OnStart()
+{
     m_folder = Engine::FileUtils::GetInstance().GetWritablePath() + kDatabaseFolder;
     std::shared_ptr<FileManager> files = FileManager::GetFileMgr();
     if (files && !files->IsDirectory(kDatabaseFolder, APP_FOLDER_WRITABLE)) {
@@ -92,12 +97,14 @@ void SqliteComp::OnStart() {
     }
 }
 
-bool SqliteComp::IsValidName(const std::string& name) {
+bool SqliteComp::IsValidName(const std::string& name)
+{
     return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos &&
            name.find('\0') == std::string::npos;
 }
 
-int SqliteComp::OpenDB(const std::string& name) {
+int SqliteComp::OpenDB(const std::string& name)
+{
     NODRIK_CHECK_THREAD(m_threadChecker);
     if (m_databases.count(name) != 0) {
         return RESULT_ALREADY_OPEN;
@@ -116,7 +123,8 @@ int SqliteComp::OpenDB(const std::string& name) {
     return code;
 }
 
-int SqliteComp::CloseDB(const std::string& name) {
+int SqliteComp::CloseDB(const std::string& name)
+{
     NODRIK_CHECK_THREAD(m_threadChecker);
     auto found = m_databases.find(name);
     if (found == m_databases.end()) {
@@ -126,22 +134,26 @@ int SqliteComp::CloseDB(const std::string& name) {
     return SQLITE_OK;
 }
 
-void SqliteComp::CloseAllDB() {
+void SqliteComp::CloseAllDB()
+{
     m_databases.clear();
     m_threadChecker.Detach();
 }
 
-bool SqliteComp::IsDBOpened(const std::string& name) const {
+bool SqliteComp::IsDBOpened(const std::string& name) const
+{
     return m_databases.count(name) != 0;
 }
 
-SqliteComp::ExecuteResult SqliteComp::ExecuteNonQuery(const std::string& name, const std::string& sql) {
+SqliteComp::ExecuteResult SqliteComp::ExecuteNonQuery(const std::string& name, const std::string& sql)
+{
     NODRIK_CHECK_THREAD(m_threadChecker);
     return Execute(name, sql, nullptr, nullptr);
 }
 
 SqliteComp::ExecuteResult SqliteComp::Execute(const std::string& name, const std::string& sql, void* context,
-                                              RowCallback callback) {
+                                              RowCallback callback)
+{
     NODRIK_CHECK_THREAD(m_threadChecker);
     auto found = m_databases.find(name);
     if (found == m_databases.end()) {
@@ -153,15 +165,18 @@ SqliteComp::ExecuteResult SqliteComp::Execute(const std::string& name, const std
     return Run(db.get(), sql, context, callback);
 }
 
-int SqliteComp::ExecuteNonQueryForLua(lua_State* L) {
+int SqliteComp::ExecuteNonQueryForLua(lua_State* L)
+{
     return ExecuteFromLua(L, false);
 }
 
-int SqliteComp::ExecuteForLua(lua_State* L) {
+int SqliteComp::ExecuteForLua(lua_State* L)
+{
     return ExecuteFromLua(L, true);
 }
 
-int SqliteComp::ExecuteFromLua(lua_State* L, bool withRows) {
+int SqliteComp::ExecuteFromLua(lua_State* L, bool withRows)
+{
     LuaBind::LuaRef request = LuaBind::LuaRef::FromStack(L, 2);
     if (!request.IsTable()) {
         throw LuaBind::ArgError(2, "table expected, got " + request.ToString());
@@ -187,13 +202,15 @@ int SqliteComp::ExecuteFromLua(lua_State* L, bool withRows) {
     return 1;
 }
 
-std::shared_ptr<SqliteComp> SqliteComp::GetSQLiteComp() {
+std::shared_ptr<SqliteComp> SqliteComp::GetSQLiteComp()
+{
     Baal* root = Baal::GetInstance();
     std::shared_ptr<CompMgr> compMgr = root ? root->GetCompMgr() : nullptr;
     return compMgr ? std::dynamic_pointer_cast<SqliteComp>(compMgr->GetComp(COMP_ID_SQLITE)) : nullptr;
 }
 
-void SqliteComp::RegisterLua() {
+void SqliteComp::RegisterLua()
+{
     lua_State* L = LuaEngineState();
     if (!L) {
         return;
@@ -212,4 +229,4 @@ void SqliteComp::RegisterLua() {
         .EndNamespace();
 }
 
-}  // namespace Tovera
+} // namespace Tovera

@@ -5,11 +5,11 @@
 #include "Engine/Scene.h"
 #include "Engine/WebView.h"
 #include "LuaBind/LuaBind.h"
+#include "Nodrik/TraceReport.h"
 #include "Tovera/core/Baal.h"
 #include "Tovera/core/CompIds.h"
 #include "Tovera/core/CompMgr.h"
 #include "Tovera/core/LuaState.h"
-#include "Nodrik/TraceReport.h"
 
 namespace Tovera {
 
@@ -19,7 +19,8 @@ namespace {
 
 // Page events come from the engine's frame: a script error is reported
 // here rather than thrown through the engine. Answers f's truth.
-bool CallPageFunction(const LuaBind::LuaRef& function, const char* event, const std::string& url) {
+bool CallPageFunction(const LuaBind::LuaRef& function, const char* event, const std::string& url)
+{
     if (!function.IsFunction()) {
         return false;
     }
@@ -33,20 +34,23 @@ bool CallPageFunction(const LuaBind::LuaRef& function, const char* event, const 
     }
 }
 
-}  // namespace
+} // namespace
 
 WebComp::WebComp() : m_defaultKey(DEFAULT_KEY) {}
 
-WebComp::~WebComp() {
+WebComp::~WebComp()
+{
     OnStop();
 }
 
-Engine::WebView* WebComp::GetWebView(const std::string& key) const {
+Engine::WebView* WebComp::GetWebView(const std::string& key) const
+{
     auto found = m_views.find(key);
     return found == m_views.end() ? nullptr : found->second.get();
 }
 
-Engine::WebView* WebComp::AddView(const std::string& key, bool visible, bool attach) {
+Engine::WebView* WebComp::AddView(const std::string& key, bool visible, bool attach)
+{
     Engine::WebView* view = Engine::WebView::Create();
     view->Retain();
     view->SetVisible(visible);
@@ -58,7 +62,8 @@ Engine::WebView* WebComp::AddView(const std::string& key, bool visible, bool att
     return view;
 }
 
-void WebComp::DropView(const std::string& key) {
+void WebComp::DropView(const std::string& key)
+{
     auto found = m_views.find(key);
     if (found == m_views.end()) {
         return;
@@ -67,27 +72,31 @@ void WebComp::DropView(const std::string& key) {
     m_views.erase(found);
 }
 
-void WebComp::OnStart() {
+void WebComp::OnStart()
+{
     if (m_views.count(m_defaultKey) == 0) {
         AddView(m_defaultKey, false, false);
     }
 }
 
-void WebComp::OnStop() {
+void WebComp::OnStop()
+{
     for (auto& entry : m_views) {
         entry.second->RemoveFromParent();
     }
     m_views.clear();
 }
 
-void WebComp::OnChangeSceneComplete(int sceneId) {
+void WebComp::OnChangeSceneComplete(int sceneId)
+{
     (void)sceneId;
     for (auto& entry : m_views) {
         entry.second->SetVisible(false);
     }
 }
 
-bool WebComp::CreateWebView(const std::string& key) {
+bool WebComp::CreateWebView(const std::string& key)
+{
     if (Engine::WebView* view = GetWebView(key)) {
         Engine::Scene* scene = Engine::Director::GetInstance().GetRunningScene();
         if (!view->GetParent() && scene) {
@@ -99,7 +108,8 @@ bool WebComp::CreateWebView(const std::string& key) {
     return true;
 }
 
-bool WebComp::RemoveWebView(const std::string& key) {
+bool WebComp::RemoveWebView(const std::string& key)
+{
     if (!GetWebView(key)) {
         return false;
     }
@@ -107,7 +117,8 @@ bool WebComp::RemoveWebView(const std::string& key) {
     return true;
 }
 
-void WebComp::Reset(const std::string& key) {
+void WebComp::Reset(const std::string& key)
+{
     bool visible = false;
     if (Engine::WebView* view = GetWebView(key)) {
         visible = view->IsVisible();
@@ -116,188 +127,209 @@ void WebComp::Reset(const std::string& key) {
     AddView(key, visible, true);
 }
 
-void WebComp::SetJavascriptInterfaceScheme(const std::string& scheme, const std::string& key) {
+void WebComp::SetJavascriptInterfaceScheme(const std::string& scheme, const std::string& key)
+{
     if (Engine::WebView* view = GetWebView(key)) {
         view->SetJavascriptInterfaceScheme(scheme);
     }
 }
 
-void WebComp::LoadURL(const std::string& url, bool cleanCache, const std::string& key) {
+void WebComp::LoadURL(const std::string& url, bool cleanCache, const std::string& key)
+{
     if (Engine::WebView* view = GetWebView(key)) {
         view->LoadURL(url, cleanCache);
     }
 }
 
-void WebComp::LoadFile(const std::string& fileName, const std::string& key) {
+void WebComp::LoadFile(const std::string& fileName, const std::string& key)
+{
     if (Engine::WebView* view = GetWebView(key)) {
         view->LoadFile(fileName);
     }
 }
 
-void WebComp::StopLoading(const std::string& key) {
+void WebComp::StopLoading(const std::string& key)
+{
     if (Engine::WebView* view = GetWebView(key)) {
         view->StopLoading();
     }
 }
 
-void WebComp::Reload(const std::string& key) {
+void WebComp::Reload(const std::string& key)
+{
     if (Engine::WebView* view = GetWebView(key)) {
         view->Reload();
     }
 }
 
-void WebComp::EvaluateJS(const std::string& script, const std::string& key) {
+void WebComp::EvaluateJS(const std::string& script, const std::string& key)
+{
     if (Engine::WebView* view = GetWebView(key)) {
         view->EvaluateJS(script);
     }
 }
 
-void WebComp::SetScalesPageToFit(bool scales, const std::string& key) {
+void WebComp::SetScalesPageToFit(bool scales, const std::string& key)
+{
     if (Engine::WebView* view = GetWebView(key)) {
         view->SetScalesPageToFit(scales);
     }
 }
 
-void WebComp::SetVisible(bool visible, const std::string& key) {
+void WebComp::SetVisible(bool visible, const std::string& key)
+{
     if (Engine::WebView* view = GetWebView(key)) {
         view->SetVisible(visible);
     }
 }
 
-bool WebComp::IsVisible(const std::string& key) const {
+bool WebComp::IsVisible(const std::string& key) const
+{
     Engine::WebView* view = GetWebView(key);
     return view && view->IsVisible();
 }
 
-void WebComp::SetPosition(int x, int y, const std::string& key) {
+void WebComp::SetPosition(int x, int y, const std::string& key)
+{
     if (Engine::WebView* view = GetWebView(key)) {
         view->SetPosition(static_cast<float>(x), static_cast<float>(y));
     }
 }
 
-void WebComp::SetSize(int width, int height, const std::string& key) {
+void WebComp::SetSize(int width, int height, const std::string& key)
+{
     if (Engine::WebView* view = GetWebView(key)) {
         view->SetContentSize(static_cast<float>(width), static_cast<float>(height));
     }
 }
 
-void WebComp::SetOnShouldStartLoading(ShouldStartHandler handler, const std::string& key) {
+void WebComp::SetOnShouldStartLoading(ShouldStartHandler handler, const std::string& key)
+{
     if (Engine::WebView* view = GetWebView(key)) {
         if (!handler) {
             view->SetOnShouldStartLoading(nullptr);
             return;
         }
-        view->SetOnShouldStartLoading(
-            [handler](Engine::WebView*, const std::string& url) { return handler(url); });
+        view->SetOnShouldStartLoading([handler](Engine::WebView*, const std::string& url) { return handler(url); });
     }
 }
 
 namespace {
 
-Engine::WebView::LoadingEvent PageEvent(WebComp::PageHandler handler) {
+Engine::WebView::LoadingEvent PageEvent(WebComp::PageHandler handler)
+{
     if (!handler) {
         return nullptr;
     }
     return [handler](Engine::WebView*, const std::string& url) { handler(url); };
 }
 
-}  // namespace
+} // namespace
 
-void WebComp::SetOnDidFinishLoading(PageHandler handler, const std::string& key) {
+void WebComp::SetOnDidFinishLoading(PageHandler handler, const std::string& key)
+{
     if (Engine::WebView* view = GetWebView(key)) {
         view->SetOnDidFinishLoading(PageEvent(std::move(handler)));
     }
 }
 
-void WebComp::SetOnDidFailLoading(PageHandler handler, const std::string& key) {
+void WebComp::SetOnDidFailLoading(PageHandler handler, const std::string& key)
+{
     if (Engine::WebView* view = GetWebView(key)) {
         view->SetOnDidFailLoading(PageEvent(std::move(handler)));
     }
 }
 
-void WebComp::SetOnJSCallback(PageHandler handler, const std::string& key) {
+void WebComp::SetOnJSCallback(PageHandler handler, const std::string& key)
+{
     if (Engine::WebView* view = GetWebView(key)) {
         view->SetOnJSCallback(PageEvent(std::move(handler)));
     }
 }
 
-void WebComp::SetOnShouldStartLoadingForLua(const LuaBind::LuaRef& function, const std::string& key) {
+void WebComp::SetOnShouldStartLoadingForLua(const LuaBind::LuaRef& function, const std::string& key)
+{
     // Nil or false in place of a function stops every load of the view.
     SetOnShouldStartLoading(
-        [function](const std::string& url) {
-            return CallPageFunction(function, "WebComp::OnShouldStartLoading", url);
-        },
+        [function](const std::string& url) { return CallPageFunction(function, "WebComp::OnShouldStartLoading", url); },
         key);
 }
 
-void WebComp::SetOnDidFinishLoadingForLua(const LuaBind::LuaRef& function, const std::string& key) {
+void WebComp::SetOnDidFinishLoadingForLua(const LuaBind::LuaRef& function, const std::string& key)
+{
     SetOnDidFinishLoading(
-        [function](const std::string& url) {
-            CallPageFunction(function, "WebComp::OnDidFinishLoading", url);
-        },
-        key);
+        [function](const std::string& url) { CallPageFunction(function, "WebComp::OnDidFinishLoading", url); }, key);
 }
 
-void WebComp::SetOnDidFailLoadingForLua(const LuaBind::LuaRef& function, const std::string& key) {
+void WebComp::SetOnDidFailLoadingForLua(const LuaBind::LuaRef& function, const std::string& key)
+{
     SetOnDidFailLoading(
-        [function](const std::string& url) { CallPageFunction(function, "WebComp::OnDidFailLoading", url); },
-        key);
+        [function](const std::string& url) { CallPageFunction(function, "WebComp::OnDidFailLoading", url); }, key);
 }
 
-void WebComp::SetOnJSCallbackForLua(const LuaBind::LuaRef& function, const std::string& key) {
-    SetOnJSCallback(
-        [function](const std::string& url) { CallPageFunction(function, "WebComp::OnJSCallback", url); },
-        key);
+void WebComp::SetOnJSCallbackForLua(const LuaBind::LuaRef& function, const std::string& key)
+{
+    SetOnJSCallback([function](const std::string& url) { CallPageFunction(function, "WebComp::OnJSCallback", url); },
+                    key);
 }
 
-void WebComp::OpenUrlByNativeWebBrowser(const std::string& url) {
+void WebComp::OpenUrlByNativeWebBrowser(const std::string& url)
+{
     if (Engine::Application* app = Engine::Application::GetInstance()) {
         app->OpenURL(url);
     }
 }
 
-void WebComp::LoadHTMLString(const std::string& html, const std::string& baseURL) {
+void WebComp::LoadHTMLString(const std::string& html, const std::string& baseURL)
+{
     if (Engine::WebView* view = GetWebView(m_defaultKey)) {
         view->LoadHTMLString(html, baseURL);
     }
 }
 
 void WebComp::LoadData(const std::string& data, const std::string& mimeType, const std::string& encoding,
-                       const std::string& baseURL) {
+                       const std::string& baseURL)
+{
     if (Engine::WebView* view = GetWebView(m_defaultKey)) {
         view->LoadData(data, mimeType, encoding, baseURL);
     }
 }
 
-bool WebComp::CanGoBack() {
+bool WebComp::CanGoBack()
+{
     Engine::WebView* view = GetWebView(m_defaultKey);
     return view && view->CanGoBack();
 }
 
-bool WebComp::CanGoForward() {
+bool WebComp::CanGoForward()
+{
     Engine::WebView* view = GetWebView(m_defaultKey);
     return view && view->CanGoForward();
 }
 
-void WebComp::GoBack() {
+void WebComp::GoBack()
+{
     if (Engine::WebView* view = GetWebView(m_defaultKey)) {
         view->GoBack();
     }
 }
 
-void WebComp::GoForward() {
+void WebComp::GoForward()
+{
     if (Engine::WebView* view = GetWebView(m_defaultKey)) {
         view->GoForward();
     }
 }
 
-std::shared_ptr<WebComp> WebComp::GetWebComp() {
+std::shared_ptr<WebComp> WebComp::GetWebComp()
+{
     Baal* root = Baal::GetInstance();
     std::shared_ptr<CompMgr> compMgr = root ? root->GetCompMgr() : nullptr;
     return compMgr ? std::dynamic_pointer_cast<WebComp>(compMgr->GetComp(COMP_ID_WEB)) : nullptr;
 }
 
-void WebComp::RegisterLua() {
+void WebComp::RegisterLua()
+{
     lua_State* L = LuaEngineState();
     if (!L) {
         return;
@@ -336,4 +368,4 @@ void WebComp::RegisterLua() {
         .EndNamespace();
 }
 
-}  // namespace Tovera
+} // namespace Tovera

@@ -35,9 +35,11 @@ namespace {
 
 // The components every run starts with, in the order they are queued.
 const int kStartUpComps[] = {
-    COMP_ID_TASK_QUEUE, COMP_ID_RESOURCE_MANAGER, COMP_ID_FILE_MANAGER, COMP_ID_ENVIRONMENT, COMP_ID_LOCALE,
-    COMP_ID_DEVICE_UTILITY, COMP_ID_SOUND, COMP_ID_COUNTER, COMP_ID_NET, COMP_ID_PATCH,
-    COMP_ID_SQLITE, COMP_ID_WEB, COMP_ID_GLOBAL_FUNC,
+    COMP_ID_TASK_QUEUE,  COMP_ID_RESOURCE_MANAGER, COMP_ID_FILE_MANAGER,
+    COMP_ID_ENVIRONMENT, COMP_ID_LOCALE,           COMP_ID_DEVICE_UTILITY,
+    COMP_ID_SOUND,       COMP_ID_COUNTER,          COMP_ID_NET,
+    COMP_ID_PATCH,       COMP_ID_SQLITE,           COMP_ID_WEB,
+    COMP_ID_GLOBAL_FUNC,
 };
 
 } // namespace
@@ -198,18 +200,21 @@ void Baal::RegisterLua()
         .AddFunction("GetSchemesData", &Baal::GetSchemesData)
         .EndClass()
         // The scripts reach the framework through the root's getters only.
-        .AddFunction("GetCompMgr", []() -> std::weak_ptr<CompMgr> {
-            Baal* root = Baal::GetInstance();
-            return root ? root->GetCompMgr() : nullptr;
-        })
-        .AddFunction("GetModuleMgr", []() -> std::weak_ptr<ModuleMgr> {
-            Baal* root = Baal::GetInstance();
-            return root ? root->GetModuleMgr() : nullptr;
-        })
-        .AddFunction("GetCore", []() -> std::weak_ptr<CoreStrategy> {
-            Baal* root = Baal::GetInstance();
-            return root ? root->GetCoreStrategy() : nullptr;
-        })
+        .AddFunction("GetCompMgr",
+                     []() -> std::weak_ptr<CompMgr> {
+                         Baal* root = Baal::GetInstance();
+                         return root ? root->GetCompMgr() : nullptr;
+                     })
+        .AddFunction("GetModuleMgr",
+                     []() -> std::weak_ptr<ModuleMgr> {
+                         Baal* root = Baal::GetInstance();
+                         return root ? root->GetModuleMgr() : nullptr;
+                     })
+        .AddFunction("GetCore",
+                     []() -> std::weak_ptr<CoreStrategy> {
+                         Baal* root = Baal::GetInstance();
+                         return root ? root->GetCoreStrategy() : nullptr;
+                     })
         .EndNamespace();
 }
 

@@ -1,11 +1,9 @@
 #include "Tovera/core/CompFactory.h"
 
-#include "Tovera/core/CompIds.h"
 #include "Tovera/components/AvatarLoader.h"
 #include "Tovera/components/Counter.h"
-#include "Tovera/components/DeviceUtility.h"
 #include "Tovera/components/DepositComp.h"
-#include "Tovera/components/TaskQueue.h"
+#include "Tovera/components/DeviceUtility.h"
 #include "Tovera/components/Environment.h"
 #include "Tovera/components/FileManager.h"
 #include "Tovera/components/FinanceComp.h"
@@ -13,13 +11,14 @@
 #include "Tovera/components/GlobalFuncComp.h"
 #include "Tovera/components/LocaleMgr.h"
 #include "Tovera/components/NetComp.h"
-#include "Tovera/components/SoundMgr.h"
-#include "Tovera/components/SqliteComp.h"
-#include "Tovera/components/WebComp.h"
 #include "Tovera/components/PatchMgr.h"
 #include "Tovera/components/ResourceManager.h"
 #include "Tovera/components/ServiceComp.h"
-
+#include "Tovera/components/SoundMgr.h"
+#include "Tovera/components/SqliteComp.h"
+#include "Tovera/components/TaskQueue.h"
+#include "Tovera/components/WebComp.h"
+#include "Tovera/core/CompIds.h"
 
 #include <iterator>
 
@@ -38,7 +37,7 @@ std::shared_ptr<IComp> Create()
 struct BuiltInComp {
     int id;
     int category;
-    CompCreator create;  // null: the component is not part of this build yet
+    CompCreator create; // null: the component is not part of this build yet
 };
 
 // Every built-in id with its category. A component joins the build by

@@ -1,12 +1,12 @@
 #include "Tovera/core/CoreStrategy.h"
 
+#include "Nodrik/TraceReport.h"
 #include "Tovera/components/FileManager.h"
-#include "Tovera/core/CompIds.h"
 #include "Tovera/core/BaseScene.h"
+#include "Tovera/core/CompIds.h"
 #include "Tovera/core/CompMgr.h"
 #include "Tovera/core/LuaState.h"
 #include "Tovera/core/ModuleMgr.h"
-#include "Nodrik/TraceReport.h"
 
 #include "Engine/Director.h"
 #include "Engine/EngineCaches.h"
@@ -90,8 +90,7 @@ void CoreStrategy::AddSceneModulesFromLua(int sceneId, const LuaBind::LuaRef& co
     AddSceneModules(sceneId, comps, modules);
 }
 
-void CoreStrategy::AddSceneModules(int sceneId, const std::vector<int>& componentIds,
-                                   const std::vector<int>& moduleIds)
+void CoreStrategy::AddSceneModules(int sceneId, const std::vector<int>& componentIds, const std::vector<int>& moduleIds)
 {
     SceneEntry entry;
     for (int id : componentIds) {
@@ -263,13 +262,12 @@ void CoreStrategy::OnEngineScene()
             director.RunWithScene(scene);
             ListenForBackKey();
             RemoveSceneEnteredListener();
-            m_sceneEnteredListener = Engine::EventListenerCustom::Create(
-                BaseScene::BASE_SCENE_ON_ENTER_EVENT, [this](Engine::EventCustom*) {
+            m_sceneEnteredListener =
+                Engine::EventListenerCustom::Create(BaseScene::BASE_SCENE_ON_ENTER_EVENT, [this](Engine::EventCustom*) {
                     RemoveSceneEnteredListener();
                     m_state.ChangeState(STRATEGY_PURGE);
                 });
-            director.GetEventDispatcher().AddListenerWithFixedPriority(m_sceneEnteredListener,
-                                                                       kSceneEnteredPriority);
+            director.GetEventDispatcher().AddListenerWithFixedPriority(m_sceneEnteredListener, kSceneEnteredPriority);
         } else {
             // Without an engine scene the change still has to finish, or
             // the app would wait here for ever.
@@ -300,13 +298,12 @@ void CoreStrategy::ListenForBackKey()
     if (m_backKeyListener) {
         return;
     }
-    m_backKeyListener = Engine::EventListenerCustom::Create(BaseScene::BASE_SCENE_ON_BACK_EVENT,
-                                                            [this](Engine::EventCustom*) {
-                                                                // The scripts' handler may raise; the key
-                                                                // event must not take the frame down.
-                                                                Nodrik::ExceptionCatcher<void> notify(
-                                                                    [this] { NotifyOnBackClick(); });
-                                                            });
+    m_backKeyListener =
+        Engine::EventListenerCustom::Create(BaseScene::BASE_SCENE_ON_BACK_EVENT, [this](Engine::EventCustom*) {
+            // The scripts' handler may raise; the key
+            // event must not take the frame down.
+            Nodrik::ExceptionCatcher<void> notify([this] { NotifyOnBackClick(); });
+        });
     Engine::Director::GetInstance().GetEventDispatcher().AddListenerWithFixedPriority(m_backKeyListener,
                                                                                       kBackKeyPriority);
 }

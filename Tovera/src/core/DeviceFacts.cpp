@@ -8,32 +8,37 @@
 namespace Tovera {
 namespace {
 
-std::shared_ptr<IDeviceInfo> Device() {
+std::shared_ptr<IDeviceInfo> Device()
+{
     std::shared_ptr<CompMgr> compMgr = Baal::GetInstance()->GetCompMgr();
     if (!compMgr) return nullptr;
     return std::dynamic_pointer_cast<IDeviceInfo>(compMgr->GetComp(COMP_ID_DEVICE_UTILITY));
 }
 
-}  // namespace
+} // namespace
 
-std::string DeviceFacts::Version() {
+std::string DeviceFacts::Version()
+{
     std::shared_ptr<IDeviceInfo> device = Device();
     return device ? device->GetVersion() : "0.0.0";
 }
 
-int DeviceFacts::VersionCode() {
+int DeviceFacts::VersionCode()
+{
     std::shared_ptr<IDeviceInfo> device = Device();
     return device ? device->GetVersionCode() : 0;
 }
 
-std::string DeviceFacts::CurrentVersionFolder() {
+std::string DeviceFacts::CurrentVersionFolder()
+{
     std::shared_ptr<IDeviceInfo> device = Device();
     return device ? device->GetCurrentVersionFolder() : std::string();
 }
 
-int DeviceFacts::UserClientType() {
+int DeviceFacts::UserClientType()
+{
     std::shared_ptr<IDeviceInfo> device = Device();
     return device ? device->GetUserClientType(false) : DEFAULT_USER_CLIENT_TYPE;
 }
 
-}  // namespace Tovera
+} // namespace Tovera

@@ -1,10 +1,10 @@
 #include "Tovera/core/ModuleMgr.h"
 
+#include "Nodrik/TraceReport.h"
 #include "Tovera/components/FileManager.h"
 #include "Tovera/core/CompIds.h"
 #include "Tovera/core/CompMgr.h"
 #include "Tovera/core/LuaState.h"
-#include "Nodrik/TraceReport.h"
 
 #include "Engine/FileUtils.h"
 #include "LuaBind/LuaBind.h"

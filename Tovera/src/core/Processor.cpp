@@ -9,7 +9,8 @@
 namespace Tovera {
 
 template <class Pointer>
-void Processor::Group<Pointer>::Add(int key, Pointer process) {
+void Processor::Group<Pointer>::Add(int key, Pointer process)
+{
     auto removal = removals.find(key);
     if (removal != removals.end()) {
         // A removal still waiting for its tick is carried out now, so that the
@@ -24,13 +25,15 @@ void Processor::Group<Pointer>::Add(int key, Pointer process) {
 }
 
 template <class Pointer>
-void Processor::Group<Pointer>::Remove(int key, Pointer process) {
+void Processor::Group<Pointer>::Remove(int key, Pointer process)
+{
     removals.emplace(key, std::move(process));
     additions.erase(key);
 }
 
 template <class Pointer>
-void Processor::Group<Pointer>::Apply() {
+void Processor::Group<Pointer>::Apply()
+{
     // Records stay until the opposite call, so applying them again in later
     // ticks changes nothing.
     for (const auto& removal : removals) {
@@ -45,7 +48,8 @@ void Processor::Group<Pointer>::Apply() {
 }
 
 template <class Pointer>
-void Processor::Group<Pointer>::Run(float dt) {
+void Processor::Group<Pointer>::Run(float dt)
+{
     // A snapshot, so that a process may clear the dispatcher while it runs. An
     // active entry with a removal record (one naming another object) waits
     // for the opposite call.
@@ -63,7 +67,8 @@ void Processor::Group<Pointer>::Run(float dt) {
 }
 
 template <class Pointer>
-void Processor::Group<Pointer>::Clear() {
+void Processor::Group<Pointer>::Clear()
+{
     active.clear();
     additions.clear();
     removals.clear();
@@ -76,22 +81,25 @@ Processor::Processor() = default;
 
 Processor::~Processor() = default;
 
-bool Processor::IsRunning() {
+bool Processor::IsRunning()
+{
     Nodrik::Mutex::scoped_lock lock(m_mutex);
     return m_running;
 }
 
-void Processor::Start() {
+void Processor::Start()
+{
     Nodrik::Mutex::scoped_lock lock(m_mutex);
     if (m_running) {
         return;
     }
     m_running = true;
-    Engine::Director::GetInstance().GetScheduler().Schedule([this](float dt) { OnTick(dt); }, this, 0.0f,
-                                                            false, TICK_KEY);
+    Engine::Director::GetInstance().GetScheduler().Schedule([this](float dt) { OnTick(dt); }, this, 0.0f, false,
+                                                            TICK_KEY);
 }
 
-void Processor::Stop() {
+void Processor::Stop()
+{
     Nodrik::Mutex::scoped_lock lock(m_mutex);
     if (!m_running) {
         return;
@@ -100,7 +108,8 @@ void Processor::Stop() {
     Engine::Director::GetInstance().GetScheduler().Unschedule(TICK_KEY, this);
 }
 
-void Processor::Clear() {
+void Processor::Clear()
+{
     Nodrik::Mutex::scoped_lock lock(m_mutex);
     m_processes.Clear();
     m_singletonProcesses.Clear();
@@ -110,27 +119,32 @@ void Processor::Clear() {
     m_running = false;
 }
 
-void Processor::AddProcessor(int key, const std::shared_ptr<IProcess>& process) {
+void Processor::AddProcessor(int key, const std::shared_ptr<IProcess>& process)
+{
     Nodrik::Mutex::scoped_lock lock(m_mutex);
     m_processes.Add(key, process);
 }
 
-void Processor::RemoveProcessor(int key, const std::shared_ptr<IProcess>& process) {
+void Processor::RemoveProcessor(int key, const std::shared_ptr<IProcess>& process)
+{
     Nodrik::Mutex::scoped_lock lock(m_mutex);
     m_processes.Remove(key, process);
 }
 
-void Processor::AddSingletonProcessor(int key, IProcess* process) {
+void Processor::AddSingletonProcessor(int key, IProcess* process)
+{
     Nodrik::Mutex::scoped_lock lock(m_mutex);
     m_singletonProcesses.Add(key, process);
 }
 
-void Processor::RemoveSingletonProcessor(int key, IProcess* process) {
+void Processor::RemoveSingletonProcessor(int key, IProcess* process)
+{
     Nodrik::Mutex::scoped_lock lock(m_mutex);
     m_singletonProcesses.Remove(key, process);
 }
 
-void Processor::AddProcessorModule(int key, const LuaBind::LuaRef& table) {
+void Processor::AddProcessorModule(int key, const LuaBind::LuaRef& table)
+{
     Nodrik::Mutex::scoped_lock lock(m_mutex);
     if (m_luaRemovals.erase(key) != 0) {
         // As for the C++ groups: the waiting removal is carried out, not lost.
@@ -139,13 +153,15 @@ void Processor::AddProcessorModule(int key, const LuaBind::LuaRef& table) {
     m_luaAdditions[key] = table;
 }
 
-void Processor::RemoveProcessorModule(int key) {
+void Processor::RemoveProcessorModule(int key)
+{
     Nodrik::Mutex::scoped_lock lock(m_mutex);
     m_luaRemovals.insert(key);
     m_luaAdditions.erase(key);
 }
 
-void Processor::OnTick(float dt) {
+void Processor::OnTick(float dt)
+{
     Nodrik::Mutex::scoped_lock lock(m_mutex);
     m_processes.Apply();
     m_processes.Run(dt);
@@ -154,7 +170,8 @@ void Processor::OnTick(float dt) {
     RunLuaModules(dt);
 }
 
-void Processor::RunLuaModules(float dt) {
+void Processor::RunLuaModules(float dt)
+{
     for (int key : m_luaRemovals) {
         m_luaModules.erase(key);
     }
@@ -171,7 +188,8 @@ void Processor::RunLuaModules(float dt) {
     m_luaRunning.clear();
 }
 
-void Processor::RegisterLua() {
+void Processor::RegisterLua()
+{
     lua_State* L = LuaEngineState();
     if (!L) {
         return;
@@ -185,4 +203,4 @@ void Processor::RegisterLua() {
         .EndNamespace();
 }
 
-}  // namespace Tovera
+} // namespace Tovera

@@ -11,22 +11,23 @@
 namespace Tovera {
 namespace JavaNatives {
 
-void AppActivity_OnLowMemery(Engine::JavaEnv, Engine::JavaObject) {
+void AppActivity_OnLowMemery(Engine::JavaEnv, Engine::JavaObject)
+{
     Guard("AppActivity.OnLowMemery", [] {
-        PostToMainThread("AppActivity.OnLowMemery",
-                         [] { Engine::Director::GetInstance().PurgeCachedData(); });
+        PostToMainThread("AppActivity.OnLowMemery", [] { Engine::Director::GetInstance().PurgeCachedData(); });
     });
 }
 
-void AppActivity_OnRequestMail(Engine::JavaEnv env, Engine::JavaObject, Engine::JavaObject text) {
+void AppActivity_OnRequestMail(Engine::JavaEnv env, Engine::JavaObject, Engine::JavaObject text)
+{
     Guard("AppActivity.OnRequestMail", [&] {
-        PostToMainThread("AppActivity.OnRequestMail", [mail = Engine::JavaNative::ToString(env, text)] {
-            CallLuaGlobal("OnRequestEmail", mail);
-        });
+        PostToMainThread("AppActivity.OnRequestMail",
+                         [mail = Engine::JavaNative::ToString(env, text)] { CallLuaGlobal("OnRequestEmail", mail); });
     });
 }
 
-void AppActivity_LaunchAppFromURL(Engine::JavaEnv env, Engine::JavaObject, Engine::JavaObject url) {
+void AppActivity_LaunchAppFromURL(Engine::JavaEnv env, Engine::JavaObject, Engine::JavaObject url)
+{
     Guard("AppActivity.LaunchAppFromURL", [&] {
         PostToMainThread("AppActivity.LaunchAppFromURL", [address = Engine::JavaNative::ToString(env, url)] {
             Baal::GetInstance()->SetSchemesData(address);
@@ -37,7 +38,8 @@ void AppActivity_LaunchAppFromURL(Engine::JavaEnv env, Engine::JavaObject, Engin
 // The Java signature answers a signed int: an id of 2^31 and above crosses
 // with its 32 bits unchanged, which the Java side reads back with
 // Integer.toUnsignedLong.
-Engine::JavaInt AppActivity_GetAccountId(Engine::JavaEnv, Engine::JavaObject) {
+Engine::JavaInt AppActivity_GetAccountId(Engine::JavaEnv, Engine::JavaObject)
+{
     return Guard("AppActivity.GetAccountId", Engine::JavaInt(0), [] {
         std::shared_ptr<ISessionForJava> session = FindComp<ISessionForJava>(COMP_ID_NET);
         const std::uint32_t id = session ? session->GetAccountIdForJava() : 0;
@@ -47,19 +49,19 @@ Engine::JavaInt AppActivity_GetAccountId(Engine::JavaEnv, Engine::JavaObject) {
 }
 
 void AppActivity_OnNotifyPictureInPictureModeChanged(Engine::JavaEnv, Engine::JavaObject,
-                                                     Engine::JavaBool inPictureInPicture) {
+                                                     Engine::JavaBool inPictureInPicture)
+{
     Guard("AppActivity.OnNotifyPictureInPictureModeChanged", [&] {
-        PostToMainThread("AppActivity.OnNotifyPictureInPictureModeChanged", [on = inPictureInPicture != 0] {
-            CallLuaGlobal("OnNotifyPictureInPictureModeChanged", on);
-        });
+        PostToMainThread("AppActivity.OnNotifyPictureInPictureModeChanged",
+                         [on = inPictureInPicture != 0] { CallLuaGlobal("OnNotifyPictureInPictureModeChanged", on); });
     });
 }
 
-void AppActivity_onWindowInteractive(Engine::JavaEnv, Engine::JavaObject) {
-    Guard("AppActivity.onWindowInteractive", [] {
-        PostToMainThread("AppActivity.onWindowInteractive", [] { CallLuaGlobal("OnWindowChange"); });
-    });
+void AppActivity_onWindowInteractive(Engine::JavaEnv, Engine::JavaObject)
+{
+    Guard("AppActivity.onWindowInteractive",
+          [] { PostToMainThread("AppActivity.onWindowInteractive", [] { CallLuaGlobal("OnWindowChange"); }); });
 }
 
-}  // namespace JavaNatives
-}  // namespace Tovera
+} // namespace JavaNatives
+} // namespace Tovera

@@ -2,8 +2,9 @@
 
 namespace Tovera {
 
-bool AppleCross::StartAppleLogin(const LoginCallback&) {
+bool AppleCross::StartAppleLogin(const LoginCallback&)
+{
     return false;
 }
 
-}  // namespace Tovera
+} // namespace Tovera

@@ -5,8 +5,8 @@
 #include <system_error>
 
 #include "Engine/Director.h"
-#include "Engine/JavaBridge.h"
 #include "Engine/FileUtils.h"
+#include "Engine/JavaBridge.h"
 #include "Engine/View.h"
 #include "Qv2/JsonValue.h"
 #include "Tovera/components/Environment.h"
@@ -26,78 +26,94 @@ const char* const STRING_RESULT = "()Ljava/lang/String;";
 
 std::atomic<int> g_orientation{1};
 
-std::string CallString(const char* method) {
+std::string CallString(const char* method)
+{
     return JavaBridge::CallStaticStringMethod(DeviceCross::JAVA_CLASS, method, STRING_RESULT);
 }
 
-}  // namespace
+} // namespace
 
 const char* const DeviceCross::JAVA_CLASS = "org/orvantix/cpp/AppActivity";
 
-std::string DeviceCross::GetVersion() {
+std::string DeviceCross::GetVersion()
+{
     return CallString("getVersion");
 }
-std::string DeviceCross::GetMacAddress() {
+std::string DeviceCross::GetMacAddress()
+{
     return CallString("getMacAddress");
 }
-std::string DeviceCross::GetPackageName() {
+std::string DeviceCross::GetPackageName()
+{
     return CallString("getPackageString");
 }
-std::string DeviceCross::GetOSVersion() {
+std::string DeviceCross::GetOSVersion()
+{
     return CallString("getOSVersion");
 }
-std::string DeviceCross::GetDeviceModel() {
+std::string DeviceCross::GetDeviceModel()
+{
     return CallString("getDeviceModel");
 }
-std::string DeviceCross::GetFCMtoken() {
+std::string DeviceCross::GetFCMtoken()
+{
     return CallString("getFCMtoken");
 }
-std::string DeviceCross::GetStringFromClipboard() {
+std::string DeviceCross::GetStringFromClipboard()
+{
     return CallString("GetStringFromClipboard");
 }
 
-void DeviceCross::RegisterFCMTopic() {
+void DeviceCross::RegisterFCMTopic()
+{
     JavaBridge::CallStaticVoidMethod(JAVA_CLASS, "RegisterFCMTopic", "()V");
 }
 
-void DeviceCross::Share() {
+void DeviceCross::Share()
+{
     JavaBridge::CallStaticVoidMethod(JAVA_CLASS, "Share", "()V");
 }
 
-void DeviceCross::ShareThree(const char* a, const char* b, const char* c, bool d) {
-    JavaBridge::CallStaticVoidMethod(
-        JAVA_CLASS, "ShareThree",
-        "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/Boolean;)V", a, b, c,
-        Engine::JavaBoxedBoolean{d});
+void DeviceCross::ShareThree(const char* a, const char* b, const char* c, bool d)
+{
+    JavaBridge::CallStaticVoidMethod(JAVA_CLASS, "ShareThree",
+                                     "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/Boolean;)V", a,
+                                     b, c, Engine::JavaBoxedBoolean{d});
 }
 
-bool DeviceCross::CheckAppIsInstalled(const std::string& app) {
-    return JavaBridge::CallStaticBooleanMethod(JAVA_CLASS, "CheckAppIsInstalled", "(Ljava/lang/String;)Z",
-                                               app);
+bool DeviceCross::CheckAppIsInstalled(const std::string& app)
+{
+    return JavaBridge::CallStaticBooleanMethod(JAVA_CLASS, "CheckAppIsInstalled", "(Ljava/lang/String;)Z", app);
 }
 
-void DeviceCross::LaunchApp(const std::string& a, const std::string& b, const std::string& c) {
+void DeviceCross::LaunchApp(const std::string& a, const std::string& b, const std::string& c)
+{
     JavaBridge::CallStaticVoidMethod(JAVA_CLASS, "LaunchApp",
                                      "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V", a, b, c);
 }
 
-void DeviceCross::RequestMail() {
+void DeviceCross::RequestMail()
+{
     JavaBridge::CallStaticVoidMethod(JAVA_CLASS, "RequestMail", "()V");
 }
 
-void DeviceCross::SetClipBoardString(const std::string& text) {
+void DeviceCross::SetClipBoardString(const std::string& text)
+{
     JavaBridge::CallStaticVoidMethod(JAVA_CLASS, "SetClipBoardString", "(Ljava/lang/String;)V", text);
 }
 
-bool DeviceCross::CopyToClipboard(const std::string& text) {
+bool DeviceCross::CopyToClipboard(const std::string& text)
+{
     return JavaBridge::CallStaticBooleanMethod(JAVA_CLASS, "CopyToClipboard", "(Ljava/lang/String;)Z", text);
 }
 
-void DeviceCross::EnterPipMode() {
+void DeviceCross::EnterPipMode()
+{
     JavaBridge::CallStaticVoidMethod(JAVA_CLASS, "EnterPipMode", "()V");
 }
 
-void DeviceCross::SetOrientation(int orientation) {
+void DeviceCross::SetOrientation(int orientation)
+{
     if (orientation == g_orientation.load()) return;
     if (std::shared_ptr<Engine::View> view = Engine::Director::GetInstance().GetView()) {
         const Engine::Size frame = view->GetFrameSize();
@@ -111,44 +127,52 @@ void DeviceCross::SetOrientation(int orientation) {
     JavaBridge::CallStaticVoidMethod(JAVA_CLASS, "SetOrientation", "(I)V", orientation);
 }
 
-int DeviceCross::GetOrientation() {
+int DeviceCross::GetOrientation()
+{
     return g_orientation;
 }
 
-std::string DeviceCross::UUID::GetAdvertisingId() {
+std::string DeviceCross::UUID::GetAdvertisingId()
+{
     return CallString("GetAdvertisingId");
 }
 
-std::string DeviceCross::UUID::GetFileFromDeviceStorage(const std::string& name) {
+std::string DeviceCross::UUID::GetFileFromDeviceStorage(const std::string& name)
+{
     return JavaBridge::CallStaticStringMethod(JAVA_CLASS, "GetFileFromDeviceStorage",
                                               "(Ljava/lang/String;)Ljava/lang/String;", name);
 }
 
-void DeviceCross::UUID::SaveFileDeviceStorage(const std::string& name, const std::string& content) {
-    JavaBridge::CallStaticVoidMethod(JAVA_CLASS, "SaveFileDeviceStorage",
-                                     "(Ljava/lang/String;Ljava/lang/String;)V", name, content);
+void DeviceCross::UUID::SaveFileDeviceStorage(const std::string& name, const std::string& content)
+{
+    JavaBridge::CallStaticVoidMethod(JAVA_CLASS, "SaveFileDeviceStorage", "(Ljava/lang/String;Ljava/lang/String;)V",
+                                     name, content);
 }
 
 namespace {
 
 template <class T>
-std::shared_ptr<T> Comp(int id) {
+std::shared_ptr<T> Comp(int id)
+{
     std::shared_ptr<CompMgr> compMgr = Baal::GetInstance()->GetCompMgr();
     return compMgr ? std::dynamic_pointer_cast<T>(compMgr->GetComp(id)) : nullptr;
 }
 
-std::string FileName(bool web) {
+std::string FileName(bool web)
+{
     return DeviceCross::UUID::GetStoragePrefix() + (web ? IDENTITY_FILE_WEB : IDENTITY_FILE_NATIVE);
 }
 
-std::string WithSeparator(std::string path) {
+std::string WithSeparator(std::string path)
+{
     if (!path.empty() && path.back() != '/') path += '/';
     return path;
 }
 
 // Writes the whole text aside and renames it over the file, so a crash or a
 // full disk leaves the old file or the new one, never a torn one.
-void ReplaceAppFile(FileManager& files, const std::string& path, const std::string& text) {
+void ReplaceAppFile(FileManager& files, const std::string& path, const std::string& text)
+{
     const std::string aside = path + ".new";
     if (!files.SaveFile(aside, text.data(), static_cast<std::int64_t>(text.size()))) return;
     std::error_code error;
@@ -156,9 +180,10 @@ void ReplaceAppFile(FileManager& files, const std::string& path, const std::stri
     if (error) files.RemoveFile(aside);
 }
 
-}  // namespace
+} // namespace
 
-std::string DeviceCross::UUID::GetStoragePrefix() {
+std::string DeviceCross::UUID::GetStoragePrefix()
+{
     std::shared_ptr<Environment> environment = Comp<Environment>(COMP_ID_ENVIRONMENT);
     if (!environment) return std::string();
     if (environment->IsProgram() || environment->IsDelvelop()) return "Develop_";
@@ -166,7 +191,8 @@ std::string DeviceCross::UUID::GetStoragePrefix() {
     return std::string();
 }
 
-std::string DeviceCross::UUID::GetUUIDFromAppStorage(bool web) {
+std::string DeviceCross::UUID::GetUUIDFromAppStorage(bool web)
+{
     // Without the Java side's app path a bare name would be looked up
     // through the search paths and could find a packaged file.
     const std::string folder = GetAppPath();
@@ -177,11 +203,13 @@ std::string DeviceCross::UUID::GetUUIDFromAppStorage(bool web) {
     return files.ReadText(path).value_or(std::string());
 }
 
-std::string DeviceCross::UUID::GetUUIDFromDeviceStorage(bool web) {
+std::string DeviceCross::UUID::GetUUIDFromDeviceStorage(bool web)
+{
     return GetFileFromDeviceStorage(FileName(web));
 }
 
-void DeviceCross::UUID::SaveUUIDAppStorage(const std::string& appUuid, const std::string& deviceId, bool web) {
+void DeviceCross::UUID::SaveUUIDAppStorage(const std::string& appUuid, const std::string& deviceId, bool web)
+{
     std::shared_ptr<FileManager> files = Comp<FileManager>(COMP_ID_FILE_MANAGER);
     const std::string folder = GetAppPath();
     if (!files || folder.empty()) return;
@@ -196,7 +224,8 @@ void DeviceCross::UUID::SaveUUIDAppStorage(const std::string& appUuid, const std
 }
 
 void DeviceCross::UUID::SaveUUIDDeviceStorage(const std::string& deviceUuid, const std::string& deviceId,
-                                              const std::string& deviceNumber, bool web) {
+                                              const std::string& deviceNumber, bool web)
+{
     Qv2::JsonValue object = Qv2::JsonValue::EmptyObject();
     object.SetString(web ? "WebDeviceStorageInstallationID" : "deviceStorageInstallationID", deviceUuid);
     object.SetString(web ? "WebDeviceID" : "deviceID", deviceId);
@@ -204,22 +233,26 @@ void DeviceCross::UUID::SaveUUIDDeviceStorage(const std::string& deviceUuid, con
     SaveFileDeviceStorage(FileName(web), object.ToString());
 }
 
-std::string DeviceCross::UUID::GetLoginFlagToStorage() {
+std::string DeviceCross::UUID::GetLoginFlagToStorage()
+{
     return GetFileFromDeviceStorage(GetStoragePrefix() + IDENTITY_FILE_USER);
 }
 
-void DeviceCross::UUID::SaveLoginFlagToStorage(const std::string& flag) {
+void DeviceCross::UUID::SaveLoginFlagToStorage(const std::string& flag)
+{
     Qv2::JsonValue object = Qv2::JsonValue::EmptyObject();
     object.SetString("Is_Login", flag);
     SaveFileDeviceStorage(GetStoragePrefix() + IDENTITY_FILE_USER, object.ToString());
 }
 
-std::string GetAppPath() {
+std::string GetAppPath()
+{
     return CallString("GetAppPath");
 }
 
-std::string GetDevicePath() {
+std::string GetDevicePath()
+{
     return CallString("GetDevicePath");
 }
 
-}  // namespace Tovera
+} // namespace Tovera

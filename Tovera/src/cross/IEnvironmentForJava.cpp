@@ -5,10 +5,10 @@
 
 namespace Tovera {
 
-bool IsProductionEnvironment() {
-    std::shared_ptr<IEnvironmentForJava> environment =
-        JavaNatives::FindComp<IEnvironmentForJava>(COMP_ID_ENVIRONMENT);
+bool IsProductionEnvironment()
+{
+    std::shared_ptr<IEnvironmentForJava> environment = JavaNatives::FindComp<IEnvironmentForJava>(COMP_ID_ENVIRONMENT);
     return environment && environment->GetEnvironmentName() == "production";
 }
 
-}  // namespace Tovera
+} // namespace Tovera

@@ -3,10 +3,11 @@
 namespace Tovera {
 namespace JavaNatives {
 
-void PostToMainThread(const char* native, std::function<void()> work) {
+void PostToMainThread(const char* native, std::function<void()> work)
+{
     Engine::Director::GetInstance().GetScheduler().PerformFunctionInMainThread(
         [native, work = std::move(work)] { Guard(native, work); });
 }
 
-}  // namespace JavaNatives
-}  // namespace Tovera
+} // namespace JavaNatives
+} // namespace Tovera

@@ -13,10 +13,10 @@
 #include "Engine/Director.h"
 #include "LuaBind/LuaException.h"
 #include "LuaBind/LuaRef.h"
+#include "Nodrik/TraceReport.h"
 #include "Tovera/core/Baal.h"
 #include "Tovera/core/CompMgr.h"
 #include "Tovera/core/ModuleMgr.h"
-#include "Nodrik/TraceReport.h"
 
 namespace Tovera {
 namespace JavaNatives {
@@ -24,7 +24,8 @@ namespace JavaNatives {
 // The component with that id as T, held while the caller uses it; empty
 // when the root has no manager, the component is missing or is no T.
 template <class T>
-std::shared_ptr<T> FindComp(int id) {
+std::shared_ptr<T> FindComp(int id)
+{
     std::shared_ptr<CompMgr> compMgr = Baal::GetInstance()->GetCompMgr();
     if (!compMgr) return nullptr;
     return std::dynamic_pointer_cast<T>(compMgr->GetComp(id));
@@ -33,7 +34,8 @@ std::shared_ptr<T> FindComp(int id) {
 // Runs a native's body; whatever it throws is traced and the fallback is
 // answered, since an exception must never unwind into the VM.
 template <class R, class F>
-R Guard(const char* native, R fallback, F&& body) noexcept {
+R Guard(const char* native, R fallback, F&& body) noexcept
+{
     try {
         return body();
     } catch (const std::exception& e) {
@@ -45,7 +47,8 @@ R Guard(const char* native, R fallback, F&& body) noexcept {
 }
 
 template <class F>
-void Guard(const char* native, F&& body) noexcept {
+void Guard(const char* native, F&& body) noexcept
+{
     Guard(native, 0, [&] {
         body();
         return 0;
@@ -60,7 +63,8 @@ void PostToMainThread(const char* native, std::function<void()> work);
 // On the main thread: calls the Lua global of that name when it is a
 // function; a missing global is traced and skipped.
 template <class... Args>
-void CallLuaGlobal(const char* name, const Args&... args) {
+void CallLuaGlobal(const char* name, const Args&... args)
+{
     std::shared_ptr<ModuleMgr> moduleMgr = Baal::GetInstance()->GetModuleMgr();
     if (!moduleMgr) return;
     LuaBind::LuaRef function = moduleMgr->GetLuaFunc(name);
@@ -72,5 +76,5 @@ void CallLuaGlobal(const char* name, const Args&... args) {
     function(args...);
 }
 
-}  // namespace JavaNatives
-}  // namespace Tovera
+} // namespace JavaNatives
+} // namespace Tovera

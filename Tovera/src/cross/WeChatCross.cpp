@@ -2,11 +2,13 @@
 
 namespace Tovera {
 
-bool WeChatCross::StartWeChatLogin(const std::string&, const std::function<void(bool, const std::string&)>&) {
+bool WeChatCross::StartWeChatLogin(const std::string&, const std::function<void(bool, const std::string&)>&)
+{
     return false;
 }
 
-bool getIsWeChatInstalled() {
+bool getIsWeChatInstalled()
+{
     return false;
 }
 
@@ -14,4 +16,4 @@ void sendRequestOpenId() {}
 void sendRequestShareData(const std::string&, const std::string&, const std::string&) {}
 void sendpostShareImageWall(const std::string&) {}
 
-}  // namespace Tovera
+} // namespace Tovera

@@ -27,35 +27,42 @@ namespace {
 const char* const kManifest = "Version.json";
 const char* const kRecord = "LocalVersion.json";
 
-bool Contains(const std::string& text, const char* part) {
+bool Contains(const std::string& text, const char* part)
+{
     return text.find(part) != std::string::npos;
 }
 
-bool IsAudio(const std::string& name) {
+bool IsAudio(const std::string& name)
+{
     return Contains(name, ".m4a") || Contains(name, ".wav");
 }
 
-bool IsDigest(const std::string& text) {
+bool IsDigest(const std::string& text)
+{
     return text.size() == 32 && text.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
-std::string WithSlash(const std::string& path) {
+std::string WithSlash(const std::string& path)
+{
     return path.empty() || path.back() == '/' ? path : path + "/";
 }
 
-std::string WithoutSlash(const std::string& path) {
+std::string WithoutSlash(const std::string& path)
+{
     std::string trimmed = path;
     while (!trimmed.empty() && trimmed.back() == '/') trimmed.pop_back();
     return trimmed;
 }
 
-bool ParseJson(const std::string& text, Json::Value& value, std::string& error) {
+bool ParseJson(const std::string& text, Json::Value& value, std::string& error)
+{
     Json::CharReaderBuilder builder;
     std::istringstream in(text);
     return Json::parseFromStream(builder, in, &value, &error);
 }
 
-std::string Compact(const Json::Value& value) {
+std::string Compact(const Json::Value& value)
+{
     Json::StreamWriterBuilder writer;
     writer["indentation"] = "";
     return Json::writeString(writer, value);
@@ -63,7 +70,8 @@ std::string Compact(const Json::Value& value) {
 
 // Writes the text beside the file and renames it over the file, so a reader
 // sees the old text or the new one, never a part.
-bool ReplaceFile(const std::string& path, const std::string& text) {
+bool ReplaceFile(const std::string& path, const std::string& text)
+{
     const std::string temporary = path + ".tmp";
     FILE* file = std::fopen(temporary.c_str(), "wb");
     if (file == nullptr) return false;
@@ -77,7 +85,8 @@ bool ReplaceFile(const std::string& path, const std::string& text) {
 
 // A manifest: an object whose names stay inside the folder and whose values
 // have the kinds their names call for.
-bool IsValidManifest(const Json::Value& manifest, std::string& problem) {
+bool IsValidManifest(const Json::Value& manifest, std::string& problem)
+{
     if (!manifest.isObject()) {
         problem = "not an object";
         return false;
@@ -100,13 +109,15 @@ bool IsValidManifest(const Json::Value& manifest, std::string& problem) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
-bool DownloadMgr::ReadManifest(const std::string& text, Json::Value& manifest, std::string& problem) {
+bool DownloadMgr::ReadManifest(const std::string& text, Json::Value& manifest, std::string& problem)
+{
     return ParseJson(text, manifest, problem) && IsValidManifest(manifest, problem);
 }
 
-bool DownloadMgr::ReadRecord(const std::string& text, Json::Value& record) {
+bool DownloadMgr::ReadRecord(const std::string& text, Json::Value& record)
+{
     std::string error;
     if (ParseJson(text, record, error) && record.isObject()) return true;
     // A record that cannot be read is as good as none: everything is
@@ -115,13 +126,15 @@ bool DownloadMgr::ReadRecord(const std::string& text, Json::Value& record) {
     return false;
 }
 
-DownloadMgr::DownloadMgr() {
+DownloadMgr::DownloadMgr()
+{
     // The pool is the process's: started once here if nobody did, and left
     // running for its other users.
     if (!Nodrik::ThreadPool::IsRunning()) Nodrik::ThreadPool::Startup(POOL_THREADS);
 }
 
-DownloadMgr::~DownloadMgr() {
+DownloadMgr::~DownloadMgr()
+{
     // The last owner may be an unpacking on a pool thread; the engine
     // downloader belongs to the main thread and goes there.
     if (m_downloader) {
@@ -131,7 +144,8 @@ DownloadMgr::~DownloadMgr() {
 }
 
 void DownloadMgr::Prepare(const std::string& remoteBase, const std::string& folder, bool isZip, bool isStrict,
-                          ResultCallback resultCB) {
+                          ResultCallback resultCB)
+{
     m_remoteBase = remoteBase;
     m_folder = folder;
     m_localPath = WithSlash(Engine::FileUtils::GetInstance().GetWritablePath() + folder);
@@ -156,16 +170,17 @@ void DownloadMgr::Prepare(const std::string& remoteBase, const std::string& fold
     m_downloader->onTaskError = [weak](const Engine::DownloadTask& task, int, int, const std::string& text) {
         if (std::shared_ptr<DownloadMgr> self = weak.lock()) self->OnFileError(task, text);
     };
-    m_downloader->onTaskProgress = [weak](const Engine::DownloadTask& task, std::int64_t,
-                                          std::int64_t received, std::int64_t expected) {
+    m_downloader->onTaskProgress = [weak](const Engine::DownloadTask& task, std::int64_t, std::int64_t received,
+                                          std::int64_t expected) {
         if (std::shared_ptr<DownloadMgr> self = weak.lock()) {
             self->OnProgress(task, static_cast<double>(received), static_cast<double>(expected));
         }
     };
 }
 
-void DownloadMgr::UpdateVersion(const std::string& remoteBase, const std::string& folder, bool isZip,
-                                bool isStrict, ResultCallback resultCB, int query) {
+void DownloadMgr::UpdateVersion(const std::string& remoteBase, const std::string& folder, bool isZip, bool isStrict,
+                                ResultCallback resultCB, int query)
+{
     {
         Nodrik::Mutex::scoped_lock lock(m_mutex);
         m_comparison = -1;
@@ -177,15 +192,13 @@ void DownloadMgr::UpdateVersion(const std::string& remoteBase, const std::string
         if (!files.IsFileExist(m_localPath + kRecord)) {
             const std::string found = files.FullPathForFilename(packaged);
             if (!found.empty() && found != m_localPath + kRecord) {
-                if (std::optional<std::string> text = files.ReadText(found))
-                    ReplaceFile(m_localPath + kRecord, *text);
+                if (std::optional<std::string> text = files.ReadText(found)) ReplaceFile(m_localPath + kRecord, *text);
             }
         }
         m_isRunning = true;
         std::shared_ptr<CompMgr> compMgr = Baal::GetInstance()->GetCompMgr();
         auto queue =
-            compMgr ? std::dynamic_pointer_cast<ResourceManager>(compMgr->GetComp(COMP_ID_RESOURCE_MANAGER))
-                    : nullptr;
+            compMgr ? std::dynamic_pointer_cast<ResourceManager>(compMgr->GetComp(COMP_ID_RESOURCE_MANAGER)) : nullptr;
         if (!queue) {
             ShowFailedMsg(VERSION_DOWNLOAD_FAIL, "no HTTP queue");
         } else {
@@ -203,17 +216,17 @@ void DownloadMgr::UpdateVersion(const std::string& remoteBase, const std::string
     RunPendingCalls();
 }
 
-void DownloadMgr::OnManifest(const std::shared_ptr<Engine::HttpResponse>& response) {
+void DownloadMgr::OnManifest(const std::shared_ptr<Engine::HttpResponse>& response)
+{
     {
         Nodrik::Mutex::scoped_lock lock(m_mutex);
         if (!m_isRunning) return;
         if (!response->IsSucceed()) {
-            ShowFailedMsg(
-                VERSION_DOWNLOAD_FAIL,
-                Nodrik::Sprintf("%s Version Download Fail.\nFile: %s/Version.json ,\nReason: %s ,\nFrom: "
-                                "%s/Version.json",
-                                DeviceFacts::CurrentVersionFolder(), WithoutSlash(m_localPath),
-                                response->GetErrorBuffer(), WithoutSlash(m_remoteBase)));
+            ShowFailedMsg(VERSION_DOWNLOAD_FAIL,
+                          Nodrik::Sprintf("%s Version Download Fail.\nFile: %s/Version.json ,\nReason: %s ,\nFrom: "
+                                          "%s/Version.json",
+                                          DeviceFacts::CurrentVersionFolder(), WithoutSlash(m_localPath),
+                                          response->GetErrorBuffer(), WithoutSlash(m_remoteBase)));
         } else {
             const std::vector<char>& body = response->GetResponseData();
             ReplaceFile(m_localPath + kManifest, std::string(body.begin(), body.end()));
@@ -223,7 +236,8 @@ void DownloadMgr::OnManifest(const std::shared_ptr<Engine::HttpResponse>& respon
     RunPendingCalls();
 }
 
-bool DownloadMgr::VersionCheck() {
+bool DownloadMgr::VersionCheck()
+{
     Nodrik::Mutex::scoped_lock lock(m_mutex);
     const std::string folder = DeviceFacts::CurrentVersionFolder();
     const std::string manifestPath = m_localPath + kManifest;
@@ -231,10 +245,9 @@ bool DownloadMgr::VersionCheck() {
     std::string error;
     std::optional<std::string> text = Engine::FileUtils::GetInstance().ReadText(manifestPath);
     if (!text || !ReadManifest(*text, manifest, error)) {
-        ShowFailedMsg(
-            VERSION_PARSE_FAIL,
-            Nodrik::Sprintf("%s Version Parse Fail.\nFile: %s ,\nReason: %s-%d ,\nFrom:%s/Version.json",
-                            folder, manifestPath, error, 0, WithoutSlash(m_remoteBase)));
+        ShowFailedMsg(VERSION_PARSE_FAIL,
+                      Nodrik::Sprintf("%s Version Parse Fail.\nFile: %s ,\nReason: %s-%d ,\nFrom:%s/Version.json",
+                                      folder, manifestPath, error, 0, WithoutSlash(m_remoteBase)));
         return false;
     }
     Json::Value local(Json::objectValue);
@@ -298,8 +311,9 @@ bool DownloadMgr::VersionCheck() {
     return false;
 }
 
-void DownloadMgr::UpdateGameData(const std::string& remoteBase, const std::string& folder, bool isZip,
-                                 bool isStrict, ResultCallback resultCB) {
+void DownloadMgr::UpdateGameData(const std::string& remoteBase, const std::string& folder, bool isZip, bool isStrict,
+                                 ResultCallback resultCB)
+{
     {
         Nodrik::Mutex::scoped_lock lock(m_mutex);
         Prepare(remoteBase, folder, isZip, isStrict, std::move(resultCB));
@@ -310,7 +324,8 @@ void DownloadMgr::UpdateGameData(const std::string& remoteBase, const std::strin
     RunPendingCalls();
 }
 
-void DownloadMgr::RequestFile() {
+void DownloadMgr::RequestFile()
+{
     Nodrik::Mutex::scoped_lock lock(m_mutex);
     while (m_isRunning && !m_closing && m_inProgress.size() < static_cast<size_t>(MAX_FILES_AT_ONCE)) {
         std::string name;
@@ -338,7 +353,8 @@ void DownloadMgr::RequestFile() {
     }
 }
 
-void DownloadMgr::OnFileSuccess(const Engine::DownloadTask& task) {
+void DownloadMgr::OnFileSuccess(const Engine::DownloadTask& task)
+{
     {
         Nodrik::Mutex::scoped_lock lock(m_mutex);
         const std::string& name = task.identifier;
@@ -386,7 +402,8 @@ void DownloadMgr::OnFileSuccess(const Engine::DownloadTask& task) {
     RunPendingCalls();
 }
 
-void DownloadMgr::OnFileError(const Engine::DownloadTask& task, const std::string& text) {
+void DownloadMgr::OnFileError(const Engine::DownloadTask& task, const std::string& text)
+{
     {
         Nodrik::Mutex::scoped_lock lock(m_mutex);
         Report(DOWNLOAD_FAIL, "DOWNLOAD_FAIL", task.identifier,
@@ -401,7 +418,8 @@ void DownloadMgr::OnFileError(const Engine::DownloadTask& task, const std::strin
     RunPendingCalls();
 }
 
-void DownloadMgr::OnProgress(const Engine::DownloadTask& task, double received, double expected) {
+void DownloadMgr::OnProgress(const Engine::DownloadTask& task, double received, double expected)
+{
     Nodrik::Mutex::scoped_lock lock(m_mutex);
     if (!m_isZip || !m_isRunning) return;
     m_progress[task.requestURL] = received;
@@ -411,8 +429,8 @@ void DownloadMgr::OnProgress(const Engine::DownloadTask& task, double received, 
     if (m_totalSize > 0.0f) m_percentage = static_cast<float>(sum * 100.0 / m_totalSize);
 }
 
-void DownloadMgr::DoUnzip(unsigned run, const std::string& archive, const std::string& name,
-                          const std::string& digest) {
+void DownloadMgr::DoUnzip(unsigned run, const std::string& archive, const std::string& name, const std::string& digest)
+{
     std::string error;
     const std::string folder = archive.substr(0, archive.size() - name.size());
     const bool unpacked = Engine::ZipArchive::Unpack(archive, folder, &error);
@@ -425,8 +443,8 @@ void DownloadMgr::DoUnzip(unsigned run, const std::string& archive, const std::s
             SaveFileNameToLocalversion(name, Json::Value(digest));
         } else {
             Report(UNZIP_FAIL, "UNZIP_FAIL", name,
-                   Nodrik::Sprintf("%s Version Unzip File Fail.\nFile:[%s]-(orfs)",
-                                   DeviceFacts::CurrentVersionFolder(), archive));
+                   Nodrik::Sprintf("%s Version Unzip File Fail.\nFile:[%s]-(orfs)", DeviceFacts::CurrentVersionFolder(),
+                                   archive));
             SetErrorType(UNZIP_FAIL);
         }
         CountDone(false);
@@ -435,36 +453,42 @@ void DownloadMgr::DoUnzip(unsigned run, const std::string& archive, const std::s
     RunPendingCalls();
 }
 
-void DownloadMgr::SaveFileNameToLocalversion(const std::string& name, const Json::Value& value) {
+void DownloadMgr::SaveFileNameToLocalversion(const std::string& name, const Json::Value& value)
+{
     Nodrik::Mutex::scoped_lock lock(m_mutex);
     m_localVersion[name] = value;
     if (!WriteLocalVersion()) {
         Report(LOCAL_VERSION_OPEN_FAIL, "LOCAL_VERSION_OPEN_FAIL", m_localPath + kRecord,
-               Nodrik::Sprintf("%s Version Open File Fail.\nFile:[%s]-(orfs)",
-                               DeviceFacts::CurrentVersionFolder(), m_localPath + kRecord));
+               Nodrik::Sprintf("%s Version Open File Fail.\nFile:[%s]-(orfs)", DeviceFacts::CurrentVersionFolder(),
+                               m_localPath + kRecord));
         SetErrorType(LOCAL_VERSION_OPEN_FAIL);
     }
 }
 
-bool DownloadMgr::WriteLocalVersion() {
+bool DownloadMgr::WriteLocalVersion()
+{
     return ReplaceFile(m_localPath + kRecord, Compact(m_localVersion));
 }
 
-void DownloadMgr::CountDone(bool checkAtEnd) {
+void DownloadMgr::CountDone(bool checkAtEnd)
+{
     ++m_doneFiles;
     if (checkAtEnd && IsRunDone()) FinalCheck();
 }
 
-bool DownloadMgr::IsRunDone() const {
+bool DownloadMgr::IsRunDone() const
+{
     return m_doneFiles >= m_fileCount;
 }
 
-void DownloadMgr::CheckAllFile() {
+void DownloadMgr::CheckAllFile()
+{
     FinalCheck();
     RunPendingCalls();
 }
 
-void DownloadMgr::FinalCheck() {
+void DownloadMgr::FinalCheck()
+{
     Nodrik::Mutex::scoped_lock lock(m_mutex);
     if (!m_isRunning || m_closing) return;
     if (m_errorType != ERROR_NONE) {
@@ -478,9 +502,8 @@ void DownloadMgr::FinalCheck() {
     std::optional<std::string> text = Engine::FileUtils::GetInstance().ReadText(manifestPath);
     if (!text || !ReadManifest(*text, manifest, error)) {
         m_comparison = 0;
-        ShowFailedMsg(VERSION_PARSE_FAIL,
-                      Nodrik::Sprintf("%s Version Parse Fail.\nFile:[%s],\nReason:[%s-%d]-(caf)", folder,
-                                      manifestPath, error, 0));
+        ShowFailedMsg(VERSION_PARSE_FAIL, Nodrik::Sprintf("%s Version Parse Fail.\nFile:[%s],\nReason:[%s-%d]-(caf)",
+                                                          folder, manifestPath, error, 0));
         return;
     }
     bool hasArchive = false;
@@ -492,26 +515,29 @@ void DownloadMgr::FinalCheck() {
         }
         if (!IsPlainFilePresent(name)) {
             m_comparison = 0;
-            ShowFailedMsg(FILE_NOT_EXIST, Nodrik::Sprintf("%s Version Open File Fail.\nFile: %s", folder,
-                                                          m_localPath + name));
+            ShowFailedMsg(FILE_NOT_EXIST,
+                          Nodrik::Sprintf("%s Version Open File Fail.\nFile: %s", folder, m_localPath + name));
             return;
         }
     }
     if (!hasArchive || IsRunDone() || (Contains(m_folder, "Lua") && m_fileCount == 0)) Finish();
 }
 
-bool DownloadMgr::IsPlainFilePresent(const std::string& name) const {
+bool DownloadMgr::IsPlainFilePresent(const std::string& name) const
+{
     Engine::FileUtils& files = Engine::FileUtils::GetInstance();
     return files.IsFileExist(m_localPath + name) || files.IsFileExist(WithSlash(m_folder) + name);
 }
 
 void DownloadMgr::Report(ErrorType error, const std::string& category, const std::string& action,
-                         const std::string& message) {
+                         const std::string& message)
+{
     (void)error;
     EventTracker::Send(category, action, message, 0);
 }
 
-void DownloadMgr::ShowFailedMsg(ErrorType error, const std::string& message) {
+void DownloadMgr::ShowFailedMsg(ErrorType error, const std::string& message)
+{
     static const std::map<ErrorType, const char*> kCategories = {
         {VERSION_DOWNLOAD_FAIL, "VERSION_DOWNLOAD_FAIL"},
         {VERSION_PARSE_FAIL, "VERSION_PARSE_FAIL"},
@@ -522,7 +548,8 @@ void DownloadMgr::ShowFailedMsg(ErrorType error, const std::string& message) {
     CloseWithFailure(error, message);
 }
 
-void DownloadMgr::CloseWithFailure(ErrorType error, const std::string& message) {
+void DownloadMgr::CloseWithFailure(ErrorType error, const std::string& message)
+{
     if (m_closing) return;
     // The run stays unfinished until its owner has heard of the failure, so
     // that one who polls IsFinish() never sees the end before the reason.
@@ -537,11 +564,13 @@ void DownloadMgr::CloseWithFailure(ErrorType error, const std::string& message) 
     });
 }
 
-void DownloadMgr::SetErrorType(ErrorType error) {
+void DownloadMgr::SetErrorType(ErrorType error)
+{
     if (m_errorType == ERROR_NONE) m_errorType = error;
 }
 
-void DownloadMgr::Finish() {
+void DownloadMgr::Finish()
+{
     Nodrik::Mutex::scoped_lock lock(m_mutex);
     m_doneFiles = 0;
     m_fileCount = 0;
@@ -557,7 +586,8 @@ void DownloadMgr::Finish() {
     m_closing = false;
 }
 
-void DownloadMgr::RunPendingCalls() {
+void DownloadMgr::RunPendingCalls()
+{
     PendingCalls calls;
     {
         Nodrik::Mutex::scoped_lock lock(m_mutex);
@@ -566,30 +596,35 @@ void DownloadMgr::RunPendingCalls() {
     for (const std::function<void()>& call : calls) call();
 }
 
-bool DownloadMgr::IsFinish() const {
+bool DownloadMgr::IsFinish() const
+{
     Nodrik::Mutex::scoped_lock lock(m_mutex);
     return !m_isRunning;
 }
 
-bool DownloadMgr::IsComparisonVersion() const {
+bool DownloadMgr::IsComparisonVersion() const
+{
     Nodrik::Mutex::scoped_lock lock(m_mutex);
     return m_comparison != 0;
 }
 
-void DownloadMgr::SetComparison(int comparison) {
+void DownloadMgr::SetComparison(int comparison)
+{
     Nodrik::Mutex::scoped_lock lock(m_mutex);
     m_comparison = comparison;
 }
 
-float DownloadMgr::GetPercentage() const {
+float DownloadMgr::GetPercentage() const
+{
     Nodrik::Mutex::scoped_lock lock(m_mutex);
     if (!m_isRunning) return 100.0f;
     return m_fileCount == 0 ? 0.0f : m_percentage;
 }
 
-size_t DownloadMgr::GetInProgressCount() const {
+size_t DownloadMgr::GetInProgressCount() const
+{
     Nodrik::Mutex::scoped_lock lock(m_mutex);
     return m_inProgress.size();
 }
 
-}  // namespace Tovera
+} // namespace Tovera

@@ -5,25 +5,28 @@
 namespace Tovera {
 namespace {
 
-std::mutex& SinkMutex() {
+std::mutex& SinkMutex()
+{
     static std::mutex mutex;
     return mutex;
 }
 
-EventTracker::Sink& CurrentSink() {
+EventTracker::Sink& CurrentSink()
+{
     static EventTracker::Sink sink;
     return sink;
 }
 
-}  // namespace
+} // namespace
 
-void EventTracker::SetSink(Sink sink) {
+void EventTracker::SetSink(Sink sink)
+{
     std::lock_guard<std::mutex> lock(SinkMutex());
     CurrentSink() = std::move(sink);
 }
 
-void EventTracker::Send(const std::string& category, const std::string& action, const std::string& label,
-                        int value) {
+void EventTracker::Send(const std::string& category, const std::string& action, const std::string& label, int value)
+{
     Sink sink;
     {
         std::lock_guard<std::mutex> lock(SinkMutex());
@@ -32,4 +35,4 @@ void EventTracker::Send(const std::string& category, const std::string& action, 
     if (sink) sink(category, action, label, value);
 }
 
-}  // namespace Tovera
+} // namespace Tovera

@@ -52,17 +52,14 @@ inline uint32_t I(uint32_t x, uint32_t y, uint32_t z)
 // One step with its word, shift and sine constant spelled out, so every
 // rotate is by a constant and every word index is known when compiling.
 // The word and the constant go in first: they need nothing from the step before.
-#define MD5_STEP(f, a, b, c, d, word, shift, sine) \
-    a += (word) + uint32_t(sine);                  \
-    a += f(b, c, d);                               \
+#define MD5_STEP(f, a, b, c, d, word, shift, sine)                                                                     \
+    a += (word) + uint32_t(sine);                                                                                      \
+    a += f(b, c, d);                                                                                                   \
     a = RotateLeft(a, shift) + b
 
 } // namespace
 
-CMD5Checksum::CMD5Checksum()
-    : m_state{0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476}, m_bitCount(0), m_buffer{}
-{
-}
+CMD5Checksum::CMD5Checksum() : m_state{0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476}, m_bitCount(0), m_buffer{} {}
 
 void CMD5Checksum::Transform(const uint8_t block[64])
 {

@@ -68,8 +68,7 @@ TEST_F(DepositNativesTest, ThePageReachesJavaAndItsAnswerFromAJavaThreadIsReport
     const Lines calls = TakeJavaCalls();
     ASSERT_EQ(1u, calls.size());
     EXPECT_EQ(0u, calls[0].find("Purchase|https://pay.example/buy?lc=lc-1&q=https%3a%2f%2fpay.example"));
-    EXPECT_NE(std::string::npos,
-              calls[0].find("&q_from=lobby|{\"amount\":1000000.0,\"lc\":\"lc-1\",\"prizeType\":7}"));
+    EXPECT_NE(std::string::npos, calls[0].find("&q_from=lobby|{\"amount\":1000000.0,\"lc\":\"lc-1\",\"prizeType\":7}"));
     Frames(1);
     EXPECT_EQ("", Drive("PurchaseResponse", "receipt \xF0\x9F\x98\x80", "", 0, 0, true));
     EXPECT_TRUE(results.empty()); // nothing on the Java thread

@@ -27,13 +27,14 @@ namespace {
 
 class JavaMissingMethodsStubsTest : public TestSupport::JvmTest {};
 
-TEST_F(JavaMissingMethodsStubsTest, EveryCallAnswersItsDefaultAndCallsNothing) {
+TEST_F(JavaMissingMethodsStubsTest, EveryCallAnswersItsDefaultAndCallsNothing)
+{
     TestSupport::FrameworkRun run("startup");
     TestSupport::AddJavaFacingComps(run);
     run.Start();
     TestSupport::Made<TestSupport::FakeEnvironment>(run, 4)->Set("production");
 
-    EXPECT_EQ("", DeviceCross::GetVersion());  // the stub's getVersion answers an int
+    EXPECT_EQ("", DeviceCross::GetVersion()); // the stub's getVersion answers an int
     EXPECT_EQ("", DeviceCross::GetPackageName());
     EXPECT_EQ("", DeviceCross::GetStringFromClipboard());
     EXPECT_EQ("", DeviceCross::UUID::GetAdvertisingId());
@@ -44,7 +45,7 @@ TEST_F(JavaMissingMethodsStubsTest, EveryCallAnswersItsDefaultAndCallsNothing) {
     EXPECT_FALSE(DeviceCross::CopyToClipboard("x"));
     DeviceCross::ShareThree("a", "b", "c", true);
     DeviceCross::SetClipBoardString("x");
-    VibrateCross::vibrate(100);  // the stub's vibrate takes a long
+    VibrateCross::vibrate(100); // the stub's vibrate takes a long
     NetCross::OnConnected("0412");
     NetCross::OnDisconnected();
     EXPECT_TRUE(NetCross::IsNetworkConnected()) << "a missing method counts as connected";
@@ -63,12 +64,12 @@ TEST_F(JavaMissingMethodsStubsTest, EveryCallAnswersItsDefaultAndCallsNothing) {
     EXPECT_EQ(Lines(), TakeJavaCalls());
 }
 
-TEST_F(JavaMissingMethodsStubsTest, LoginAndWallPostKeepTheirFunctionsWhenTheJavaMethodIsMissing) {
+TEST_F(JavaMissingMethodsStubsTest, LoginAndWallPostKeepTheirFunctionsWhenTheJavaMethodIsMissing)
+{
     std::vector<std::string> seen;
-    EXPECT_FALSE(
-        FacebookCross::startLogin([&](bool ok, const std::string&,
-                                      const std::string&) { seen.push_back("login " + std::to_string(ok)); },
-                                  {}, {}));
+    EXPECT_FALSE(FacebookCross::startLogin(
+        [&](bool ok, const std::string&, const std::string&) { seen.push_back("login " + std::to_string(ok)); }, {},
+        {}));
     FacebookCross::PostToFBWall("1", "2", "3", "4", "5",
                                 [&](bool ok) { seen.push_back("post " + std::to_string(ok)); });
     Drive("OnFBLoginResult", "", "", 0, 0, true);
@@ -77,7 +78,8 @@ TEST_F(JavaMissingMethodsStubsTest, LoginAndWallPostKeepTheirFunctionsWhenTheJav
     FacebookCross::ClearCallbacks();
 }
 
-TEST_F(JavaMissingMethodsStubsTest, APictureRequestWithoutItsJavaMethodStillWaitsForAnAnswer) {
+TEST_F(JavaMissingMethodsStubsTest, APictureRequestWithoutItsJavaMethodStillWaitsForAnAnswer)
+{
     std::vector<std::string> seen;
     PictureCross::PickAndClipImage(
         150, 150, [&](bool ok, const std::string& path) { seen.push_back(std::to_string(ok) + " " + path); });
@@ -86,4 +88,4 @@ TEST_F(JavaMissingMethodsStubsTest, APictureRequestWithoutItsJavaMethodStillWait
     EXPECT_EQ(Lines({"1 /p.png"}), seen);
 }
 
-}  // namespace
+} // namespace

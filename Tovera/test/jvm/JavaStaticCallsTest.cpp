@@ -32,29 +32,25 @@ class JavaStaticCallsTest : public TestSupport::JvmTest {};
 
 struct CallCase {
     const char* name;
-    std::function<std::string()> call;  // the bridge's answer as text
+    std::function<std::string()> call; // the bridge's answer as text
     std::string answer;
-    Lines seen;  // what the Java side recorded
+    Lines seen; // what the Java side recorded
 };
 
-std::string None(const std::function<void()>& call) {
+std::string None(const std::function<void()>& call)
+{
     call();
     return "-";
 }
 
-TEST_F(JavaStaticCallsTest, EachCallReachesItsJavaMethodWithItsArguments) {
+TEST_F(JavaStaticCallsTest, EachCallReachesItsJavaMethodWithItsArguments)
+{
     const std::string emoji = "\xF0\x9F\x98\x80";
     const std::string ids[] = {"id1", "id2"};
     const CallCase cases[] = {
         {"GetVersion", [] { return DeviceCross::GetVersion(); }, "1.0.7", {"getVersion"}},
-        {"GetMacAddress",
-         [] { return DeviceCross::GetMacAddress(); },
-         "02:00:00:00:00:00",
-         {"getMacAddress"}},
-        {"GetPackageName",
-         [] { return DeviceCross::GetPackageName(); },
-         "org.orvantix.test",
-         {"getPackageString"}},
+        {"GetMacAddress", [] { return DeviceCross::GetMacAddress(); }, "02:00:00:00:00:00", {"getMacAddress"}},
+        {"GetPackageName", [] { return DeviceCross::GetPackageName(); }, "org.orvantix.test", {"getPackageString"}},
         {"GetOSVersion", [] { return DeviceCross::GetOSVersion(); }, "13", {"getOSVersion"}},
         {"GetDeviceModel", [] { return DeviceCross::GetDeviceModel(); }, "Pixel 7", {"getDeviceModel"}},
         {"GetFCMtoken", [] { return DeviceCross::GetFCMtoken(); }, "fcm-token", {"getFCMtoken"}},
@@ -68,10 +64,7 @@ TEST_F(JavaStaticCallsTest, EachCallReachesItsJavaMethodWithItsArguments) {
          [] { return std::to_string(DeviceCross::CheckAppIsInstalled("jp.naver.line.android")); },
          "1",
          {"CheckAppIsInstalled|jp.naver.line.android"}},
-        {"LaunchApp",
-         [] { return None([] { DeviceCross::LaunchApp("a", "b", "c"); }); },
-         "-",
-         {"LaunchApp|a|b|c"}},
+        {"LaunchApp", [] { return None([] { DeviceCross::LaunchApp("a", "b", "c"); }); }, "-", {"LaunchApp|a|b|c"}},
         {"RequestMail", [] { return None(DeviceCross::RequestMail); }, "-", {"RequestMail"}},
         {"SetClipBoardString",
          [&] { return None([&] { DeviceCross::SetClipBoardString(emoji); }); },
@@ -86,15 +79,11 @@ TEST_F(JavaStaticCallsTest, EachCallReachesItsJavaMethodWithItsArguments) {
          "1",
          {"CopyToClipboard|copied"}},
         {"EnterPipMode", [] { return None(DeviceCross::EnterPipMode); }, "-", {"EnterPipMode"}},
-        {"GetAdvertisingId",
-         [] { return DeviceCross::UUID::GetAdvertisingId(); },
-         "ad-id",
-         {"GetAdvertisingId"}},
+        {"GetAdvertisingId", [] { return DeviceCross::UUID::GetAdvertisingId(); }, "ad-id", {"GetAdvertisingId"}},
         {"SaveFileDeviceStorage",
          [&] {
-             return None([&] {
-                 DeviceCross::UUID::SaveFileDeviceStorage("Test_UserData.json", "{\"a\":\"" + emoji + "\"}");
-             });
+             return None(
+                 [&] { DeviceCross::UUID::SaveFileDeviceStorage("Test_UserData.json", "{\"a\":\"" + emoji + "\"}"); });
          },
          "-",
          {"SaveFileDeviceStorage|Test_UserData.json|{\"a\":\"" + emoji + "\"}"}},
@@ -108,15 +97,9 @@ TEST_F(JavaStaticCallsTest, EachCallReachesItsJavaMethodWithItsArguments) {
          [] { return None([] { LocalPushCross::AddNoticfy("title", "body", 60, 2, -1); }); },
          "-",
          {"AddNoticfy|title|body|60|2|-1"}},
-        {"CancelNotify",
-         [] { return None([] { LocalPushCross::CancelNotify(2); }); },
-         "-",
-         {"CancelNotify|2"}},
+        {"CancelNotify", [] { return None([] { LocalPushCross::CancelNotify(2); }); }, "-", {"CancelNotify|2"}},
         {"vibrate", [] { return None([] { VibrateCross::vibrate(300); }); }, "-", {"vibrate|300"}},
-        {"OnConnected",
-         [] { return None([] { NetCross::OnConnected("0412"); }); },
-         "-",
-         {"OnConnected|0412"}},
+        {"OnConnected", [] { return None([] { NetCross::OnConnected("0412"); }); }, "-", {"OnConnected|0412"}},
         {"OnDisconnected", [] { return None(NetCross::OnDisconnected); }, "-", {"OnDisconnected"}},
         {"IsNetworkConnected",
          [] { return std::to_string(NetCross::IsNetworkConnected()); },
@@ -126,25 +109,16 @@ TEST_F(JavaStaticCallsTest, EachCallReachesItsJavaMethodWithItsArguments) {
          [] { return std::to_string(FacebookCross::getLoginState()); },
          "1",
          {"getFacebookLoginState"}},
-        {"getAccessToken",
-         [] { return FacebookCross::getAccessToken(); },
-         "token",
-         {"getFacebookAccessToken"}},
+        {"getAccessToken", [] { return FacebookCross::getAccessToken(); }, "token", {"getFacebookAccessToken"}},
         {"getUserName", [] { return FacebookCross::getUserName(); }, "Ann " + emoji, {"getFacebookUserName"}},
         {"getUserId", [] { return FacebookCross::getUserId(); }, "fb-42", {"getUserId"}},
         {"SendPurchaseEvent",
          [] { return None([] { FacebookCross::SendPurchaseEvent("a", "b", "c", 2.5f); }); },
          "-",
          {"SendFBPurchaseEvent|a|b|c|2.5"}},
-        {"SendEvent",
-         [] { return None([] { FacebookCross::SendEvent("ev", 0.25f); }); },
-         "-",
-         {"SendFBEvent|ev|0.25"}},
+        {"SendEvent", [] { return None([] { FacebookCross::SendEvent("ev", 0.25f); }); }, "-", {"SendFBEvent|ev|0.25"}},
         {"openPage", [] { return None([] { FacebookCross::openPage("page"); }); }, "-", {"OpenFBPage|page"}},
-        {"FacebookGetFriends",
-         [] { return None(FacebookCross::FacebookGetFriends); },
-         "-",
-         {"FacebookGetFriends"}},
+        {"FacebookGetFriends", [] { return None(FacebookCross::FacebookGetFriends); }, "-", {"FacebookGetFriends"}},
         {"SendFBInviteFriends",
          [&] { return None([&] { FacebookCross::SendFBInviteFriends(ids, 2); }); },
          "-",
@@ -183,13 +157,14 @@ TEST_F(JavaStaticCallsTest, EachCallReachesItsJavaMethodWithItsArguments) {
     }
 }
 
-TEST_F(JavaStaticCallsTest, OrientationChangesSwapTheFrameAndTheDesignSize) {
+TEST_F(JavaStaticCallsTest, OrientationChangesSwapTheFrameAndTheDesignSize)
+{
     auto view = Engine::View::Create("Pelanbo");
     view->SetFrameSize(1920, 1080);
     view->SetDesignResolutionSize(1136, 640, Engine::ResolutionPolicy::ShowAll);
     Engine::Director::GetInstance().SetView(view);
 
-    DeviceCross::SetOrientation(1);  // landscape already
+    DeviceCross::SetOrientation(1); // landscape already
     EXPECT_EQ(Lines(), TakeJavaCalls());
     EXPECT_EQ((Engine::Size{1920, 1080}), view->GetFrameSize());
 
@@ -203,7 +178,7 @@ TEST_F(JavaStaticCallsTest, OrientationChangesSwapTheFrameAndTheDesignSize) {
     EXPECT_EQ((Engine::Size{1080, 1920}), view->GetFrameSize());
     EXPECT_EQ(Lines(), TakeJavaCalls());
 
-    DeviceCross::SetOrientation(2);  // any other value is landscape
+    DeviceCross::SetOrientation(2); // any other value is landscape
     EXPECT_EQ((Engine::Size{1920, 1080}), view->GetFrameSize());
     EXPECT_EQ((Engine::Size{1136, 640}), view->GetDesignResolutionSize());
     EXPECT_EQ(Lines({"SetOrientation|2"}), TakeJavaCalls());
@@ -211,10 +186,10 @@ TEST_F(JavaStaticCallsTest, OrientationChangesSwapTheFrameAndTheDesignSize) {
     Engine::Director::GetInstance().Reset();
 }
 
-TEST_F(JavaStaticCallsTest, AJavaSideThatAnswersInsideTheLoginCallDoesNotDeadlock) {
+TEST_F(JavaStaticCallsTest, AJavaSideThatAnswersInsideTheLoginCallDoesNotDeadlock)
+{
     std::vector<std::string> results;
-    Engine::JavaBridge::CallStaticVoidMethod("org/orvantix/cpp/AppActivity", "setAnswerLoginInline", "(Z)V",
-                                             true);
+    Engine::JavaBridge::CallStaticVoidMethod("org/orvantix/cpp/AppActivity", "setAnswerLoginInline", "(Z)V", true);
     const bool started = FacebookCross::startLogin(
         [&](bool ok, const std::string& message, const std::string& code) {
             results.push_back(std::to_string(ok) + " " + message + " " + code);
@@ -222,22 +197,23 @@ TEST_F(JavaStaticCallsTest, AJavaSideThatAnswersInsideTheLoginCallDoesNotDeadloc
             FacebookCross::getUserId();
         },
         {}, {});
-    Engine::JavaBridge::CallStaticVoidMethod("org/orvantix/cpp/AppActivity", "setAnswerLoginInline", "(Z)V",
-                                             false);
+    Engine::JavaBridge::CallStaticVoidMethod("org/orvantix/cpp/AppActivity", "setAnswerLoginInline", "(Z)V", false);
     EXPECT_TRUE(started);
     EXPECT_EQ(Lines({"1 inline 0"}), results);
     EXPECT_EQ(Lines({"startFacebookLogin", "getUserId"}), TakeJavaCalls());
     FacebookCross::ClearCallbacks();
 }
 
-TEST_F(JavaStaticCallsTest, PictureRequestsAskTheActivity) {
+TEST_F(JavaStaticCallsTest, PictureRequestsAskTheActivity)
+{
     PictureCross::PickAndClipImage(150, 120, [](bool, const std::string&) {});
     PictureCross::PickImageFromGallery([](bool, const std::string&, int, int) {});
     EXPECT_EQ(Lines({"PickAndClipImage|150|120", "PickImageFromGallery"}), TakeJavaCalls());
     PictureCross::ClearCallbacks();
 }
 
-TEST_F(JavaStaticCallsTest, AppsFlyerAndFirebaseSendOnlyInProduction) {
+TEST_F(JavaStaticCallsTest, AppsFlyerAndFirebaseSendOnlyInProduction)
+{
     TestSupport::FrameworkRun run("startup");
     TestSupport::AddJavaFacingComps(run);
     run.Start();
@@ -262,18 +238,18 @@ TEST_F(JavaStaticCallsTest, AppsFlyerAndFirebaseSendOnlyInProduction) {
 
     environment->Set("production");
     sendAll();
-    EXPECT_EQ(
-        Lines({"AF.SetCurrencyCode|TWD", "AF.SendEvent|login|ok", "AF.SendUserId|u1",
-               "AF.SendPurchaseEvent|p|1.99|USD", "FB.SetCurrencyCode|TWD", "FB.SendEvent|login|ok",
-               "FB.SetUserId|u1", "FB.SendPurchaseEvent|p|1.99|USD", "SendGoogleAnalyticsViewTracker|Lobby"}),
-        TakeJavaCalls());
+    EXPECT_EQ(Lines({"AF.SetCurrencyCode|TWD", "AF.SendEvent|login|ok", "AF.SendUserId|u1",
+                     "AF.SendPurchaseEvent|p|1.99|USD", "FB.SetCurrencyCode|TWD", "FB.SendEvent|login|ok",
+                     "FB.SetUserId|u1", "FB.SendPurchaseEvent|p|1.99|USD", "SendGoogleAnalyticsViewTracker|Lobby"}),
+              TakeJavaCalls());
 
     // The Google Analytics reporters may call from their own threads.
     std::thread([] { GoogleAnalyticsCross::SendEventTracker("http", "time", "url", 120); }).join();
     EXPECT_EQ(Lines({"SendGoogleAnalyticsEventTracker|http|time|url|120"}), TakeJavaCalls());
 }
 
-TEST_F(JavaStaticCallsTest, AppsFlyerInfoKeepsTheFirstValueOfEachKeyAndSkipsBrokenPairs) {
+TEST_F(JavaStaticCallsTest, AppsFlyerInfoKeepsTheFirstValueOfEachKeyAndSkipsBrokenPairs)
+{
     const char* const AF = "org/orvantix/cpp/AppsFlyerManager";
     struct Case {
         int kind;
@@ -290,4 +266,4 @@ TEST_F(JavaStaticCallsTest, AppsFlyerInfoKeepsTheFirstValueOfEachKeyAndSkipsBrok
     }
 }
 
-}  // namespace
+} // namespace

@@ -11,7 +11,8 @@
 
 namespace TestSupport {
 
-ContentRun::ContentRun() : framework("content") {
+ContentRun::ContentRun() : framework("content")
+{
     Tovera::Environment::Servers servers;
     servers.developBase = server.Url("");
     servers.testingCdnBase = server.Url("", true);
@@ -33,18 +34,21 @@ ContentRun::ContentRun() : framework("content") {
     ChooseEnvironment("production");
 }
 
-ContentRun::~ContentRun() {
+ContentRun::~ContentRun()
+{
     framework.Finalize();
     Engine::HttpClient::DestroyInstance();
     Tovera::Environment::SetServers(Tovera::Environment::Servers());
 }
 
-void ContentRun::ChooseEnvironment(const std::string& name) {
+void ContentRun::ChooseEnvironment(const std::string& name)
+{
     Engine::FileUtils::GetInstance().WriteText(framework.writable + Tovera::Environment::ENVIRONMENT_FILE,
                                                "<WebEnvironment><env>" + name + "</env></WebEnvironment>");
 }
 
-void ContentRun::Start() {
+void ContentRun::Start()
+{
     Engine::HttpClient::GetInstance()->SetSslCaFile(TestWebServer::CaFile());
     Engine::HttpClient::GetInstance()->SetTimeoutForRead(2);
     framework.Start();
@@ -56,32 +60,37 @@ void ContentRun::Start() {
     framework.Frames(2);
 }
 
-bool ContentRun::FramesUntil(const std::function<bool()>& condition) {
+bool ContentRun::FramesUntil(const std::function<bool()>& condition)
+{
     return StepUntil([this] { framework.Frame(); }, condition, kStepLimitMs, 1);
 }
 
-void ContentRun::FramesFor(int ms) {
+void ContentRun::FramesFor(int ms)
+{
     StepFor([this] { framework.Frame(); }, ms, 1);
 }
 
-std::shared_ptr<Tovera::ResourceManager> ContentRun::Queue() {
+std::shared_ptr<Tovera::ResourceManager> ContentRun::Queue()
+{
     return std::dynamic_pointer_cast<Tovera::ResourceManager>(
         Tovera::Baal::GetInstance()->GetCompMgr()->GetComp(Tovera::COMP_ID_RESOURCE_MANAGER));
 }
 
-std::shared_ptr<Tovera::Environment> ContentRun::Settings() {
+std::shared_ptr<Tovera::Environment> ContentRun::Settings()
+{
     std::shared_ptr<Tovera::CompMgr> compMgr = Tovera::Baal::GetInstance()->GetCompMgr();
-    return compMgr
-               ? std::dynamic_pointer_cast<Tovera::Environment>(compMgr->GetComp(Tovera::COMP_ID_ENVIRONMENT))
-               : nullptr;
+    return compMgr ? std::dynamic_pointer_cast<Tovera::Environment>(compMgr->GetComp(Tovera::COMP_ID_ENVIRONMENT))
+                   : nullptr;
 }
 
-std::string ContentRun::ProductionDomain() const {
+std::string ContentRun::ProductionDomain() const
+{
     return "127.0.0.1:" + std::to_string(server.Port(true));
 }
 
-std::string ContentRun::SettingPath() const {
+std::string ContentRun::SettingPath() const
+{
     return "/kv2/pvx_mobile/data/android/Tovera/ToveraLua/Setting.xml";
 }
 
-}  // namespace TestSupport
+} // namespace TestSupport

@@ -10,7 +10,7 @@
 namespace Tovera {
 class Environment;
 class ResourceManager;
-}  // namespace Tovera
+} // namespace Tovera
 
 namespace TestSupport {
 
@@ -53,11 +53,11 @@ public:
     std::shared_ptr<Tovera::ResourceManager> Queue();
     std::shared_ptr<Tovera::Environment> Settings();
     std::string ProductionDomain() const;
-    std::string SettingPath() const;  // the production path for the stand-in's folder
+    std::string SettingPath() const; // the production path for the stand-in's folder
 
     TestWebServer server;
     FrameworkRun framework;
     std::shared_ptr<DeviceStandIn> device;
 };
 
-}  // namespace TestSupport
+} // namespace TestSupport

@@ -56,7 +56,8 @@ public:
     uint32_t GetGameIndex() const override { return 0; }
     Qv2::UserJoinGameResult GetJoinResult() const override { return joinResult; }
     Qv2::LeaveGameReason GetLeaveReason() const override { return leaveReason; }
-    void Join(const std::string& name, const Qv2::ReleaseVersion& v) override {
+    void Join(const std::string& name, const Qv2::ReleaseVersion& v) override
+    {
         ++joinCalls;
         theme = name;
         version = v;
@@ -69,7 +70,8 @@ public:
     std::shared_ptr<Qv2::ChatroomModel> RequireChatroomModel() override { return nullptr; }
     std::shared_ptr<Qv2::RankingModel> RequireRankingModel() override { return nullptr; }
     std::shared_ptr<Qv2::RouletteModel> RequireRouletteModel() override { return nullptr; }
-    void SendCommand(const Qv2::Command& command) override {
+    void SendCommand(const Qv2::Command& command) override
+    {
         if (command.GetContentLength() > kMaxCommandContent) throw std::runtime_error("Invalid operation");
         if (joined) sent.push_back(command);
     }
@@ -111,9 +113,7 @@ public:
     std::shared_ptr<Qv2::IGameClient> CreateGameClient(Qv2::IGameClientCallbacks* callbacks) override;
     std::shared_ptr<Qv2::IServiceClientForUser> CreateServiceClient(Qv2::ServiceType type) override;
     std::vector<Qv2::Currency> GetUserCurrenciesCredit() const override { return currencies; }
-    bool IsCurrency(const std::string& name) const override {
-        return Qv2::Currency::IsCurrency(currencies, name);
-    }
+    bool IsCurrency(const std::string& name) const override { return Qv2::Currency::IsCurrency(currencies, name); }
 
     void Connect(const Qv2::ConnectParameters&) override {}
     void Disconnect() override {}
@@ -151,4 +151,4 @@ public:
     bool TakeDailyRefillResult(Qv2::DailyRefillResult&) override { return false; }
 };
 
-}  // namespace TestSupport
+} // namespace TestSupport

@@ -59,11 +59,11 @@ void FrameworkRun::Start()
 bool FrameworkRun::WaitForSettings()
 {
     std::shared_ptr<Tovera::CompMgr> compMgr = Tovera::Baal::GetInstance()->GetCompMgr();
-    auto environment = compMgr ? std::dynamic_pointer_cast<Tovera::Environment>(
-                                     compMgr->GetComp(Tovera::COMP_ID_ENVIRONMENT))
-                               : nullptr;
+    auto environment =
+        compMgr ? std::dynamic_pointer_cast<Tovera::Environment>(compMgr->GetComp(Tovera::COMP_ID_ENVIRONMENT))
+                : nullptr;
     if (!environment) {
-        return true;  // none, or a test's stand-in
+        return true; // none, or a test's stand-in
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (environment->GetState() != Tovera::SETTING_READY && std::chrono::steady_clock::now() < deadline) {

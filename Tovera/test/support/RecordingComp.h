@@ -96,7 +96,7 @@ public:
         std::function<std::shared_ptr<RecordingComp>(int id)> make;
     };
     std::map<int, Kind> kinds;
-    std::map<int, std::shared_ptr<RecordingComp>> made;  // the last object made per id
+    std::map<int, std::shared_ptr<RecordingComp>> made; // the last object made per id
 
     Tovera::CompCreateInfo CreateCompById(int id) override;
 };

@@ -18,13 +18,14 @@ namespace TestSupport {
 
 namespace {
 
-void WriteFile(const std::string& path, const std::string& text) {
+void WriteFile(const std::string& path, const std::string& text)
+{
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
 }
 
-}  // namespace
+} // namespace
 
 PlatformServers::PlatformServers(PlatformTest::AccountLoginOptions options, PlatformTest::LobbySpec lobby)
     : base([this, lobby](PlatformTest::Peer& peer) {
@@ -32,18 +33,19 @@ PlatformServers::PlatformServers(PlatformTest::AccountLoginOptions options, Plat
               PlatformTest::ServeLobby(peer, lobby, 30000);
           }
       }),
-      hop(PlatformTest::LoginHop(base.Port())),
-      account([this, options](PlatformTest::Peer& peer) mutable {
+      hop(PlatformTest::LoginHop(base.Port())), account([this, options](PlatformTest::Peer& peer) mutable {
           options.targetPort = hop.Port();
           PlatformTest::AccountLogin(options)(peer);
-      }) {}
+      })
+{
+}
 
-SessionRun::SessionRun() : run("session") {
+SessionRun::SessionRun() : run("session")
+{
     auto factory = std::make_shared<RecordingFactory>();
     auto log = run.log;
     factory->kinds[Tovera::COMP_ID_DEVICE_UTILITY] = {Tovera::COMP_CATEGORY_SYSTEM, [this, log](int id) {
-                                                          device =
-                                                              std::make_shared<FakeSessionDevice>(id, log);
+                                                          device = std::make_shared<FakeSessionDevice>(id, log);
                                                           return device;
                                                       }};
     run.factory = factory;
@@ -73,14 +75,16 @@ SessionRun::SessionRun() : run("session") {
     });
 }
 
-SessionRun::~SessionRun() {
+SessionRun::~SessionRun()
+{
     net.reset();
     run.Finalize();
     Engine::JavaBridge::SetFake(nullptr);
     Engine::KeyStore::GetInstance().Reset();
 }
 
-void SessionRun::WriteSettings(std::uint16_t loginPort) {
+void SessionRun::WriteSettings(std::uint16_t loginPort)
+{
     std::map<std::string, std::string> tags = {
         {"loginIP", "127.0.0.1"},
         {"loginPort", std::to_string(loginPort)},
@@ -103,7 +107,8 @@ void SessionRun::WriteSettings(std::uint16_t loginPort) {
               "<?xml version=\"1.0\"?>\n<WebEnvironment><name>development</name></WebEnvironment>\n");
 }
 
-void SessionRun::Boot(std::uint16_t loginPort) {
+void SessionRun::Boot(std::uint16_t loginPort)
+{
     WriteSettings(loginPort);
     run.Start();
     if (!FramesUntil([this] {
@@ -118,11 +123,13 @@ void SessionRun::Boot(std::uint16_t loginPort) {
     }
 }
 
-void SessionRun::Start(std::uint16_t loginPort) {
+void SessionRun::Start(std::uint16_t loginPort)
+{
     Boot(loginPort);
 }
 
-void SessionRun::Restart(std::uint16_t loginPort) {
+void SessionRun::Restart(std::uint16_t loginPort)
+{
     net.reset();
     run.Finalize();
     Engine::UserDefault::GetInstance().Purge();
@@ -131,7 +138,8 @@ void SessionRun::Restart(std::uint16_t loginPort) {
     Boot(loginPort);
 }
 
-bool SessionRun::FramesUntil(const std::function<bool()>& condition, int limit) {
+bool SessionRun::FramesUntil(const std::function<bool()>& condition, int limit)
+{
     for (int i = 0; i < limit; ++i) {
         if (condition()) {
             return true;
@@ -142,17 +150,20 @@ bool SessionRun::FramesUntil(const std::function<bool()>& condition, int limit) 
     return condition();
 }
 
-bool SessionRun::Logged(const std::string& line) const {
+bool SessionRun::Logged(const std::string& line) const
+{
     return Count(line) > 0;
 }
 
-std::size_t SessionRun::Count(const std::string& line) const {
+std::size_t SessionRun::Count(const std::string& line) const
+{
     return static_cast<std::size_t>(std::count(run.log->lines.begin(), run.log->lines.end(), line));
 }
 
-std::vector<std::string> SessionRun::JavaCalls() {
+std::vector<std::string> SessionRun::JavaCalls()
+{
     std::lock_guard<std::mutex> lock(m_javaMutex);
     return m_javaCalls;
 }
 
-}  // namespace TestSupport
+} // namespace TestSupport

@@ -24,7 +24,8 @@ public:
     std::string GetVersion() override { return version; }
     std::string GetDeviceId(bool) override { return deviceId; }
     void RequestUserLC(bool web) override { m_log->Add(web ? "guest-request web" : "guest-request"); }
-    bool GetUserLC(std::string& lc) override {
+    bool GetUserLC(std::string& lc) override
+    {
         if (!guestAnswered) {
             return false;
         }
@@ -90,4 +91,4 @@ private:
     std::vector<std::string> m_javaCalls;
 };
 
-}  // namespace TestSupport
+} // namespace TestSupport

@@ -27,8 +27,8 @@ std::vector<std::string> TakeJniWarnings();
 std::vector<std::string> TakeJavaCalls();
 // Calls a native from a new java.lang.Thread (NativeDriver.run) and
 // answers its result as text.
-std::string Drive(const std::string& what, const std::string& a = std::string(),
-                  const std::string& b = std::string(), int i = 0, int j = 0, bool z = false);
+std::string Drive(const std::string& what, const std::string& a = std::string(), const std::string& b = std::string(),
+                  int i = 0, int j = 0, bool z = false);
 
 typedef std::vector<std::string> Lines;
 
@@ -41,7 +41,8 @@ typedef std::vector<std::string> Lines;
 
 class JvmTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         std::string error;
         ASSERT_TRUE(StartJvm(ORVANTIX_JAVA_CLASS_PATH, ORVANTIX_JAVA_NATIVES, error)) << error;
         TakeJavaCalls();
@@ -51,4 +52,4 @@ protected:
 };
 #endif
 
-}  // namespace TestSupport
+} // namespace TestSupport

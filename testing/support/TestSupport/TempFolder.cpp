@@ -16,8 +16,7 @@ TempFolder::TempFolder()
     std::string pattern = (fs::temp_directory_path() / "engine-test-XXXXXX").string();
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
-    if (!mkdtemp(buffer.data()))
-        throw std::runtime_error("mkdtemp failed");
+    if (!mkdtemp(buffer.data())) throw std::runtime_error("mkdtemp failed");
     m_path = std::string(buffer.data()) + "/";
 }
 

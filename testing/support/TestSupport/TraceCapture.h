@@ -41,7 +41,7 @@ public:
 
 private:
     class Listener;
-    Listener* m_listener;  // owned by the trace while registered
+    Listener* m_listener; // owned by the trace while registered
 };
 
 inline std::ostream& operator<<(std::ostream& out, const TraceCapture::Message& message)

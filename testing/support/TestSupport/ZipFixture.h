@@ -13,4 +13,4 @@ namespace TestSupport {
 //   MakeZip(folder.Path() + "a.zip", {{"img/a.png", "..."}, {"../evil", "x"}});
 bool MakeZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries);
 
-}  // namespace TestSupport
+} // namespace TestSupport

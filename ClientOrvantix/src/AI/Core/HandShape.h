@@ -13,7 +13,10 @@ void CountTiles(const unsigned char* slots, int slotCount, unsigned char* counts
 
 // Every count splits into triplets and runs, triplets taken first.
 bool CheckFourOk(const unsigned char* counts);
-inline bool CheckHaveFourGroup(const unsigned char* counts) { return CheckFourOk(counts); }
+inline bool CheckHaveFourGroup(const unsigned char* counts)
+{
+    return CheckFourOk(counts);
+}
 
 // A pair plus complete groups; CheckWho34 gives up at a kind holding 5 or more.
 bool CheckWho34(const unsigned char* counts);

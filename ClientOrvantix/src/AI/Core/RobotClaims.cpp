@@ -40,8 +40,7 @@ bool RobotCore::CanChea(const unsigned char* hand, unsigned char tile) const
 {
     if (tile == kNoTile || IsHonourCode(tile) || !hand) return false;
     bool up1 = false, up2 = false, down1 = false, down2 = false;
-    for (int i = 0; i < 13; ++i)
-    {
+    for (int i = 0; i < 13; ++i) {
         const unsigned char h = hand[i];
         if (h == kNoTile || SuitOf(h) != SuitOf(tile)) continue;
         const int d = RankOf(h) - RankOf(tile);
@@ -66,8 +65,7 @@ bool RobotCore::CanGun(const unsigned char* hand, unsigned char tile) const
 bool RobotCore::CanPonGun(const unsigned char* melds, unsigned char tile) const
 {
     if (tile == kNoTile || !melds) return false;
-    for (int i = 0; i < kMeldSlots; ++i)
-    {
+    for (int i = 0; i < kMeldSlots; ++i) {
         const unsigned char c = melds[i];
         if (c != kNoTile && IsPonMeld(c) && ((c ^ tile) & 0x3F) == 0) return true;
     }
@@ -94,55 +92,47 @@ bool RobotCore::CanOnGun(const unsigned char* hand, unsigned char tile) const
 
 // Seat 0's slots 0-12 by kind, with what the win test needs of them worked
 // out once, so that testing one more tile touches only that tile's suit.
-struct HandProfile
-{
+struct HandProfile {
     unsigned char counts[kKindCount];
     int suitTotals[4];
-    bool suitComplete[4];   // for a suit whose total is a multiple of three
-    bool suitPairOk[4];     // for a suit whose total leaves two over threes
-    bool fullKind;          // a kind is held four times: one more needs the plain scan
-    int pairs;              // kinds held exactly twice
-    int orphansPresent;     // thirteen-orphans kinds held
-    int orphansDoubled;     // thirteen-orphans kinds held exactly twice
-    bool badTile;           // a slot holds a code of no kind
+    bool suitComplete[4]; // for a suit whose total is a multiple of three
+    bool suitPairOk[4];   // for a suit whose total leaves two over threes
+    bool fullKind;        // a kind is held four times: one more needs the plain scan
+    int pairs;            // kinds held exactly twice
+    int orphansPresent;   // thirteen-orphans kinds held
+    int orphansDoubled;   // thirteen-orphans kinds held exactly twice
+    bool badTile;         // a slot holds a code of no kind
 };
 
 namespace {
 
 const bool kIsOrphanKind[kKindCount] = {
-    true, false, false, false, false, false, false, false, true,
-    true, false, false, false, false, false, false, false, true,
-    true, false, false, false, false, false, false, false, true,
-    true, true,  true,  true,  true,  true,  true,
+    true, false, false, false, false, false, false, false, true,  true, false, false, false, false, false, false, false,
+    true, true,  false, false, false, false, false, false, false, true, true,  true,  true,  true,  true,  true,  true,
 };
 
 void BuildProfile(const unsigned char* hand, HandProfile& p)
 {
     std::memset(&p, 0, sizeof(p));
-    for (int i = 0; i < 13; ++i)
-    {
+    for (int i = 0; i < 13; ++i) {
         if (hand[i] == kNoTile) continue;
         const int k = KindOf(hand[i]);
-        if (k > kLastKind)
-        {
+        if (k > kLastKind) {
             p.badTile = true;
             return;
         }
         ++p.counts[k];
         ++p.suitTotals[k / 9];
     }
-    for (int k = 0; k < kKindCount; ++k)
-    {
+    for (int k = 0; k < kKindCount; ++k) {
         if (p.counts[k] == 2) ++p.pairs;
         if (p.counts[k] >= 4) p.fullKind = true;
     }
-    for (unsigned char k : kOrphanKinds)
-    {
+    for (unsigned char k : kOrphanKinds) {
         if (p.counts[k] != 0) ++p.orphansPresent;
         if (p.counts[k] == 2) ++p.orphansDoubled;
     }
-    for (int suit = 0; suit < 4; ++suit)
-    {
+    for (int suit = 0; suit < 4; ++suit) {
         const int rest = p.suitTotals[suit] % 3;
         if (rest == 0) p.suitComplete[suit] = SuitGroupsOk(p.counts, suit);
         if (rest == 2) p.suitPairOk[suit] = SuitPairGroupsOk(p.counts, suit);
@@ -154,16 +144,14 @@ void BuildProfile(const unsigned char* hand, HandProfile& p)
 bool StandardWith(const HandProfile& p, int kind)
 {
     const int suit = kind / 9;
-    if (p.fullKind)
-    {
+    if (p.fullKind) {
         unsigned char counts[kKindCount];
         std::memcpy(counts, p.counts, sizeof(counts));
         ++counts[kind];
         return CheckWho34(counts);
     }
     int pairSuits = 0;
-    for (int s = 0; s < 4; ++s)
-    {
+    for (int s = 0; s < 4; ++s) {
         const int rest = (p.suitTotals[s] + (s == suit ? 1 : 0)) % 3;
         if (rest == 1) return false;
         if (rest == 2) ++pairSuits;
@@ -205,18 +193,19 @@ bool RobotCore::WinsWith(const HandProfile& p, unsigned char tile, bool skipScor
     return standard;
 }
 
-int RobotCore::CanTin(bool skipScore, bool addOne) { return CountWins(skipScore, addOne, false); }
+int RobotCore::CanTin(bool skipScore, bool addOne)
+{
+    return CountWins(skipScore, addOne, false);
+}
 
 int RobotCore::CountWins(bool skipScore, bool addOne, bool firstOnly)
 {
     HandProfile profile;
     BuildProfile(m_aUserCard[PLAYER].m_aucHandCard, profile);
     int n = 0;
-    for (int suit = 0; suit < 4; ++suit)
-    {
+    for (int suit = 0; suit < 4; ++suit) {
         const int ranks = suit == 3 ? 7 : 9;
-        for (int r = 0; r < ranks; ++r)
-        {
+        for (int r = 0; r < ranks; ++r) {
             if (!WinsWith(profile, static_cast<unsigned char>(suit * 16 + r), skipScore, addOne)) continue;
             ++n;
             if (firstOnly) return n;
@@ -233,11 +222,9 @@ bool RobotCore::AnyWin(bool addOne)
     std::uint64_t hash = addOne ? 1469598103934665603ull : 1099511628211ull;
     for (unsigned char c : counts) hash = (hash ^ c) * 1099511628211ull;
     // Open addressing; a full table just stops remembering.
-    for (int probe = 0; probe < WinMemo::kSlots; ++probe)
-    {
+    for (int probe = 0; probe < WinMemo::kSlots; ++probe) {
         const int slot = static_cast<int>((hash + static_cast<std::uint64_t>(probe)) % WinMemo::kSlots);
-        if (!m_winMemo.used[slot])
-        {
+        if (!m_winMemo.used[slot]) {
             const bool result = CountWins(false, addOne, true) > 0;
             m_winMemo.used[slot] = true;
             std::memcpy(m_winMemo.counts[slot], counts, kKindCount);
@@ -260,8 +247,7 @@ bool RobotCore::CanListen()
     if (AnyWin(true)) return true;
 
     unsigned char* hand = player.m_aucHandCard;
-    for (int i = 0; i < 13; ++i)
-    {
+    for (int i = 0; i < 13; ++i) {
         if (hand[i] == kNoTile) continue;
         const unsigned char kept = hand[i];
         hand[i] = hand[kDrawnSlot];
@@ -276,8 +262,7 @@ void RobotCore::WhichOneCanListen(unsigned char tile, unsigned char* out)
 {
     std::memset(out, kNoTile, kHandSlots);
     std::memset(m_winMemo.used, 0, sizeof(m_winMemo.used));
-    struct MemoScope
-    {
+    struct MemoScope {
         bool& active;
         explicit MemoScope(bool& flag) : active(flag) { active = true; }
         ~MemoScope() { active = false; }
@@ -285,8 +270,7 @@ void RobotCore::WhichOneCanListen(unsigned char tile, unsigned char* out)
     unsigned char* hand = Seat(PLAYER).m_aucHandCard;
     unsigned char saved[kHandSlots];
     std::memcpy(saved, hand, kHandSlots);
-    for (int i = 0; i < 13; ++i)
-    {
+    for (int i = 0; i < 13; ++i) {
         if (saved[i] == kNoTile) continue;
         hand[i] = tile;
         if (CanListen()) out[i] = saved[i];
@@ -302,24 +286,32 @@ int RobotCore::CheckListen(const unsigned char* card)
     unsigned char counts[kKindCount] = {};
     CountTiles(card, 13, counts);
     int complete = 0, pair = 0, partial = 0, both = 0, single = 0;
-    for (int suit = 0; suit < 4; ++suit)
-    {
-        switch (CheckStatus(counts, suit, suit * 9))
-        {
-        case 1: ++complete; break;
-        case 3: ++pair; break;
-        case 4: ++partial; break;
-        case 6: ++both; break;
+    for (int suit = 0; suit < 4; ++suit) {
+        switch (CheckStatus(counts, suit, suit * 9)) {
+        case 1:
+            ++complete;
+            break;
+        case 3:
+            ++pair;
+            break;
+        case 4:
+            ++partial;
+            break;
+        case 6:
+            ++both;
+            break;
         case 2:
         case 5:
-        case 7: ++single; break;
-        default: break;
+        case 7:
+            ++single;
+            break;
+        default:
+            break;
         }
     }
     if (single == 1 && complete == 3) return 1;
-    if (complete == 2 &&
-        (pair == 2 || (pair == 1 && partial == 1) || both == 2 || (pair == 1 && both == 1) ||
-         (partial == 1 && both == 1)))
+    if (complete == 2 && (pair == 2 || (pair == 1 && partial == 1) || both == 2 || (pair == 1 && both == 1) ||
+                          (partial == 1 && both == 1)))
         return 1;
     if (CheckListenSevenPair(card) != -1) return 2;
     if (CheckListenThirteenYoungOld(card) != -1) return 3;
@@ -329,15 +321,13 @@ int RobotCore::CheckListen(const unsigned char* card)
 int RobotCore::CheckListenSevenPair(const unsigned char* card) const
 {
     unsigned char counts[kKindCount] = {};
-    for (int i = 0; i < 13; ++i)
-    {
+    for (int i = 0; i < 13; ++i) {
         if (card[i] == kNoTile || KindOf(card[i]) > kLastKind) return -1;
         ++counts[KindOf(card[i])];
     }
     int pairs = 0;
     int single = -1;
-    for (int k = 0; k < kKindCount; ++k)
-    {
+    for (int k = 0; k < kKindCount; ++k) {
         if (counts[k] == 2)
             ++pairs;
         else if (counts[k] == 1)
@@ -354,13 +344,11 @@ int RobotCore::CheckListenThirteenYoungOld(const unsigned char* card) const
     std::memcpy(sorted, card, 13);
     std::sort(sorted, sorted + 13);
     int repeats = 0;
-    for (int i = 0; i < 13; ++i)
-    {
+    for (int i = 0; i < 13; ++i) {
         const unsigned char t = sorted[i];
         if (!IsTileCode(t)) return -1;
         if (!IsHonourCode(t) && RankOf(t) != 0 && RankOf(t) != 8) return -1;
-        if (i > 0 && sorted[i - 1] == t)
-        {
+        if (i > 0 && sorted[i - 1] == t) {
             if (i > 1 && sorted[i - 2] == t) return -1;
             ++repeats;
         }
@@ -387,19 +375,15 @@ void RobotCore::CheckListenCardAmount(USER user)
     if (!IsSeat(user)) return;
     UserCard& card = Seat(user);
     if (card.m_bListenFlag) return;
-    switch (CheckListen(card.m_aucHandCard))
-    {
-    case 1:
-    {
+    switch (CheckListen(card.m_aucHandCard)) {
+    case 1: {
         unsigned char counts[kKindCount] = {};
         CountTiles(card.m_aucHandCard, 13, counts);
         int n = 0;
-        for (int suit = 0; suit < 4; ++suit)
-        {
+        for (int suit = 0; suit < 4; ++suit) {
             if (CheckTypeHaveGroup(counts, suit) == 0) continue;
             const int ranks = suit == 3 ? 7 : 9;
-            for (int r = 0; r < ranks; ++r)
-            {
+            for (int r = 0; r < ranks; ++r) {
                 const int k = suit * 9 + r;
                 if (counts[k] == 4) continue;
                 ++counts[k];
@@ -415,16 +399,12 @@ void RobotCore::CheckListenCardAmount(USER user)
         card.m_aucListenCard[0] = static_cast<unsigned char>(CheckListenSevenPair(card.m_aucHandCard));
         card.m_ucListenCardPoint = 1;
         break;
-    case 3:
-    {
+    case 3: {
         const int wait = CheckListenThirteenYoungOld(card.m_aucHandCard);
-        if (wait == 128)
-        {
+        if (wait == 128) {
             std::memcpy(card.m_aucListenCard, kOrphanCodes, kOrphanCount);
             card.m_ucListenCardPoint = kOrphanCount;
-        }
-        else
-        {
+        } else {
             card.m_aucListenCard[0] = static_cast<unsigned char>(wait);
             card.m_ucListenCardPoint = 1;
         }
@@ -456,8 +436,7 @@ void RobotCore::CheckNotifyAfterTakeMJ(const PB_TAKE_MJ_AND_CHANGE_STEP* step)
     unsigned char copy[kHandSlots];
     SortedCopy(player.m_aucHandCard, copy);
     bool mismatch = false;
-    if (!player.m_bListenFlag && player.m_ucSeaCardPoint <= 19 && Seat(COMPUTER).m_ucSeaCardPoint < 20)
-    {
+    if (!player.m_bListenFlag && player.m_ucSeaCardPoint <= 19 && Seat(COMPUTER).m_ucSeaCardPoint < 20) {
         const bool kan = CanOnGun(copy, step->play) || CanPonGun(player.m_aucOpenCard, step->play);
         mismatch |= (step->ucCanGun != 0) != kan;
     }
@@ -474,14 +453,12 @@ void RobotCore::CheckNotifyAfterComputerDesert3MJ(const PB_COMP_DESERT_AND_CHANG
     unsigned char copy[kHandSlots];
     SortedCopy(player.m_aucHandCard, copy);
     bool mismatch = false;
-    if (!player.m_bListenFlag && player.m_ucSeaCardPoint <= 19 && computer.m_ucSeaCardPoint <= 19)
-    {
+    if (!player.m_bListenFlag && player.m_ucSeaCardPoint <= 19 && computer.m_ucSeaCardPoint <= 19) {
         mismatch |= CanChea(copy, step->play) != (step->ucCanChea != 0);
         mismatch |= CanPon(player.m_aucHandCard, step->play) != (step->ucCanPon != 0);
     }
     bool skip = player.m_bListenFlag;
-    if (!player.m_bListenFlag && player.m_ucSeaCardPoint <= 19 && computer.m_ucSeaCardPoint < 20)
-    {
+    if (!player.m_bListenFlag && player.m_ucSeaCardPoint <= 19 && computer.m_ucSeaCardPoint < 20) {
         skip = CanGun(player.m_aucHandCard, step->play) != (step->ucCanGun != 0);
         mismatch |= skip;
     }

@@ -7,11 +7,7 @@
 namespace Pelanbo {
 
 RobotCore::RobotCore()
-    : m_bWhoOnMySelf(false)
-    , m_bComputerDesertPlayerCanDo(false)
-    , m_bPlayDup(false)
-    , m_ucCheaForm(0)
-    , m_bBFForm(false)
+    : m_bWhoOnMySelf(false), m_bComputerDesertPlayerCanDo(false), m_bPlayDup(false), m_ucCheaForm(0), m_bBFForm(false)
 {
     // Working memory is rebuilt by every run that reads it; zero it once so
     // that copies of a fresh robot compare equal.
@@ -23,8 +19,7 @@ RobotCore::RobotCore()
 
 void RobotCore::InitVariable()
 {
-    for (UserCard& card : m_aUserCard)
-    {
+    for (UserCard& card : m_aUserCard) {
         std::memset(card.m_aucHandCard, kNoTile, sizeof(card.m_aucHandCard));
         std::memset(card.m_aucCheaCard, kNoTile, sizeof(card.m_aucCheaCard));
         std::memset(card.m_aucOpenCard, kNoTile, sizeof(card.m_aucOpenCard));
@@ -54,12 +49,9 @@ void RobotCore::SortCard(USER user, int count)
     if (count > kHandSlots) count = kHandSlots;
     unsigned char* hand = Seat(user).m_aucHandCard;
     // Empty slots first, then tiles ascending: the order the scripts expect.
-    for (int i = 0; i + 1 < count; ++i)
-    {
-        for (int j = i + 1; j < count; ++j)
-        {
-            if (hand[j] == kNoTile || (hand[j] < hand[i] && hand[i] != kNoTile))
-            {
+    for (int i = 0; i + 1 < count; ++i) {
+        for (int j = i + 1; j < count; ++j) {
+            if (hand[j] == kNoTile || (hand[j] < hand[i] && hand[i] != kNoTile)) {
                 const unsigned char t = hand[i];
                 hand[i] = hand[j];
                 hand[j] = t;

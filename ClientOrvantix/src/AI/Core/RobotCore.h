@@ -21,8 +21,7 @@ namespace Pelanbo {
 
 struct HandProfile;
 
-class RobotCore
-{
+class RobotCore {
 public:
     RobotCore();
     virtual ~RobotCore() = default;
@@ -121,32 +120,28 @@ public:
 
 protected:
     // One group of a grouping: id is the kind of its lowest tile, code its shape.
-    struct GroupEntry
-    {
+    struct GroupEntry {
         std::uint16_t id;
         std::uint16_t code;
         std::uint16_t value;
     };
 
-    struct RULE_STC1
-    {
+    struct RULE_STC1 {
         GroupEntry entries[28]; // 0-13 the grouping, 14-27 its plain copy
         unsigned char count;
         unsigned char counts[9];
         unsigned char candidates[9][5];
     };
 
-    struct TileValue
-    {
+    struct TileValue {
         std::uint16_t kind;
         std::uint16_t value;
     };
 
-    struct ScorerMemory
-    {
-        unsigned char countAll[kKindCount];        // hand, melds as 3/4/run
-        unsigned char countNoKan[kKindCount];      // as above without kans
-        unsigned char countHand[kKindCount];       // hand slots only
+    struct ScorerMemory {
+        unsigned char countAll[kKindCount];   // hand, melds as 3/4/run
+        unsigned char countNoKan[kKindCount]; // as above without kans
+        unsigned char countHand[kKindCount];  // hand slots only
         unsigned char countHandLessPair[kKindCount];
         unsigned char countLessPair[kKindCount];
         unsigned char flags[100];
@@ -163,8 +158,7 @@ protected:
         int pairCount;
     };
 
-    struct SearchMemory
-    {
+    struct SearchMemory {
         signed char live[kKindCount];
         bool liveCounted;
         RULE_STC1 rule;
@@ -298,8 +292,7 @@ protected:
     // While WhichOneCanListen runs, the table is fixed but for seat 0's
     // slots 0-12, and many of the hands it tries are the same tiles in
     // another order: remember whether each such hand has a winning tile.
-    struct WinMemo
-    {
+    struct WinMemo {
         static constexpr int kSlots = 256; // more than the hands one call tries
         bool active;
         bool used[kSlots];

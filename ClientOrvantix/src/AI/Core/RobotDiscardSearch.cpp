@@ -27,8 +27,7 @@ const std::uint16_t kSingleRankBonus[9] = {2, 3, 4, 5, 6, 5, 4, 3, 2};
 
 // Groupings already reached through another order: (distance of the
 // candidate's rank above an earlier group, earlier code, candidate code).
-struct Repetition
-{
+struct Repetition {
     int distance;
     std::uint16_t earlier;
     std::uint16_t candidates[5];
@@ -50,9 +49,8 @@ const Repetition kRepetitions[] = {
 
 // The repetition rules above as a lookup by (distance, earlier, candidate),
 // since the search asks them for every group on the path at every step.
-struct RepetitionTable
-{
-    signed char shape[256];     // index of a group code, -1 for none
+struct RepetitionTable {
+    signed char shape[256]; // index of a group code, -1 for none
     bool repeats[4][6][6] = {};
     std::uint16_t codes[6] = {kSingle, kPair, kGap, kTwo, kRun, kTriplet};
     RepetitionTable()
@@ -62,13 +60,10 @@ struct RepetitionTable
         for (const Repetition& rule : kRepetitions)
             for (std::uint16_t c : rule.candidates)
                 if (c != 0) repeats[rule.distance][shape[rule.earlier]][shape[c]] = true;
-        for (int earlier = 0; earlier < 6; ++earlier)
-        {
-            for (int distance = 0; distance < 4; ++distance)
-            {
+        for (int earlier = 0; earlier < 6; ++earlier) {
+            for (int distance = 0; distance < 4; ++distance) {
                 Stops& s = stops[earlier][distance];
-                for (int candidate = 0; candidate < 6; ++candidate)
-                {
+                for (int candidate = 0; candidate < 6; ++candidate) {
                     std::uint64_t verdict = 0;
                     // A lower code at the same rank was tried first: abandon.
                     if (distance == 0 && codes[earlier] < codes[candidate])
@@ -84,8 +79,7 @@ struct RepetitionTable
     }
     // What a group of one shape stops `distance` ranks above it, as the
     // verdict bytes of the six candidate shapes and the bytes it sets.
-    struct Stops
-    {
+    struct Stops {
         std::uint64_t mask = 0;
         std::uint64_t verdicts = 0;
     };
@@ -97,8 +91,7 @@ const RepetitionTable kRepetitionTable;
 // The candidate groups at a suit rank, most tiles first, by the rank's
 // count and whether the next two ranks hold tiles; a lookup because the
 // search refills them at every step.
-struct CandidateTable
-{
+struct CandidateTable {
     // By count (0, 1, 2, 3+) << 2 | afterNext << 1 | next.
     unsigned char lists[16][5] = {};
     CandidateTable()
@@ -110,41 +103,28 @@ struct CandidateTable
         int n = 0;
         const bool run = next && afterNext;
         const unsigned char pairOrSingle = count >= 2 ? kPair : kSingle;
-        if (count >= 3)
-        {
+        if (count >= 3) {
             list[n++] = static_cast<unsigned char>(kTriplet);
-            if (run)
-            {
+            if (run) {
                 list[n++] = static_cast<unsigned char>(kRun);
-            }
-            else if (next)
-            {
+            } else if (next) {
                 list[n++] = kTwo;
                 if (afterNext) list[n++] = kGap;
-            }
-            else if (afterNext)
-            {
+            } else if (afterNext) {
                 list[n++] = kGap;
-            }
-            else
-            {
+            } else {
                 list[n++] = kPair;
             }
             return;
         }
-        if (run)
-        {
+        if (run) {
             list[n++] = static_cast<unsigned char>(kRun);
             list[n++] = kTwo;
             list[n++] = kGap;
-        }
-        else if (next)
-        {
+        } else if (next) {
             list[n++] = kTwo;
             if (afterNext) list[n++] = kGap;
-        }
-        else if (afterNext)
-        {
+        } else if (afterNext) {
             list[n++] = kGap;
         }
         list[n++] = pairOrSingle;
@@ -154,12 +134,14 @@ const CandidateTable kCandidateTable;
 
 int TilesOfGroup(int code)
 {
-    switch (code)
-    {
-    case kSingle: return 1;
+    switch (code) {
+    case kSingle:
+        return 1;
     case kRun:
-    case kTriplet: return 3;
-    default: return 2;
+    case kTriplet:
+        return 3;
+    default:
+        return 2;
     }
 }
 
@@ -169,26 +151,24 @@ int Clamp(int value, int last)
     return value > last ? last : value;
 }
 
-void ClearEntries(void* entries, std::size_t bytes) { std::memset(entries, 0xFF, bytes); }
+void ClearEntries(void* entries, std::size_t bytes)
+{
+    std::memset(entries, 0xFF, bytes);
+}
 
 // Cuts the rank counts to the connected stretch around rank r; the ranks
 // next to r may be empty without cutting.
 void TakeOutMJ(unsigned char* c, int r)
 {
-    for (int u = r + 2; u < 9; ++u)
-    {
-        if (c[u] == 0)
-        {
+    for (int u = r + 2; u < 9; ++u) {
+        if (c[u] == 0) {
             for (int k = u + 1; k < 9; ++k) c[k] = 0;
             break;
         }
     }
-    if (r >= 1)
-    {
-        for (int d = r - 2; d >= 0; --d)
-        {
-            if (c[d] == 0)
-            {
+    if (r >= 1) {
+        for (int d = r - 2; d >= 0; --d) {
+            if (c[d] == 0) {
                 for (int k = 0; k < d; ++k) c[k] = 0;
                 break;
             }
@@ -196,7 +176,10 @@ void TakeOutMJ(unsigned char* c, int r)
     }
 }
 
-int SlotKind(unsigned char code) { return (code >> 4) * 9 + (code & 0x0F); }
+int SlotKind(unsigned char code)
+{
+    return (code >> 4) * 9 + (code & 0x0F);
+}
 
 } // namespace
 
@@ -213,11 +196,9 @@ int RobotCore::SearchDesertCard()
     const TileValue* values = m_search.tileValues;
     int pick = 0;
     std::uint16_t best = values[0].kind == kEmpty ? kEmpty : values[0].value;
-    for (int i = 1; i < 14; ++i)
-    {
+    for (int i = 1; i < 14; ++i) {
         if (values[i].kind == kEmpty) continue;
-        if (values[i].value < best)
-        {
+        if (values[i].value < best) {
             best = values[i].value;
             pick = i;
         }
@@ -282,11 +263,9 @@ int RobotCore::SetupPossibleAssembly(RULE_STC1& rule, int suit, int lastRank, in
     const unsigned char* c = rule.counts;
     const int ranks = suit == 3 ? 7 : 9;
     const int end = lastRank + 1 < ranks ? lastRank + 1 : ranks;
-    if (suit == 3)
-    {
+    if (suit == 3) {
         std::memset(rule.candidates, 0, static_cast<std::size_t>(end) * sizeof(rule.candidates[0]));
-        for (int r = 0; r < end; ++r)
-        {
+        for (int r = 0; r < end; ++r) {
             if (c[r] == 0) continue;
             unsigned char* list = rule.candidates[r];
             int n = 0;
@@ -302,8 +281,7 @@ int RobotCore::SetupPossibleAssembly(RULE_STC1& rule, int suit, int lastRank, in
     // Below both firstRank and the lowest rank holding tiles every list is
     // already empty: those ranks hold no tiles and were not touched.
     const int start = firstRank < lowest ? firstRank : lowest;
-    for (int r = start; r < end; ++r)
-    {
+    for (int r = start; r < end; ++r) {
         const unsigned count = c[r] < 3 ? c[r] : 3u;
         const unsigned key = count << 2 | ((held >> (r + 1)) & 3u);
         std::memcpy(rule.candidates[r], kCandidateTable.lists[key], sizeof(rule.candidates[r]));
@@ -311,7 +289,10 @@ int RobotCore::SetupPossibleAssembly(RULE_STC1& rule, int suit, int lastRank, in
     return lowest;
 }
 
-int RobotCore::CheckPossibleAssembly(const RULE_STC1& rule) const { return LowestCandidateRank(rule, 0); }
+int RobotCore::CheckPossibleAssembly(const RULE_STC1& rule) const
+{
+    return LowestCandidateRank(rule, 0);
+}
 
 int RobotCore::LowestCandidateRank(const RULE_STC1& rule, int from) const
 {
@@ -323,15 +304,31 @@ int RobotCore::LowestCandidateRank(const RULE_STC1& rule, int from) const
 void RobotCore::SearchPossibleAssembly(RULE_STC1& rule, int rank, int code) const
 {
     unsigned char* c = rule.counts;
-    switch (code)
-    {
-    case kSingle: --c[rank]; break;
-    case kPair: c[rank] -= 2; break;
-    case kGap: --c[rank]; --c[rank + 2]; break;
-    case kTwo: --c[rank]; --c[rank + 1]; break;
-    case kRun: --c[rank]; --c[rank + 1]; --c[rank + 2]; break;
-    case kTriplet: c[rank] -= 3; break;
-    default: break;
+    switch (code) {
+    case kSingle:
+        --c[rank];
+        break;
+    case kPair:
+        c[rank] -= 2;
+        break;
+    case kGap:
+        --c[rank];
+        --c[rank + 2];
+        break;
+    case kTwo:
+        --c[rank];
+        --c[rank + 1];
+        break;
+    case kRun:
+        --c[rank];
+        --c[rank + 1];
+        --c[rank + 2];
+        break;
+    case kTriplet:
+        c[rank] -= 3;
+        break;
+    default:
+        break;
     }
 }
 
@@ -361,11 +358,9 @@ void RobotCore::PushRepetitionVerdicts(int depth, int rank, int code)
     SearchMemory& m = m_search;
     std::memcpy(m.verdict[depth + 1], m.verdict[depth], sizeof(m.verdict[depth]));
     const int shape = kRepetitionTable.Shape(static_cast<std::uint16_t>(code));
-    for (int distance = 0; distance <= 3 && rank + distance < 9; ++distance)
-    {
+    for (int distance = 0; distance <= 3 && rank + distance < 9; ++distance) {
         std::uint64_t& row = m.verdict[depth + 1][rank + distance];
-        if (shape >= 0)
-        {
+        if (shape >= 0) {
             const RepetitionTable::Stops& stops = kRepetitionTable.stops[shape][distance];
             row = (row & ~stops.mask) | stops.verdicts;
             continue;
@@ -394,8 +389,7 @@ void RobotCore::SearchBestAssembly(int suit)
     unsigned char counts[9] = {};
     int total = 0;
     const int ranks = suit == 3 ? 7 : 9;
-    for (unsigned char t : m_aUserCard[PLAYER].m_aucHandCard)
-    {
+    for (unsigned char t : m_aUserCard[PLAYER].m_aucHandCard) {
         if (t == kNoTile || (t >> 4) != suit || RankOf(t) >= ranks) continue;
         ++counts[RankOf(t)];
         ++total;
@@ -418,8 +412,7 @@ void RobotCore::SearchBestAssembly(int suit)
         return total;
     };
 
-    for (;;)
-    {
+    for (;;) {
         bool abandon = false;
         bool leaf = true;
         int left = 0;
@@ -427,39 +420,33 @@ void RobotCore::SearchBestAssembly(int suit)
         // Lowest rank with candidates when known: right after a refill every
         // rank holding tiles has candidates again; unknown after a restore.
         int lowest = -1;
-        for (;;)
-        {
+        for (;;) {
             if (!m_bPruneBeforeSave) choice = rule;
             int rank = -1;
             bool dead = false;
-            if (suit < 3 && rule.count >= 1)
-            {
-                for (;;)
-                {
+            if (suit < 3 && rule.count >= 1) {
+                for (;;) {
                     // A drop only shortens the list at `rank`, so the lowest rank
                     // with candidates never moves below it.
                     if (rank < 0 && lowest >= 0)
                         rank = lowest;
                     else
                         rank = LowestCandidateRank(rule, rank < 0 ? 0 : rank);
-                    if (rank == 255)
-                    {
+                    if (rank == 255) {
                         dead = true;
                         break;
                     }
                     if (rank == 0) break;
                     const int verdict = StopVerdict(rule, rank);
                     if (verdict == 0) break;
-                    if (verdict == 2)
-                    {
+                    if (verdict == 2) {
                         abandon = true;
                         break;
                     }
                     DropFirstCandidate(rule.candidates[rank]);
                 }
             }
-            if (dead)
-            {
+            if (dead) {
                 leaf = false;
                 break;
             }
@@ -470,16 +457,14 @@ void RobotCore::SearchBestAssembly(int suit)
             // A choice point is kept when the rank has another candidate and
             // tiles will remain to group after this one.
             const bool keep = rule.candidates[rank][1] != 0 && left > taken && savedCount < 15;
-            if (keep && m_bPruneBeforeSave)
-            {
+            if (keep && m_bPruneBeforeSave) {
                 // Saved after the drops: the same groupings as saving before
                 // them, without walking the dropped ones' subtrees twice.
                 saved[savedCount] = rule;
                 DropFirstCandidate(saved[savedCount].candidates[rank]);
                 ++savedCount;
             }
-            if (rule.count < 14)
-            {
+            if (rule.count < 14) {
                 const std::uint16_t id = static_cast<std::uint16_t>(suit * 9 + rank);
                 PushRepetitionVerdicts(rule.count, rank, code);
                 GroupEntry& entry = rule.entries[rule.count++];
@@ -490,8 +475,7 @@ void RobotCore::SearchBestAssembly(int suit)
             SearchPossibleAssembly(rule, rank, code);
             left -= taken;
             if (left <= 0) break;
-            if (keep && !m_bPruneBeforeSave)
-            {
+            if (keep && !m_bPruneBeforeSave) {
                 DropFirstCandidate(choice.candidates[rank]);
                 saved[savedCount++] = choice;
             }
@@ -500,18 +484,15 @@ void RobotCore::SearchBestAssembly(int suit)
             // are already what a refill would give.
             lowest = SetupPossibleAssembly(rule, suit, rank + 2, rank);
         }
-        if (leaf && !abandon)
-        {
+        if (leaf && !abandon) {
             FirstAdjust(rule);
             const std::uint32_t a = sum(rule.entries, rule.count);
             const std::uint32_t b = sum(rule.entries + 14, rule.count);
-            if (a > bestA)
-            {
+            if (a > bestA) {
                 bestA = a;
                 std::memcpy(m.bestA[suit], rule.entries, sizeof(m.bestA[suit]));
             }
-            if (b > bestB)
-            {
+            if (b > bestB) {
                 bestB = b;
                 std::memcpy(m.bestB[suit], rule.entries + 14, sizeof(m.bestB[suit]));
             }
@@ -526,8 +507,7 @@ void RobotCore::FirstAdjust(RULE_STC1& rule)
 {
     SearchMemory& m = m_search;
     // The live copies depend on the table only, so one count serves the search.
-    if (!m.liveCounted)
-    {
+    if (!m.liveCounted) {
         CountCardPileHave(m.live);
         m.liveCounted = true;
     }
@@ -542,13 +522,11 @@ void RobotCore::FirstAdjust(RULE_STC1& rule)
     };
     auto L = [live](int kind) { return kind >= 0 && kind < kKindCount ? static_cast<int>(live[kind]) : 0; };
 
-    for (int j = 0; j < 14; ++j)
-    {
+    for (int j = 0; j < 14; ++j) {
         GroupEntry& e = entries[j];
         if (e.code == kEmpty) continue;
         const int i = e.id;
-        switch (e.code)
-        {
+        switch (e.code) {
         case kRun:
             e.value = static_cast<std::uint16_t>(200 + kRankBonus[Clamp(i % 9, 6)]);
             break;
@@ -563,8 +541,7 @@ void RobotCore::FirstAdjust(RULE_STC1& rule)
         case kGap:
             e.value = static_cast<std::uint16_t>(kRankBonus[Clamp(i % 9, 6)] + 2 + kWaitValue[Clamp(L(i + 1), 12)]);
             break;
-        case kTwo:
-        {
+        case kTwo: {
             const int r = i % 9;
             int s = 0;
             if (r == 0)
@@ -573,13 +550,10 @@ void RobotCore::FirstAdjust(RULE_STC1& rule)
                 s = L(i + 2) + L(i - 1);
             else
                 s = L(i - 1);
-            if (r <= 3 && hasRunAt(i + 2))
-            {
+            if (r <= 3 && hasRunAt(i + 2)) {
                 s += L(i + 5);
                 if (r == 0 && hasRunAt(i + 5)) s += L(i + 8);
-            }
-            else if (r >= 4 && hasRunAt(i - 3))
-            {
+            } else if (r >= 4 && hasRunAt(i - 3)) {
                 s += L(i - 4);
                 if (r == 7 && hasRunAt(i - 6)) s += L(i - 7);
             }
@@ -593,10 +567,8 @@ void RobotCore::FirstAdjust(RULE_STC1& rule)
     std::memcpy(entries + 14, entries, 14 * sizeof(GroupEntry));
     int pairs = 0;
     int pairAt = -1;
-    for (int j = 0; j < 14; ++j)
-    {
-        if (entries[j].code == kPair)
-        {
+    for (int j = 0; j < 14; ++j) {
+        if (entries[j].code == kPair) {
             ++pairs;
             pairAt = j;
         }
@@ -610,21 +582,17 @@ void RobotCore::SelectBestFinalAssembly()
     SearchMemory& m = m_search;
     int chosen = 0;
     std::uint16_t test = 0;
-    if (m.suitValue[3] != 0)
-    {
+    if (m.suitValue[3] != 0) {
         chosen = 3;
         test = m.suitValue[0];
-    }
-    else
-    {
+    } else {
         for (int suit = 1; suit < 3; ++suit)
             if (m.suitValue[suit] > m.suitValue[chosen]) chosen = suit;
         m.suitValue[0] = m.suitValue[chosen];
         test = m.suitValue[0];
     }
     int n = 0;
-    for (int suit = 0; suit < 4; ++suit)
-    {
+    for (int suit = 0; suit < 4; ++suit) {
         const GroupEntry* source = (test == 0 || suit == chosen) ? m.bestA[suit] : m.bestB[suit];
         for (int i = 0; i < 14 && source[i].code != kEmpty && n < 14; ++i) m.finalList[n++] = source[i];
     }
@@ -639,11 +607,9 @@ void RobotCore::SecondAdjust()
 void RobotCore::SecondAdjustSingleAdjust()
 {
     SearchMemory& m = m_search;
-    for (GroupEntry& e : m.finalList)
-    {
+    for (GroupEntry& e : m.finalList) {
         if (e.code != kSingle) continue;
-        if (e.id <= kLastSuitKind)
-        {
+        if (e.id <= kLastSuitKind) {
             const int r = e.id % 9;
             const int base = e.id - r;
             int value = e.value + kSingleRankBonus[r];
@@ -658,9 +624,7 @@ void RobotCore::SecondAdjustSingleAdjust()
             else if (n >= 1)
                 value += c[r] < 2 ? 5 : 7;
             e.value = static_cast<std::uint16_t>(value);
-        }
-        else if (e.id >= kFirstDragonKind && e.id <= kLastKind)
-        {
+        } else if (e.id >= kFirstDragonKind && e.id <= kLastKind) {
             e.value = static_cast<std::uint16_t>(e.value + 1);
         }
     }
@@ -703,17 +667,13 @@ void RobotCore::CheckCardFormType1()
     int v = 3 * melds;
     unsigned char mark[kKindCount] = {};
     bool pairCounted = false;
-    for (int k = 0; k < kKindCount; ++k)
-    {
-        if (h[k] == 2)
-        {
+    for (int k = 0; k < kKindCount; ++k) {
+        if (h[k] == 2) {
             if (pairCounted && m_search.live[k] == 0) continue;
             v += 2;
             mark[k] = 2;
             pairCounted = true;
-        }
-        else if (h[k] == 3 || h[k] == 4)
-        {
+        } else if (h[k] == 3 || h[k] == 4) {
             v += 3;
             mark[k] = 3;
         }
@@ -730,28 +690,21 @@ void RobotCore::CheckCardFormType2()
     const unsigned char* h = m_search.held;
     int v = 0;
     bool mark[kKindCount] = {};
-    for (int k = 0; k < kKindCount; ++k)
-    {
-        if (h[k] >= 2 && h[k] <= 4)
-        {
+    for (int k = 0; k < kKindCount; ++k) {
+        if (h[k] >= 2 && h[k] <= 4) {
             v += 2;
             mark[k] = true;
         }
     }
-    if (v == 12)
-    {
-        for (int k = 0; k < kKindCount; ++k)
-        {
+    if (v == 12) {
+        for (int k = 0; k < kKindCount; ++k) {
             if (h[k] == 3) m_search.importance[k][2] = 0;
-            if (h[k] == 1)
-            {
+            if (h[k] == 1) {
                 AddImportance(k, 1, 500);
                 break;
             }
         }
-    }
-    else if (v < 9 || !HasRoom(v))
-    {
+    } else if (v < 9 || !HasRoom(v)) {
         return;
     }
     for (int k = 0; k < kKindCount; ++k)
@@ -762,14 +715,12 @@ int RobotCore::OneSuitTotals(int* totals) const
 {
     const unsigned char* h = m_search.held;
     auto held = [h](int k) { return k >= 0 && k < kKindCount && h[k] != 0; };
-    for (int s = 0; s < 3; ++s)
-    {
+    for (int s = 0; s < 3; ++s) {
         totals[s] = 0;
-        for (int k = s * 9; k < s * 9 + 9; ++k)
-        {
+        for (int k = s * 9; k < s * 9 + 9; ++k) {
             if (h[k] == 0) continue;
-            const bool counts = h[k] >= 2 || held(k + 1) || held(k + 2) || (s >= 1 && held(k - 1)) ||
-                                (s == 2 && held(k - 2));
+            const bool counts =
+                h[k] >= 2 || held(k + 1) || held(k + 2) || (s >= 1 && held(k - 1)) || (s == 2 && held(k - 2));
             if (counts) totals[s] += h[k];
         }
     }
@@ -780,8 +731,7 @@ bool RobotCore::MeldsFitOneSuit(int suit, int& total) const
 {
     const UserCard& player = m_aUserCard[PLAYER];
     const int melds = MeldCount(player);
-    for (int i = 0; i < melds; ++i)
-    {
+    for (int i = 0; i < melds; ++i) {
         const int meldSuit = SuitOf(player.m_aucOpenCard[i]);
         if (meldSuit != suit && meldSuit != 3) return false;
         total += 3;
@@ -797,8 +747,7 @@ void RobotCore::CheckCardFormType3()
     if (!MeldsFitOneSuit(t, totals[t])) return;
     const unsigned char* h = m_search.held;
     int v = totals[t];
-    for (int k = kFirstWindKind; k <= kLastKind; ++k)
-    {
+    for (int k = kFirstWindKind; k <= kLastKind; ++k) {
         if (h[k] == 2) v += 2;
         if (h[k] == 3 || h[k] == 4) v += 3;
     }
@@ -826,16 +775,12 @@ void RobotCore::CheckCardFormType5()
     const unsigned char* h = m_search.held;
     int v = 0;
     int remembered = -1;
-    for (unsigned char k : kOrphanKinds)
-    {
+    for (unsigned char k : kOrphanKinds) {
         if (h[k] == 0) continue;
-        if (h[k] >= 2 && remembered < 0)
-        {
+        if (h[k] >= 2 && remembered < 0) {
             v += 2;
             remembered = k;
-        }
-        else
-        {
+        } else {
             v += 1;
         }
     }
@@ -854,28 +799,21 @@ void RobotCore::CheckCardFormType6()
     std::memcpy(c, m_search.held, 9);
     int v = c[0];
     bool pairUsed = c[0] == 4;
-    for (int r = 1; r <= 7; ++r)
-    {
+    for (int r = 1; r <= 7; ++r) {
         if (c[r] == 0) continue;
-        if (!pairUsed && c[r] >= 2)
-        {
+        if (!pairUsed && c[r] >= 2) {
             c[r] = 2;
             v += 2;
             pairUsed = true;
-        }
-        else
-        {
+        } else {
             c[r] = 1;
             v += 1;
         }
     }
-    if (pairUsed && c[8] == 4)
-    {
+    if (pairUsed && c[8] == 4) {
         c[8] = 3;
         v += 3;
-    }
-    else
-    {
+    } else {
         v += c[8];
     }
     if (v > 8 && HasRoom(v))
@@ -889,8 +827,7 @@ void RobotCore::CheckCardFormType7()
     const UserCard& player = m_aUserCard[PLAYER];
     if (player.m_bListenFlag) return;
     const int melds = MeldCount(player);
-    for (int i = 0; i < melds; ++i)
-    {
+    for (int i = 0; i < melds; ++i) {
         const unsigned char code = player.m_aucOpenCard[i];
         const int tile = code & 0x3F;
         if (code < kPonFlag || tile < 0x30 || tile > 0x33) return;
@@ -914,21 +851,39 @@ void RobotCore::ChangeAssemblyToExpvValue()
         m.tileValues[n].value = static_cast<std::uint16_t>(value);
         ++n;
     };
-    for (const GroupEntry& e : m.finalList)
-    {
+    for (const GroupEntry& e : m.finalList) {
         if (e.code == kEmpty) continue;
         const int i = e.id;
         const int v = e.value;
         const int edge = i % 9 > 3 ? 1 : 0;
-        switch (e.code)
-        {
-        case kSingle: put(i, v); break;
-        case kPair: put(i, v); put(i, v); break;
-        case kGap: put(i, v + edge); put(i + 2, v); break;
-        case kTwo: put(i, v + edge); put(i + 1, v); break;
-        case kRun: put(i, v); put(i + 1, v); put(i + 2, v); break;
-        case kTriplet: put(i, v); put(i, v); put(i, v); break;
-        default: return;
+        switch (e.code) {
+        case kSingle:
+            put(i, v);
+            break;
+        case kPair:
+            put(i, v);
+            put(i, v);
+            break;
+        case kGap:
+            put(i, v + edge);
+            put(i + 2, v);
+            break;
+        case kTwo:
+            put(i, v + edge);
+            put(i + 1, v);
+            break;
+        case kRun:
+            put(i, v);
+            put(i + 1, v);
+            put(i + 2, v);
+            break;
+        case kTriplet:
+            put(i, v);
+            put(i, v);
+            put(i, v);
+            break;
+        default:
+            return;
         }
     }
 }
@@ -936,8 +891,7 @@ void RobotCore::ChangeAssemblyToExpvValue()
 void RobotCore::AddCardFormImportance()
 {
     SearchMemory& m = m_search;
-    for (TileValue& tv : m.tileValues)
-    {
+    for (TileValue& tv : m.tileValues) {
         if (tv.kind == kEmpty) break;
         if (tv.kind > kLastKind) continue;
         std::int16_t* bonus = m.importance[tv.kind];

@@ -13,10 +13,8 @@ namespace {
 void RemoveFirst(unsigned char* slots, int count, unsigned char tile)
 {
     if (tile == kNoTile) return;
-    for (int i = 0; i < count; ++i)
-    {
-        if (slots[i] == tile)
-        {
+    for (int i = 0; i < count; ++i) {
+        if (slots[i] == tile) {
             slots[i] = kNoTile;
             return;
         }
@@ -140,8 +138,7 @@ void RobotCore::SetPlayerListenCard(const PB_STILL_LISTEN* listen)
 {
     if (!listen) return;
     UserCard& player = Seat(PLAYER);
-    if (listen->IfStillListen != 0)
-    {
+    if (listen->IfStillListen != 0) {
         player.m_bListenFlag = true;
         std::memcpy(player.m_aucListenCard, listen->UserListenMJ, kWaitSlots);
         SetUserHandCard(COMPUTER, listen->CompPlay);
@@ -177,7 +174,10 @@ void RobotCore::SetPlayerCheaCard(unsigned char tile)
     if (player.m_ucOpenCardPoint < kMeldSlots) player.m_aucCheaCard[player.m_ucOpenCardPoint] = tile;
 }
 
-void RobotCore::SetPlayerOpenCard(unsigned char code) { AppendMeld(Seat(PLAYER), code); }
+void RobotCore::SetPlayerOpenCard(unsigned char code)
+{
+    AppendMeld(Seat(PLAYER), code);
+}
 
 void RobotCore::SetPlayerAction(int action, int pos)
 {
@@ -187,8 +187,7 @@ void RobotCore::SetPlayerAction(int action, int pos)
     UserCard& computer = Seat(COMPUTER);
     unsigned char* hand = player.m_aucHandCard;
 
-    if (action == CLAIM_CHI)
-    {
+    if (action == CLAIM_CHI) {
         const unsigned char h = hand[pos];
         const unsigned char c = PeekLastDiscard(computer);
         const unsigned char start = ChiRunStart(h, c);
@@ -200,26 +199,20 @@ void RobotCore::SetPlayerAction(int action, int pos)
         // The run's two hand tiles: every tile of the run except c.
         for (int t = start; t < start + 3; ++t)
             if (t != c) RemoveFirst(hand, 13, static_cast<unsigned char>(t));
-    }
-    else if (action == CLAIM_PON)
-    {
+    } else if (action == CLAIM_PON) {
         const unsigned char c = TakeLastDiscard(computer);
-        if (c != kNoTile)
-        {
+        if (c != kNoTile) {
             AppendMeld(player, static_cast<unsigned char>(kPonFlag | c));
             RemoveFirst(hand, 13, c);
             RemoveFirst(hand, 13, c);
         }
-    }
-    else
-    {
+    } else {
         const unsigned char h = hand[pos];
         int copies = 0;
         if (h != kNoTile)
             for (int i = 0; i < kHandSlots; ++i)
                 if (hand[i] == h) ++copies;
-        if (copies == 3)
-        {
+        if (copies == 3) {
             // An exposed kan claims seat 1's last discard; anything else is
             // not a kan the game could have granted.
             if (PeekLastDiscard(computer) != h) ThrowNotImplemented(kSetPlayerActionLine, "SetPlayerAction");
@@ -227,37 +220,28 @@ void RobotCore::SetPlayerAction(int action, int pos)
             TakeLastDiscard(computer);
             for (int i = 0; i < 13; ++i)
                 if (hand[i] == h) hand[i] = kNoTile;
-        }
-        else if (copies == 4)
-        {
+        } else if (copies == 4) {
             AppendMeld(player, static_cast<unsigned char>(kConcealedKanFlag | h));
             for (int i = 0; i < 13; ++i)
                 if (hand[i] == h) hand[i] = kNoTile;
-            if (hand[kDrawnSlot] == h)
-            {
+            if (hand[kDrawnSlot] == h) {
                 hand[kDrawnSlot] = kNoTile;
                 SortCard(PLAYER, 13);
                 return;
             }
-        }
-        else if (copies == 1)
-        {
+        } else if (copies == 1) {
             int meld = 0;
             while (meld < kMeldSlots && player.m_aucOpenCard[meld] != (kPonFlag | h)) ++meld;
-            if (meld == kMeldSlots)
-            {
+            if (meld == kMeldSlots) {
                 SortCard(PLAYER, 13);
                 return;
             }
             player.m_aucOpenCard[meld] = static_cast<unsigned char>(kKanFlag | h);
             hand[pos] = kNoTile;
-        }
-        else
-        {
+        } else {
             ThrowNotImplemented(kSetPlayerActionLine, "SetPlayerAction");
         }
-        if (hand[kDrawnSlot] != kNoTile)
-        {
+        if (hand[kDrawnSlot] != kNoTile) {
             hand[pos] = hand[kDrawnSlot];
             hand[kDrawnSlot] = kNoTile;
         }
@@ -288,29 +272,22 @@ void RobotCore::CountComputerCheaMJ(const PB_COMP_ACT_MJ_AND_STEP* act)
     const unsigned char b = act->play;
     int first = -1;
     int second = -1;
-    if (c == b)
-    {
+    if (c == b) {
         first = b + 1;
         second = b + 2;
-    }
-    else if (c == b + 1)
-    {
+    } else if (c == b + 1) {
         first = b;
         second = b + 2;
-    }
-    else if (c == b + 2)
-    {
+    } else if (c == b + 2) {
         first = b;
         second = b + 1;
     }
-    if (computer.m_ucOpenCardPoint < kMeldSlots)
-    {
+    if (computer.m_ucOpenCardPoint < kMeldSlots) {
         computer.m_aucOpenCard[computer.m_ucOpenCardPoint] = b;
         computer.m_aucCheaCard[computer.m_ucOpenCardPoint] = c;
         ++computer.m_ucOpenCardPoint;
     }
-    if (first >= 0)
-    {
+    if (first >= 0) {
         RemoveFirst(computer.m_aucHandCard, 13, static_cast<unsigned char>(first));
         RemoveFirst(computer.m_aucHandCard, 13, static_cast<unsigned char>(second));
     }
@@ -335,16 +312,11 @@ void RobotCore::CountComputerGunMJ(const PB_COMP_ACT_MJ_AND_STEP* act)
     if (!act || (act->iCompGunMode != 0 && act->iCompGunMode != 1)) return;
     UserCard& computer = Seat(COMPUTER);
     const unsigned char play = act->play;
-    if (act->iCompGunMode == 0)
-    {
+    if (act->iCompGunMode == 0) {
         AppendMeld(computer, static_cast<unsigned char>(kConcealedKanFlag | play));
-    }
-    else
-    {
-        for (int i = 0; i < kMeldSlots; ++i)
-        {
-            if (computer.m_aucOpenCard[i] == (kPonFlag | play))
-            {
+    } else {
+        for (int i = 0; i < kMeldSlots; ++i) {
+            if (computer.m_aucOpenCard[i] == (kPonFlag | play)) {
                 computer.m_aucOpenCard[i] = static_cast<unsigned char>(kKanFlag | play);
                 break;
             }
@@ -353,10 +325,8 @@ void RobotCore::CountComputerGunMJ(const PB_COMP_ACT_MJ_AND_STEP* act)
     unsigned char* hand = computer.m_aucHandCard;
     for (int i = 0; i < kHandSlots; ++i)
         if (hand[i] == play) hand[i] = kNoTile;
-    for (int i = 0; i < 13; ++i)
-    {
-        if (hand[i] == kNoTile)
-        {
+    for (int i = 0; i < 13; ++i) {
+        if (hand[i] == kNoTile) {
             hand[i] = hand[kDrawnSlot];
             hand[kDrawnSlot] = kNoTile;
             break;
@@ -380,17 +350,13 @@ void RobotCore::CountPlayerDonden(const PB_INIT_DONDEN* donden)
     SortCard(COMPUTER, 13);
     SortCard(PLAYER, 13);
 
-    if (m_iTakeCardUser == 0)
-    {
+    if (m_iTakeCardUser == 0) {
         Seat(PLAYER).m_aucHandCard[kDrawnSlot] = Seat(COMPUTER).m_aucHandCard[kDrawnSlot];
         Seat(COMPUTER).m_aucHandCard[kDrawnSlot] = kNoTile;
     }
-    if (Seat(PLAYER).m_bListenFlag)
-    {
+    if (Seat(PLAYER).m_bListenFlag) {
         m_bPlayerCanGun = donden->ucIfListenGun != 0;
-    }
-    else
-    {
+    } else {
         std::memset(Seat(COMPUTER).m_aucHandCard, kNoTile, 13);
         m_bPlayerCanGun = donden->ucCanGun != 0;
     }

@@ -5,8 +5,8 @@
 #include "RobotDiagnostics.h"
 
 #include <cstdlib>
-#include <initializer_list>
 #include <cstring>
+#include <initializer_list>
 
 namespace Pelanbo {
 
@@ -18,19 +18,15 @@ int CheckImportanceForCheaPon(const unsigned char* counts)
     unsigned char x[kKindCount];
     std::memcpy(x, counts, sizeof(x));
     int groups = 0;
-    for (int k = 0; k < kKindCount; ++k)
-    {
-        if (x[k] >= 3)
-        {
+    for (int k = 0; k < kKindCount; ++k) {
+        if (x[k] >= 3) {
             x[k] -= 3;
             ++groups;
         }
     }
-    for (int k = 0; k <= kLastSuitKind; ++k)
-    {
+    for (int k = 0; k <= kLastSuitKind; ++k) {
         if (!CanStartRun(k)) continue;
-        while (x[k] && x[k + 1] && x[k + 2])
-        {
+        while (x[k] && x[k + 1] && x[k + 2]) {
             --x[k];
             --x[k + 1];
             --x[k + 2];
@@ -42,13 +38,20 @@ int CheckImportanceForCheaPon(const unsigned char* counts)
 
 unsigned char LastDiscard(const UserCard& card)
 {
-    return card.m_ucSeaCardPoint == 0 || card.m_ucSeaCardPoint > kSeaSlots ? kNoTile
-                                                                           : card.m_aucSeaCard[card.m_ucSeaCardPoint - 1];
+    return card.m_ucSeaCardPoint == 0 || card.m_ucSeaCardPoint > kSeaSlots
+               ? kNoTile
+               : card.m_aucSeaCard[card.m_ucSeaCardPoint - 1];
 }
 
-int WaitCount(const UserCard& card) { return card.m_ucListenCardPoint > kWaitSlots ? kWaitSlots : card.m_ucListenCardPoint; }
+int WaitCount(const UserCard& card)
+{
+    return card.m_ucListenCardPoint > kWaitSlots ? kWaitSlots : card.m_ucListenCardPoint;
+}
 
-bool IsWindCode(unsigned char code) { return code >= 0x30 && code <= 0x33; }
+bool IsWindCode(unsigned char code)
+{
+    return code >= 0x30 && code <= 0x33;
+}
 
 int FirstSlotHolding(const unsigned char* hand, int slots, unsigned char tile)
 {
@@ -70,8 +73,7 @@ unsigned char RobotCore::CheckActionForCheaPon()
 
     int best = CheckImportanceForCheaPon(h);
     unsigned char answer = 0;
-    if (!IsHonourCode(c))
-    {
+    if (!IsHonourCode(c)) {
         const int rank = o % 9;
         auto tryForm = [&](unsigned char form, int a, int b) {
             if (!h[a] || !h[b]) return;
@@ -80,8 +82,7 @@ unsigned char RobotCore::CheckActionForCheaPon()
             const int value = CheckImportanceForCheaPon(h) + 1;
             ++h[a];
             ++h[b];
-            if (value > best)
-            {
+            if (value > best) {
                 best = value;
                 answer = form;
             }
@@ -90,8 +91,7 @@ unsigned char RobotCore::CheckActionForCheaPon()
         if (rank >= 1 && rank <= 7) tryForm(3, o - 1, o + 1);
         if (rank <= 6) tryForm(4, o + 1, o + 2);
     }
-    if (h[o] + 1 >= 3)
-    {
+    if (h[o] + 1 >= 3) {
         ++h[o];
         if (CheckImportanceForCheaPon(h) > best) answer = 1;
     }
@@ -101,14 +101,12 @@ unsigned char RobotCore::CheckActionForCheaPon()
 bool RobotCore::BF_WhenTake(PB_TAKE_MJ_OR_ACTION* act)
 {
     if (!m_bBFForm) return false;
-    if (m_bPlayerCanWho)
-    {
+    if (m_bPlayerCanWho) {
         act->iPlayerAction = TAKE_WIN;
         return true;
     }
     act->iPlayerAction = TAKE_PASS;
-    if (IsWindCode(LastDiscard(m_aUserCard[COMPUTER])))
-    {
+    if (IsWindCode(LastDiscard(m_aUserCard[COMPUTER]))) {
         if (m_bPlayerCanGun)
             act->iPlayerAction = TAKE_KAN;
         else if (m_bPlayerCanPon)
@@ -120,8 +118,7 @@ bool RobotCore::BF_WhenTake(PB_TAKE_MJ_OR_ACTION* act)
 void RobotCore::CountPlayerTakeMJ(PB_TAKE_MJ_OR_ACTION* act)
 {
     if (!act || BF_WhenTake(act)) return;
-    if (m_bPlayerCanWho && !m_bWhoOnMySelf)
-    {
+    if (m_bPlayerCanWho && !m_bWhoOnMySelf) {
         act->iPlayerAction = TAKE_WIN;
         return;
     }
@@ -143,16 +140,14 @@ void RobotCore::CountPlayerChea(PB_PLAYER_CHEA_SELECT* select)
     const unsigned char* hand = m_aUserCard[PLAYER].m_aucHandCard;
     const unsigned char c = LastDiscard(m_aUserCard[COMPUTER]);
     int tile = -1;
-    if (c != kNoTile)
-    {
+    if (c != kNoTile) {
         if (m_ucCheaForm == 3)
             tile = c - 1;
         else if (m_ucCheaForm == 4)
             tile = c + 1;
         else if (m_ucCheaForm == 2)
             tile = c - 2;
-        else if (!IsHonourCode(c))
-        {
+        else if (!IsHonourCode(c)) {
             const int rank = RankOf(c);
             auto held = [hand, c, rank](int delta) {
                 const int r = rank + delta;
@@ -193,23 +188,16 @@ bool RobotCore::BF_WhenDesert(PB_DESERT_MJ_OR_ACTION* act)
     act->iPlayerAction = DESERT_DISCARD;
     act->play = kDrawnSlot;
     const UserCard& player = m_aUserCard[PLAYER];
-    if (!player.m_bListenFlag)
-    {
-        if (!BF_CheckListen())
-        {
+    if (!player.m_bListenFlag) {
+        if (!BF_CheckListen()) {
             CheckListenCardAmount(PLAYER);
             act->play = static_cast<unsigned char>(SearchDesertCard());
         }
-        if (m_bPlayerCanWho)
-        {
+        if (m_bPlayerCanWho) {
             act->iPlayerAction = DESERT_WIN;
-        }
-        else if (m_bPlayerCanListen && BF_CheckListen())
-        {
+        } else if (m_bPlayerCanListen && BF_CheckListen()) {
             act->iPlayerAction = DESERT_DECLARE_READY;
-        }
-        else if (m_bPlayerCanGun)
-        {
+        } else if (m_bPlayerCanGun) {
             unsigned char winds[4] = {};
             for (unsigned char t : player.m_aucHandCard)
                 if (IsWindCode(t)) ++winds[t - 0x30];
@@ -232,8 +220,7 @@ void RobotCore::CountPlayerDesert1MJ(PB_DESERT_MJ_OR_ACTION* act)
     act->iPlayerAction = DESERT_DISCARD;
     act->play = kDrawnSlot;
     const UserCard& player = m_aUserCard[PLAYER];
-    if (!player.m_bListenFlag)
-    {
+    if (!player.m_bListenFlag) {
         if (player.m_ucListenCardPoint == 0) act->play = static_cast<unsigned char>(SearchDesertCard());
         if (m_bPlayerCanWho)
             act->iPlayerAction = DESERT_WIN;
@@ -269,17 +256,13 @@ bool RobotCore::BF_WhenGun(PB_PLAYER_GUN_SELECT* select)
     for (unsigned char t : player.m_aucHandCard)
         if (IsWindCode(t)) ++winds[t - 0x30];
     int wind = -1;
-    if (m_iTakeCardUser == 1)
-    {
+    if (m_iTakeCardUser == 1) {
         const int next = computer.m_ucSeaCardPoint;
         const bool nextEmpty = next < kSeaSlots && computer.m_aucSeaCard[next] == kNoTile;
         for (int w = 0; w < 4 && wind < 0 && nextEmpty; ++w)
             if (winds[w] == 3) wind = w;
-    }
-    else if (m_iTakeCardUser == 0)
-    {
-        for (int w = 0; w < 4 && wind < 0; ++w)
-        {
+    } else if (m_iTakeCardUser == 0) {
+        for (int w = 0; w < 4 && wind < 0; ++w) {
             bool ponned = false;
             for (int i = 0; i < 3; ++i)
                 if (player.m_aucOpenCard[i] == (kPonFlag | (0x30 + w))) ponned = true;
@@ -297,33 +280,28 @@ void RobotCore::CountPlayerGun(PB_PLAYER_GUN_SELECT* select)
     if (!select || BF_WhenGun(select)) return;
     const UserCard& player = m_aUserCard[PLAYER];
     const unsigned char* hand = player.m_aucHandCard;
-    if (player.m_bListenFlag)
-    {
+    if (player.m_bListenFlag) {
         const int slot = FirstSlotHolding(hand, 13, hand[kDrawnSlot]);
         select->GunPlace = static_cast<unsigned char>(slot >= 0 ? slot : kDrawnSlot);
         return;
     }
-    if (m_iTakeCardUser == 1)
-    {
+    if (m_iTakeCardUser == 1) {
         const int slot = FirstSlotHolding(hand, kHandSlots, LastDiscard(m_aUserCard[COMPUTER]));
         if (slot >= 0) select->GunPlace = static_cast<unsigned char>(slot);
         return;
     }
     if (m_iTakeCardUser != 0) return;
-    for (int i = 0; i < kHandSlots; ++i)
-    {
+    for (int i = 0; i < kHandSlots; ++i) {
         const unsigned char t = hand[i];
         if (t == kNoTile) continue;
         int later = 0;
         for (int j = i + 1; j < kHandSlots; ++j)
             if (hand[j] == t) ++later;
-        if (later == 3)
-        {
+        if (later == 3) {
             select->GunPlace = static_cast<unsigned char>(i);
             return;
         }
-        if (later == 0)
-        {
+        if (later == 0) {
             for (int m = 0; m < 3; ++m)
                 if (player.m_aucOpenCard[m] == (kPonFlag | t)) select->GunPlace = static_cast<unsigned char>(i);
         }
@@ -367,28 +345,22 @@ bool RobotCore::BF_WhenSoCard(PB_SO_MJ* so)
 {
     if (!m_bBFForm) return false;
     const UserCard& player = m_aUserCard[PLAYER];
-    if (WaitCount(player) > 0 && IsAllowedSoTile(player.m_aucListenCard[0]))
-    {
+    if (WaitCount(player) > 0 && IsAllowedSoTile(player.m_aucListenCard[0])) {
         so->play = player.m_aucListenCard[0];
         return true;
     }
     auto allowed = [this](int kind) { return m_aucPlayerCanSo[kind] != 0; };
     int wind = kNoTile;
-    for (int k : {30, 29, 28, 27})
-    {
-        if (allowed(k))
-        {
+    for (int k : {30, 29, 28, 27}) {
+        if (allowed(k)) {
             wind = KindToCode(k);
             break;
         }
     }
     int t = wind;
-    if (std::rand() % 700 < 100)
-    {
-        for (int k : {33, 32, 31})
-        {
-            if (allowed(k))
-            {
+    if (std::rand() % 700 < 100) {
+        for (int k : {33, 32, 31}) {
+            if (allowed(k)) {
                 t = KindToCode(k);
                 break;
             }
@@ -407,27 +379,21 @@ void RobotCore::CountPlayerSoCard(PB_SO_MJ* so)
     CheckListenCardAmount(PLAYER);
     if (BF_WhenSoCard(so)) return;
     const UserCard& player = m_aUserCard[PLAYER];
-    if (WaitCount(player) > 0 && IsAllowedSoTile(player.m_aucListenCard[0]))
-    {
+    if (WaitCount(player) > 0 && IsAllowedSoTile(player.m_aucListenCard[0])) {
         so->play = player.m_aucListenCard[0];
         return;
     }
     bool tried[kHandSlots] = {};
-    for (;;)
-    {
+    for (;;) {
         int a = std::rand() % kHandSlots;
-        if (tried[a])
-        {
+        if (tried[a]) {
             a = -1;
             for (int i = 0; i < kHandSlots && a < 0; ++i)
                 if (!tried[i]) a = i;
         }
-        if (a < 0)
-        {
-            for (int k = 0; k < kKindCount; ++k)
-            {
-                if (m_aucPlayerCanSo[k] != 0)
-                {
+        if (a < 0) {
+            for (int k = 0; k < kKindCount; ++k) {
+                if (m_aucPlayerCanSo[k] != 0) {
                     so->play = KindToCode(k);
                     break;
                 }
@@ -436,8 +402,7 @@ void RobotCore::CountPlayerSoCard(PB_SO_MJ* so)
         }
         tried[a] = true;
         const unsigned char t = player.m_aucHandCard[a];
-        if (IsAllowedSoTile(t))
-        {
+        if (IsAllowedSoTile(t)) {
             so->play = t;
             return;
         }
@@ -448,8 +413,7 @@ void RobotCore::CountLastChancePro(PB_USER_LAST_CHANCE* chance)
 {
     if (!chance) return;
     int a = 0;
-    do
-    {
+    do {
         a = std::rand() % 10;
     } while (a == m_aucLastChanceOverCard[0] || a == m_aucLastChanceOverCard[1] || a == m_aucLastChanceOverCard[2]);
     chance->iUserLastChoose = a;

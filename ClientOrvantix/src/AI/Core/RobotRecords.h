@@ -23,8 +23,7 @@ enum ListenKanAction : unsigned int { LISTEN_NO_KAN = 0, LISTEN_KAN = 1 };
 // What seat 0 claims or declares (SetPlayerAction); other values do nothing.
 enum ClaimAction : int { CLAIM_CHI = 0, CLAIM_PON = 1, CLAIM_KAN = 2 };
 
-struct PB_TAKE_MJ_AND_CHANGE_STEP
-{
+struct PB_TAKE_MJ_AND_CHANGE_STEP {
     unsigned char play;
     int iPlayerNextStep;
     unsigned char ucCanWho;
@@ -33,8 +32,7 @@ struct PB_TAKE_MJ_AND_CHANGE_STEP
     unsigned char ucIfListenGun;
 };
 
-struct PB_COMP_DESERT_AND_CHANGE_STEP
-{
+struct PB_COMP_DESERT_AND_CHANGE_STEP {
     unsigned char play;
     int iPlayerNextStep;
     unsigned char ucCanWho;
@@ -43,8 +41,7 @@ struct PB_COMP_DESERT_AND_CHANGE_STEP
     unsigned char ucCanGun;
 };
 
-struct PB_STILL_LISTEN
-{
+struct PB_STILL_LISTEN {
     unsigned char IfStillListen;
     unsigned char UserListenMJ[13];
     unsigned char CompPlay[14];
@@ -53,8 +50,7 @@ struct PB_STILL_LISTEN
     int iPlayerNextStep;
 };
 
-struct PB_COMP_ACT_MJ_AND_STEP
-{
+struct PB_COMP_ACT_MJ_AND_STEP {
     unsigned char play;
     int iCompGunMode;
     unsigned char ucCompTakeMJ;
@@ -62,8 +58,7 @@ struct PB_COMP_ACT_MJ_AND_STEP
     int iPlayerNextStep;
 };
 
-struct PB_INIT_DONDEN
-{
+struct PB_INIT_DONDEN {
     unsigned char play[13];
     unsigned char open[4];
     unsigned char chea[4];
@@ -74,64 +69,52 @@ struct PB_INIT_DONDEN
     int iPlayerNextStep;
 };
 
-struct PB_DESERT_MJ_OR_ACTION
-{
+struct PB_DESERT_MJ_OR_ACTION {
     int iPlayerAction;
     unsigned char play;
 };
 
-struct PB_TAKE_MJ_OR_ACTION
-{
+struct PB_TAKE_MJ_OR_ACTION {
     int iPlayerAction;
 };
 
-struct PB_USER_LISTEN_ACT
-{
+struct PB_USER_LISTEN_ACT {
     unsigned int iPlayerAction;
 };
 
-struct PB_USER_LISTEN_GUN
-{
+struct PB_USER_LISTEN_GUN {
     unsigned int iPlayerAction;
 };
 
-struct PB_USER_LAST_CHANCE
-{
+struct PB_USER_LAST_CHANCE {
     int iUserLastChoose;
 };
 
-struct PB_PLAYER_CHEA_SELECT
-{
+struct PB_PLAYER_CHEA_SELECT {
     unsigned char CheaPlace;
 };
 
-struct PB_PLAYER_GUN_SELECT
-{
+struct PB_PLAYER_GUN_SELECT {
     unsigned char GunPlace;
 };
 
-struct PB_DESERT2_MJ
-{
+struct PB_DESERT2_MJ {
     unsigned char play;
 };
 
-struct PB_SO_MJ
-{
+struct PB_SO_MJ {
     unsigned char play;
 };
 
-struct PB_PLAYER_FIRST_CHANGE
-{
+struct PB_PLAYER_FIRST_CHANGE {
     unsigned char value;
 };
 
-struct PB_USER_DUP_CHOOSE
-{
+struct PB_USER_DUP_CHOOSE {
     unsigned int value;
 };
 
-struct PB_DUP_BIG_SMALL
-{
+struct PB_DUP_BIG_SMALL {
     unsigned int value;
 };
 

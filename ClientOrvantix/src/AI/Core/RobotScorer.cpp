@@ -20,7 +20,10 @@ bool RunCovers(unsigned char run, unsigned char tile)
     return SuitOf(run) == SuitOf(tile) && RankOf(run) <= RankOf(tile) && RankOf(tile) <= RankOf(run) + 2;
 }
 
-bool IsRank147(unsigned char code) { return RankOf(code) == 1 || RankOf(code) == 4 || RankOf(code) == 7; }
+bool IsRank147(unsigned char code)
+{
+    return RankOf(code) == 1 || RankOf(code) == 4 || RankOf(code) == 7;
+}
 
 bool AnyInRange(const unsigned char* counts, int first, int last, int atLeast)
 {
@@ -61,8 +64,7 @@ void RobotCore::CalculateResult()
     std::memset(s.countAll, 0, kKindCount);
     std::memset(s.countNoKan, 0, kKindCount);
     std::memset(s.countHand, 0, kKindCount);
-    for (int i = 0; i < kHandSlots; ++i)
-    {
+    for (int i = 0; i < kHandSlots; ++i) {
         const unsigned char t = player.m_aucHandCard[i];
         if (t == kNoTile || KindOf(t) > kLastKind) continue;
         const int k = KindOf(t);
@@ -70,24 +72,17 @@ void RobotCore::CalculateResult()
         ++s.countNoKan[k];
         ++s.countHand[k];
     }
-    for (int i = 0; i < kMeldSlots && player.m_aucOpenCard[i] != kNoTile; ++i)
-    {
+    for (int i = 0; i < kMeldSlots && player.m_aucOpenCard[i] != kNoTile; ++i) {
         const unsigned char code = player.m_aucOpenCard[i];
         const int k = KindOf(code);
         if (k > kLastKind) continue;
-        if (IsPonMeld(code))
-        {
+        if (IsPonMeld(code)) {
             s.countAll[k] += 3;
             s.countNoKan[k] += 3;
-        }
-        else if (code >= kKanFlag)
-        {
+        } else if (code >= kKanFlag) {
             s.countAll[k] += 4;
-        }
-        else
-        {
-            for (int j = k; j < k + 3 && j <= kLastKind; ++j)
-            {
+        } else {
+            for (int j = k; j < k + 3 && j <= kLastKind; ++j) {
                 ++s.countAll[j];
                 ++s.countNoKan[j];
             }
@@ -105,13 +100,11 @@ void RobotCore::CheckChon(unsigned char* counts)
     std::memset(s.countHandLessPair, 0, kKindCount);
     std::memset(s.pairs, kNoTile, sizeof(s.pairs));
     s.pairCount = 0;
-    for (int k = 0; k < kKindCount; ++k)
-    {
+    for (int k = 0; k < kKindCount; ++k) {
         if (counts[k] > 4) break;
         if (counts[k] < 2) continue;
         counts[k] -= 2;
-        if (CheckFourOk(counts))
-        {
+        if (CheckFourOk(counts)) {
             std::memcpy(s.countHandLessPair, counts, kKindCount);
             Append(s.pairs, s.pairCount, 8, KindToCode(k));
         }
@@ -126,13 +119,11 @@ bool RobotCore::CheckChon2(const unsigned char* source)
     std::memcpy(counts, source, kKindCount);
     std::memset(s.countLessPair, 0, kKindCount);
     bool found = false;
-    for (int k = 0; k < kKindCount; ++k)
-    {
+    for (int k = 0; k < kKindCount; ++k) {
         if (counts[k] > 4) break;
         if (counts[k] < 2) continue;
         counts[k] -= 2;
-        if (CheckFourOk(counts))
-        {
+        if (CheckFourOk(counts)) {
             std::memcpy(s.countLessPair, counts, kKindCount);
             found = true;
         }
@@ -144,16 +135,13 @@ bool RobotCore::CheckChon2(const unsigned char* source)
 void RobotCore::FindRuns(unsigned char* counts, unsigned char* runs, int& runCount)
 {
     runCount = 0;
-    for (int k = 0; k <= kLastSuitKind; ++k)
-    {
+    for (int k = 0; k <= kLastSuitKind; ++k) {
         if (!CanStartRun(k)) continue;
-        while (counts[k] && counts[k + 1] && counts[k + 2])
-        {
+        while (counts[k] && counts[k + 1] && counts[k + 2]) {
             --counts[k];
             --counts[k + 1];
             --counts[k + 2];
-            if (!CheckFourOk(counts))
-            {
+            if (!CheckFourOk(counts)) {
                 ++counts[k];
                 ++counts[k + 1];
                 ++counts[k + 2];
@@ -204,8 +192,7 @@ void RobotCore::CheckWho13_27()
     if (MeldCount(m_aUserCard[PLAYER]) != 0) return;
     int present = 0;
     int doubled = 0;
-    for (unsigned char k : kOrphanKinds)
-    {
+    for (unsigned char k : kOrphanKinds) {
         if (m_score.countAll[k] != 0) ++present;
         if (m_score.countAll[k] > 1) ++doubled;
     }
@@ -238,17 +225,13 @@ void RobotCore::CheckWho13_04()
     int triplets = 0;
     for (int k = kFirstDragonKind; k <= kLastKind; ++k)
         if (a[k] >= 3) ++triplets;
-    if (triplets == 3)
-    {
+    if (triplets == 3) {
         m_score.flags[8] = 1;
         return;
     }
-    if (triplets == 2)
-    {
-        for (int k = kFirstDragonKind; k <= kLastKind; ++k)
-        {
-            if (a[k] == 2)
-            {
+    if (triplets == 2) {
+        for (int k = kFirstDragonKind; k <= kLastKind; ++k) {
+            if (a[k] == 2) {
                 m_score.flags[7] = 1;
                 return;
             }
@@ -267,34 +250,27 @@ void RobotCore::CheckWho13_07()
     s.tripletGroups = 0;
     s.exposedTriplets = 0;
     s.tripletCount = 0;
-    for (int i = 0; i < kMeldSlots && player.m_aucOpenCard[i] != kNoTile; ++i)
-    {
+    for (int i = 0; i < kMeldSlots && player.m_aucOpenCard[i] != kNoTile; ++i) {
         const unsigned char code = player.m_aucOpenCard[i];
-        if (code >= kConcealedKanFlag)
-        {
+        if (code >= kConcealedKanFlag) {
             ++s.tripletGroups;
             ++concealed;
             Append(s.triplets, s.tripletCount, 5, code);
-        }
-        else if (code >= kPonFlag)
-        {
+        } else if (code >= kPonFlag) {
             ++s.tripletGroups;
             ++s.exposedTriplets;
             Append(s.triplets, s.tripletCount, 5, code);
         }
     }
     unsigned char* d = s.countHandLessPair;
-    for (int k = 0; k < kKindCount; ++k)
-    {
-        if (d[k] == 4 || d[k] == 3)
-        {
+    for (int k = 0; k < kKindCount; ++k) {
+        if (d[k] == 4 || d[k] == 3) {
             const bool four = d[k] == 4;
             d[k] -= 3;
             const bool ok = CheckFourOk(d);
             d[k] += 3;
             if (four && !ok) continue;
-            if (ok)
-            {
+            if (ok) {
                 ++s.tripletGroups;
                 // A triplet finished on the opponent's discard is not concealed.
                 if (four || !(k == s.winKind && m_iTakeCardUser != 0)) ++concealed;
@@ -325,12 +301,9 @@ void RobotCore::CheckWho13_10()
 void RobotCore::CheckWho13_11()
 {
     if (MeldCount(m_aUserCard[PLAYER]) != 4) return;
-    if (m_iTakeCardUser == 0)
-    {
+    if (m_iTakeCardUser == 0) {
         m_score.flags[17] = 1;
-    }
-    else
-    {
+    } else {
         m_score.flags[15] = 0;
         m_score.flags[16] = 1;
     }
@@ -362,12 +335,10 @@ void RobotCore::CheckWho13_13()
     std::memcpy(counts, s.countHandLessPair, kKindCount);
     FindRuns(counts, s.concealedRuns, s.concealedRunCount);
     if (s.concealedRunCount < 3) return;
-    for (int suit = 0; suit < 3; ++suit)
-    {
+    for (int suit = 0; suit < 3; ++suit) {
         int inSuit = 0;
         bool at0 = false, at3 = false, at6 = false;
-        for (int i = 0; i < s.concealedRunCount; ++i)
-        {
+        for (int i = 0; i < s.concealedRunCount; ++i) {
             const unsigned char run = s.concealedRuns[i];
             if (SuitOf(run) != suit) continue;
             ++inSuit;
@@ -375,8 +346,7 @@ void RobotCore::CheckWho13_13()
             at3 |= RankOf(run) == 3;
             at6 |= RankOf(run) == 6;
         }
-        if (inSuit >= 3)
-        {
+        if (inSuit >= 3) {
             if (at0 && at3 && at6) s.flags[22] = 1;
             return;
         }
@@ -399,8 +369,7 @@ void RobotCore::CheckWho13_15()
     ScorerMemory& s = m_score;
     int triplets = 0;
     bool pair = false;
-    for (int k = kFirstWindKind; k < kFirstDragonKind; ++k)
-    {
+    for (int k = kFirstWindKind; k < kFirstDragonKind; ++k) {
         if (s.countAll[k] >= 3)
             ++triplets;
         else if (s.countAll[k] == 2)
@@ -422,10 +391,8 @@ void RobotCore::CheckWho13_16() {}
 // Pair of 2, 5 or 8
 void RobotCore::CheckWho13_17()
 {
-    for (int i = 0; i < m_score.pairCount; ++i)
-    {
-        if (IsRank147(m_score.pairs[i]))
-        {
+    for (int i = 0; i < m_score.pairCount; ++i) {
+        if (IsRank147(m_score.pairs[i])) {
             m_score.flags[30] = 1;
             return;
         }
@@ -439,8 +406,7 @@ void RobotCore::CheckWho13_18()
     if (s.flags[48]) return;
     s.flags[31] = s.flags[32] = s.flags[33] = 1;
     bool suitTile = false;
-    for (int k = 0; k <= kLastSuitKind; ++k)
-    {
+    for (int k = 0; k <= kLastSuitKind; ++k) {
         if (s.countAll[k] == 0) continue;
         suitTile = true;
         const int r = k % 9;
@@ -456,20 +422,17 @@ void RobotCore::CheckWho13_18()
 void RobotCore::CheckWho13_19()
 {
     ScorerMemory& s = m_score;
-    for (int r = 0; r <= 6; ++r)
-    {
+    for (int r = 0; r <= 6; ++r) {
         bool inSuit[3] = {false, false, false};
         for (int i = 0; i < s.runCount; ++i)
             if (RankOf(s.runs[i]) == r && SuitOf(s.runs[i]) < 3) inSuit[SuitOf(s.runs[i])] = true;
         if (inSuit[0] && inSuit[1] && inSuit[2]) s.flags[36] = 1;
     }
     int doubledPlaces = 0;
-    for (int i = 0; i < s.concealedRunCount; ++i)
-    {
+    for (int i = 0; i < s.concealedRunCount; ++i) {
         bool seenBefore = false;
         int same = 0;
-        for (int j = 0; j < s.concealedRunCount; ++j)
-        {
+        for (int j = 0; j < s.concealedRunCount; ++j) {
             if (s.concealedRuns[j] != s.concealedRuns[i]) continue;
             if (j < i) seenBefore = true;
             ++same;
@@ -487,23 +450,19 @@ void RobotCore::CheckWho13_20()
 {
     ScorerMemory& s = m_score;
     if (s.flags[22]) return;
-    for (int suit = 0; suit < 3; ++suit)
-    {
+    for (int suit = 0; suit < 3; ++suit) {
         bool run0 = false, run6 = false, trip0 = false, trip8 = false;
-        for (int i = 0; i < s.runCount; ++i)
-        {
+        for (int i = 0; i < s.runCount; ++i) {
             if (SuitOf(s.runs[i]) != suit) continue;
             run0 |= RankOf(s.runs[i]) == 0;
             run6 |= RankOf(s.runs[i]) == 6;
         }
-        for (int i = 0; i < s.tripletCount; ++i)
-        {
+        for (int i = 0; i < s.tripletCount; ++i) {
             if (SuitOf(s.triplets[i]) != suit) continue;
             trip0 |= RankOf(s.triplets[i]) == 0;
             trip8 |= RankOf(s.triplets[i]) == 8;
         }
-        if ((run0 && run6) || (trip0 && trip8))
-        {
+        if ((run0 && run6) || (trip0 && trip8)) {
             s.flags[37] = 1;
             return;
         }
@@ -514,8 +473,7 @@ void RobotCore::CheckWho13_20()
 void RobotCore::CheckWho13_21()
 {
     ScorerMemory& s = m_score;
-    for (int k = 0; k <= kLastSuitKind; ++k)
-    {
+    for (int k = 0; k <= kLastSuitKind; ++k) {
         if (s.countAll[k] != 4) continue;
         const unsigned char code = KindToCode(k);
         int n = 0;
@@ -527,13 +485,11 @@ void RobotCore::CheckWho13_21()
         bool tripled = false;
         for (int i = 0; i < s.tripletCount; ++i)
             if ((s.triplets[i] & 0x3F) == code) tripled = true;
-        if (n >= 2 && paired)
-        {
+        if (n >= 2 && paired) {
             s.flags[39] = 1;
             return;
         }
-        if (n == 1 && tripled)
-        {
+        if (n == 1 && tripled) {
             s.flags[38] = 1;
             return;
         }
@@ -547,21 +503,16 @@ void RobotCore::CheckWho13_22()
     if (s.flags[48] || !AnyInRange(s.countAll, 0, kLastSuitKind, 1)) return;
     s.flags[40] = s.flags[41] = 1;
     auto judge = [&s](unsigned char code) {
-        if (SuitOf(code) == 3)
-        {
+        if (SuitOf(code) == 3) {
             s.flags[41] = 0;
-        }
-        else if (RankOf(code) >= 1 && RankOf(code) <= 7)
-        {
+        } else if (RankOf(code) >= 1 && RankOf(code) <= 7) {
             s.flags[40] = 0;
             s.flags[41] = 0;
         }
     };
     for (int i = 0; i < s.tripletCount; ++i) judge(s.triplets[i]);
-    for (int i = 0; i < s.runCount; ++i)
-    {
-        if (RankOf(s.runs[i]) >= 1 && RankOf(s.runs[i]) <= 5)
-        {
+    for (int i = 0; i < s.runCount; ++i) {
+        if (RankOf(s.runs[i]) >= 1 && RankOf(s.runs[i]) <= 5) {
             s.flags[40] = 0;
             s.flags[41] = 0;
         }
@@ -575,8 +526,7 @@ void RobotCore::CheckWho13_23()
 {
     ScorerMemory& s = m_score;
     if (AnyInRange(s.countAll, kFirstWindKind, kLastKind, 1)) return;
-    for (int r = 0; r < 9; ++r)
-    {
+    for (int r = 0; r < 9; ++r) {
         int n = 0;
         for (int i = 0; i < s.tripletCount; ++i)
             if (RankOf(s.triplets[i]) == r) ++n;
@@ -584,15 +534,13 @@ void RobotCore::CheckWho13_23()
             if (RankOf(s.runs[i]) <= r && r <= RankOf(s.runs[i]) + 2) ++n;
         if (n <= 3 && s.pairCount <= 6) continue;
         bool allPairs = true;
-        for (int i = 0; i < s.pairCount; ++i)
-        {
+        for (int i = 0; i < s.pairCount; ++i) {
             if (RankOf(s.pairs[i]) == r)
                 ++n;
             else
                 allPairs = false;
         }
-        if (allPairs && n > 4)
-        {
+        if (allPairs && n > 4) {
             s.flags[42] = 1;
             return;
         }
@@ -609,8 +557,7 @@ void RobotCore::CheckWho13_24()
         if (SuitOf(s.triplets[i]) == 3 || !IsRank147(s.triplets[i])) all147 = false;
     for (int i = 0; i < s.pairCount; ++i)
         if (SuitOf(s.pairs[i]) == 3 || !IsRank147(s.pairs[i])) all147 = false;
-    if (all147)
-    {
+    if (all147) {
         s.flags[43] = 1;
         return;
     }
@@ -643,14 +590,12 @@ void RobotCore::CheckWho13_28()
 {
     ScorerMemory& s = m_score;
     bool marked[kKindCount] = {};
-    for (int i = 0; i < s.tripletCount; ++i)
-    {
+    for (int i = 0; i < s.tripletCount; ++i) {
         const int k = KindOf(s.triplets[i]);
         if (k <= kLastKind) marked[k] = true;
     }
     int result = 0;
-    for (int suit = 0; suit < 3; ++suit)
-    {
+    for (int suit = 0; suit < 3; ++suit) {
         const int base = suit * 9;
         int hit = 0;
         for (int r = 0; r <= 6 && hit == 0; ++r)
@@ -660,18 +605,13 @@ void RobotCore::CheckWho13_28()
             if (marked[r] && marked[9 + r] && marked[18 + r]) hit = 3;
         if (hit != 0) result = hit;
     }
-    if (result == 1)
-    {
+    if (result == 1) {
         s.flags[49] = 1;
         s.flags[40] = s.flags[41] = s.flags[34] = 0;
-    }
-    else if (result == 2)
-    {
+    } else if (result == 2) {
         s.flags[50] = 1;
         s.flags[34] = 0;
-    }
-    else if (result == 3)
-    {
+    } else if (result == 3) {
         s.flags[51] = 1;
         s.flags[34] = 0;
     }
@@ -681,8 +621,7 @@ void RobotCore::CheckWho13_28()
 void RobotCore::CheckWho13_29()
 {
     ScorerMemory& s = m_score;
-    if (!AnyInRange(s.countAll, 0, kLastSuitKind, 1))
-    {
+    if (!AnyInRange(s.countAll, 0, kLastSuitKind, 1)) {
         s.flags[52] = 1;
         s.flags[45] = 0;
         s.flags[13] = 0;
@@ -696,8 +635,7 @@ void RobotCore::CheckWho13_29()
     };
     bool any = false;
     bool green = true;
-    for (int k = 0; k < kKindCount; ++k)
-    {
+    for (int k = 0; k < kKindCount; ++k) {
         if (s.countAll[k] == 0) continue;
         any = true;
         if (!kGreen[k]) green = false;
@@ -712,19 +650,15 @@ void RobotCore::CheckWho13_30()
     if (s.flags[48]) return;
     bool middle = false;
     bool terminalPair = false;
-    for (int k = 0; k <= kLastSuitKind; ++k)
-    {
+    for (int k = 0; k <= kLastSuitKind; ++k) {
         const int r = k % 9;
         if (r >= 1 && r <= 7 && s.countAll[k] != 0) middle = true;
         if ((r == 0 || r == 8) && s.countAll[k] >= 2) terminalPair = true;
     }
     if (middle || !terminalPair) return;
-    if (AnyInRange(s.countAll, kFirstWindKind, kLastKind, 1))
-    {
+    if (AnyInRange(s.countAll, kFirstWindKind, kLastKind, 1)) {
         s.flags[54] = 1;
-    }
-    else
-    {
+    } else {
         s.flags[55] = 1;
         s.flags[41] = s.flags[33] = s.flags[45] = s.flags[13] = s.flags[37] = 0;
     }
@@ -734,15 +668,13 @@ void RobotCore::CheckWho13_30()
 void RobotCore::CheckWho13_31()
 {
     ScorerMemory& s = m_score;
-    for (int suit = 0; suit < 3; ++suit)
-    {
+    for (int suit = 0; suit < 3; ++suit) {
         const unsigned char* a = s.countAll + suit * 9;
         if (a[0] < 3 || a[8] < 3) continue;
         bool middle = true;
         for (int r = 1; r <= 7; ++r)
             if (a[r] == 0) middle = false;
-        if (middle)
-        {
+        if (middle) {
             s.flags[56] = 1;
             s.flags[18] = 0;
             return;

@@ -3,8 +3,7 @@
 
 namespace Pelanbo {
 
-struct TaiRow
-{
+struct TaiRow {
     const char* name; // UTF-8
     int tai;
 };

@@ -37,11 +37,26 @@ constexpr unsigned char kOrphanCodes[kOrphanCount] = {0x00, 0x08, 0x10, 0x18, 0x
                                                       0x31, 0x32, 0x33, 0x34, 0x35, 0x36};
 
 // Kind of a tile or meld code; above 33 for an empty slot or a bad code.
-inline int KindOf(unsigned char code) { return (code & 0x0F) + 9 * ((code >> 4) & 3); }
-inline unsigned char KindToCode(int kind) { return static_cast<unsigned char>((kind % 9) + 16 * (kind / 9)); }
-inline int SuitOf(unsigned char code) { return (code >> 4) & 3; }
-inline int RankOf(unsigned char code) { return code & 0x0F; }
-inline bool IsHonourCode(unsigned char code) { return SuitOf(code) == 3; }
+inline int KindOf(unsigned char code)
+{
+    return (code & 0x0F) + 9 * ((code >> 4) & 3);
+}
+inline unsigned char KindToCode(int kind)
+{
+    return static_cast<unsigned char>((kind % 9) + 16 * (kind / 9));
+}
+inline int SuitOf(unsigned char code)
+{
+    return (code >> 4) & 3;
+}
+inline int RankOf(unsigned char code)
+{
+    return code & 0x0F;
+}
+inline bool IsHonourCode(unsigned char code)
+{
+    return SuitOf(code) == 3;
+}
 
 // True for the 34 real tile codes (not for 255).
 inline bool IsTileCode(int code)
@@ -52,11 +67,26 @@ inline bool IsTileCode(int code)
 }
 
 // Honours never form runs; a run starts only at suit ranks 0-6.
-inline bool CanStartRun(int kind) { return kind <= kLastSuitKind && kind % 9 <= 6; }
+inline bool CanStartRun(int kind)
+{
+    return kind <= kLastSuitKind && kind % 9 <= 6;
+}
 
-inline bool IsKanMeld(unsigned char meld) { return meld != kNoTile && meld >= kKanFlag; }
-inline bool IsConcealedKanMeld(unsigned char meld) { return meld != kNoTile && (meld & 0xC0) == 0xC0; }
-inline bool IsPonMeld(unsigned char meld) { return meld >= 0x40 && meld <= 0x7F; }
-inline bool IsRunMeld(unsigned char meld) { return meld < 0x40; }
+inline bool IsKanMeld(unsigned char meld)
+{
+    return meld != kNoTile && meld >= kKanFlag;
+}
+inline bool IsConcealedKanMeld(unsigned char meld)
+{
+    return meld != kNoTile && (meld & 0xC0) == 0xC0;
+}
+inline bool IsPonMeld(unsigned char meld)
+{
+    return meld >= 0x40 && meld <= 0x7F;
+}
+inline bool IsRunMeld(unsigned char meld)
+{
+    return meld < 0x40;
+}
 
 } // namespace Pelanbo

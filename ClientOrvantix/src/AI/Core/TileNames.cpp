@@ -17,8 +17,7 @@ std::string MJNumToStr(unsigned char code)
     if (code == kNoTile) return "空, ";
     const int suit = code >> 4;
     const int rank = code & 0x0F;
-    if (suit < 3)
-    {
+    if (suit < 3) {
         std::string text = rank <= 8 ? kRankWords[rank] : "";
         return text + kSuitWords[suit];
     }
@@ -26,7 +25,10 @@ std::string MJNumToStr(unsigned char code)
     return std::string();
 }
 
-std::string PrintOneCard(unsigned char code) { return MJNumToStr(code); }
+std::string PrintOneCard(unsigned char code)
+{
+    return MJNumToStr(code);
+}
 
 std::string PrintCard(const unsigned char* slots)
 {

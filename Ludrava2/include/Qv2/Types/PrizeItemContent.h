@@ -26,4 +26,4 @@ struct PrizeItemContent {
     void ReadFromStream(Nodrik::MemoryReader& reader);
 };
 
-}  // namespace Qv2
+} // namespace Qv2

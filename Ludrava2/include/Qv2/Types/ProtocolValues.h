@@ -12,7 +12,7 @@ namespace Qv2 {
 namespace ThisBuild {
 Nodrik::Lexical::Version SdkVersion();
 Nodrik::Lexical::Version MinimumRequiredSdkVersion();
-}  // namespace ThisBuild
+} // namespace ThisBuild
 
 enum UserClientType : uint32_t {
     USER_CLIENT_TYPE_WIN32 = 0x101,
@@ -164,7 +164,7 @@ struct UserNameRule {
     static bool IsRobot(const std::string& name);
 };
 
-}  // namespace Qv2
+} // namespace Qv2
 
 namespace QvLegacy {
 
@@ -208,4 +208,4 @@ enum DISCNT_STATUS : uint32_t {
 std::string Translate(PERMISSION_TYPE value);
 std::string Translate(DISCNT_STATUS value);
 
-}  // namespace QvLegacy
+} // namespace QvLegacy

@@ -53,11 +53,13 @@ public:
     const std::string& GetName() const { return m_name; }
     T* GetOwner() const { return m_owner; }
 
-    void RegisterCallback(const LuaBind::LuaRef& table) {
+    void RegisterCallback(const LuaBind::LuaRef& table)
+    {
         m_general = [table](int type, const std::string& text) { table.CallMethod("OnCommand", type, text); };
     }
 
-    void AddCallbackForLuaObserver(int type, const LuaBind::LuaRef& table) {
+    void AddCallbackForLuaObserver(int type, const LuaBind::LuaRef& table)
+    {
         m_observers.erase(type);
         m_observers[type] = [table](int subType, const std::string& item) {
             table.CallMethod("OnCommand", subType, item);
@@ -66,7 +68,8 @@ public:
 
     void RemoveCallbackForLuaObserver(int type) { m_observers.erase(type); }
 
-    void AddCallbackForLuaSequenceJsonCommand(int type, const LuaBind::LuaRef& table) {
+    void AddCallbackForLuaSequenceJsonCommand(int type, const LuaBind::LuaRef& table)
+    {
         m_sequences.erase(type);
         SequenceJsonCommandCallback entry;
         entry.header = [table](int value) { table.CallMethod("HandleHeader", value); };
@@ -77,7 +80,8 @@ public:
 
     void RemoveCallbackForLuaSequenceJsonCommand(int type) { m_sequences.erase(type); }
 
-    void ClearCallback() {
+    void ClearCallback()
+    {
         m_general = nullptr;
         m_observers.clear();
         m_sequences.clear();
@@ -90,7 +94,8 @@ public:
     // writer's overrun.
     Qv2::Command GetCommandFromLuaTable(const LuaBind::LuaRef& table) const { return Encode(table, 0); }
 
-    void OnCommandInUiThread(const Qv2::Command& command) {
+    void OnCommandInUiThread(const Qv2::Command& command)
+    {
         const int type = command.GetType();
         if (m_observers.count(type) != 0) {
             HandleObserverCommand(command);
@@ -101,7 +106,8 @@ public:
         }
     }
 
-    void HandleCommand(const Qv2::Command& command) {
+    void HandleCommand(const Qv2::Command& command)
+    {
         Guarded(command, "HandleCommand", [&] {
             const int type = command.GetType();
             if (command.GetContentLength() == 0) {
@@ -118,7 +124,8 @@ public:
         });
     }
 
-    void HandleObserverCommand(const Qv2::Command& command) {
+    void HandleObserverCommand(const Qv2::Command& command)
+    {
         Guarded(command, "HandleObserverCommand", [&] {
             const int type = command.GetType();
             Nodrik::MemoryReader reader(command.GetContent(), command.GetContentLength());
@@ -141,14 +148,15 @@ public:
                 const std::string item = items.ReadString();
                 ObserverCallback call = FindObserver(type);
                 if (!call) {
-                    return;  // removed by an earlier item's call
+                    return; // removed by an earlier item's call
                 }
                 call(subType, item);
             }
         });
     }
 
-    void HandleSequenceJsonCommand(const Qv2::Command& command) {
+    void HandleSequenceJsonCommand(const Qv2::Command& command)
+    {
         Guarded(command, "HandleSequenceJsonCommand", [&] {
             auto found = m_sequences.find(command.GetType());
             if (found == m_sequences.end()) {
@@ -178,39 +186,42 @@ private:
     };
     struct NestedContent {
         const Qv2::Command& inner;
-        void WriteToStream(Nodrik::MemoryWriter& writer) const {
+        void WriteToStream(Nodrik::MemoryWriter& writer) const
+        {
             writer.WriteUint8(inner.GetType());
             writer.WriteUint16(static_cast<Nodrik::Uint16>(inner.GetContentLength()));
             writer.Write(inner.GetContent(), inner.GetContentLength());
         }
     };
 
-    static Qv2::Command Encode(const LuaBind::LuaRef& table, int depth) {
+    static Qv2::Command Encode(const LuaBind::LuaRef& table, int depth)
+    {
         if (depth >= MAX_NESTING_DEPTH) {
-            NODRIK_THROW(__LINE__, "Tovera/include/Tovera/core/utils/CommandProcessor",
-                         "GetCommandFromLuaTable", "Command tables nested too deeply");
+            NODRIK_THROW(__LINE__, "Tovera/include/Tovera/core/utils/CommandProcessor", "GetCommandFromLuaTable",
+                         "Command tables nested too deeply");
         }
         const uint8_t type = static_cast<uint8_t>(ReadType(table) & 0xFF);
         const LuaBind::LuaRef content = table.Get("m_content");
         switch (content.Type()) {
-            case LUA_TTABLE: {
-                const Qv2::Command inner = Encode(content, depth + 1);
-                return Qv2::Command(type, NestedContent{inner});
-            }
-            case LUA_TSTRING: {
-                const std::string text = content.Cast<std::string>();
-                return Qv2::Command(type, TextContent{text});
-            }
-            case LUA_TNIL:
-                return Qv2::Command(type, Nodrik::EmptyType());
-            default:
-                NODRIK_THROW_NOT_IMPLEMENTED(182, "Tovera/include/Tovera/core/utils/CommandProcessor",
-                                             "GetCommandFromLuaTable");
+        case LUA_TTABLE: {
+            const Qv2::Command inner = Encode(content, depth + 1);
+            return Qv2::Command(type, NestedContent{inner});
+        }
+        case LUA_TSTRING: {
+            const std::string text = content.Cast<std::string>();
+            return Qv2::Command(type, TextContent{text});
+        }
+        case LUA_TNIL:
+            return Qv2::Command(type, Nodrik::EmptyType());
+        default:
+            NODRIK_THROW_NOT_IMPLEMENTED(182, "Tovera/include/Tovera/core/utils/CommandProcessor",
+                                         "GetCommandFromLuaTable");
         }
     }
 
     // m_type as a Lua integer: a number, or a text Lua turns into one.
-    static lua_Integer ReadType(const LuaBind::LuaRef& table) {
+    static lua_Integer ReadType(const LuaBind::LuaRef& table)
+    {
         const LuaBind::LuaRef value = table.Get("m_type");
         lua_State* L = value.State();
         if (!L) {
@@ -221,13 +232,13 @@ private:
         const lua_Integer number = isNumber ? lua_tointeger(L, -1) : 0;
         lua_pop(L, 1);
         if (!isNumber) {
-            throw LuaBind::TypeError("m_type: number expected, got " +
-                                     std::string(lua_typename(L, value.Type())));
+            throw LuaBind::TypeError("m_type: number expected, got " + std::string(lua_typename(L, value.Type())));
         }
         return number;
     }
 
-    ObserverCallback FindObserver(int type) const {
+    ObserverCallback FindObserver(int type) const
+    {
         auto found = m_observers.find(type);
         return found == m_observers.end() ? ObserverCallback() : found->second;
     }
@@ -235,7 +246,8 @@ private:
     // Ends one command's handling at its first failure; what was called stays
     // called, the rest is dropped, and nothing leaves the codec.
     template <class Body>
-    void Guarded(const Qv2::Command& command, const char* where, Body body) noexcept {
+    void Guarded(const Qv2::Command& command, const char* where, Body body) noexcept
+    {
         try {
             body();
         } catch (const std::exception& e) {
@@ -254,4 +266,4 @@ private:
     std::map<int, SequenceJsonCommandCallback> m_sequences;
 };
 
-}  // namespace Tovera
+} // namespace Tovera

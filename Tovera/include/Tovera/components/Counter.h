@@ -62,4 +62,4 @@ private:
     std::map<std::string, bool> m_counted;
 };
 
-}  // namespace Tovera
+} // namespace Tovera

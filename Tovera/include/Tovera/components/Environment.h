@@ -10,7 +10,7 @@
 namespace tinyxml2 {
 class XMLDocument;
 class XMLElement;
-}  // namespace tinyxml2
+} // namespace tinyxml2
 
 namespace Engine {
 class Downloader;
@@ -147,18 +147,18 @@ public:
     static const char* const ENV_CLOUDTESTING;
     static const char* const ENV_IOS_TESTING;
     static const char* const ENV_PRODUCTION;
-    static const char* const ENVIRONMENT_FILE;  // "ToveraLua/WebEnvironment.xml"
-    static const char* const SETTING_FILE;      // "ToveraLua/Setting.xml"
+    static const char* const ENVIRONMENT_FILE; // "ToveraLua/WebEnvironment.xml"
+    static const char* const SETTING_FILE;     // "ToveraLua/Setting.xml"
     static const int MAX_RETRY_COUNT = 3;
 
     // Where the settings come from: hosts are the build's choice, paths and
     // query are fixed. The host program and the tests may point them
     // elsewhere before start-up.
     struct Servers {
-        std::string developBase = "http://dev.orvantix.example:8015";  // program and development
+        std::string developBase = "http://dev.orvantix.example:8015"; // program and development
         std::string testingCdnBase = "https://cdn-test.orvantix.example";
         std::string productionCdnScheme = "https://";
-        std::string productionCdnDomain = "cdn.orvantix.example";  // PRODUCTION_CDN_DOMAIN
+        std::string productionCdnDomain = "cdn.orvantix.example"; // PRODUCTION_CDN_DOMAIN
         std::string backupDomainFileUrl = "https://backup.orvantix.example/kv2/backup_domain.xml";
     };
     static void SetServers(const Servers& servers);
@@ -233,4 +233,4 @@ private:
     std::shared_ptr<Alive> m_alive;
 };
 
-}  // namespace Tovera
+} // namespace Tovera

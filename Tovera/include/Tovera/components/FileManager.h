@@ -16,8 +16,8 @@ namespace Tovera {
 
 // Where a file operation looks for its path.
 enum APP_FOLDER {
-    APP_FOLDER_SEARCH_PATHS = 0,  // as given; relative names through the search paths
-    APP_FOLDER_WRITABLE = 1,      // inside the writable folder
+    APP_FOLDER_SEARCH_PATHS = 0, // as given; relative names through the search paths
+    APP_FOLDER_WRITABLE = 1,     // inside the writable folder
 };
 
 // Component 6: files across the resources and the writable folder, the

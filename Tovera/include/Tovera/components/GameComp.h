@@ -33,13 +33,7 @@ class GameComp : public IComp,
                  public Qv2::IGameClientCallbacks,
                  public std::enable_shared_from_this<GameComp> {
 public:
-    enum State {
-        STATE_NEW = 0,
-        STATE_STARTED = 1,
-        STATE_REGISTERED = 2,
-        STATE_LEAVING = 3,
-        STATE_STOPPED = 4
-    };
+    enum State { STATE_NEW = 0, STATE_STARTED = 1, STATE_REGISTERED = 2, STATE_LEAVING = 3, STATE_STOPPED = 4 };
 
     static constexpr size_t MAX_TASKS_PER_FRAME = 5;
 
@@ -111,4 +105,4 @@ private:
     std::deque<std::function<void()>> m_tasks;
 };
 
-}  // namespace Tovera
+} // namespace Tovera

@@ -42,7 +42,7 @@ private:
     ~Random() override = default;
 
     Nodrik::Random m_generator;
-    std::shared_ptr<Random> m_watch;  // owns nothing: only its weak copies matter
+    std::shared_ptr<Random> m_watch; // owns nothing: only its weak copies matter
 };
 
 // Component 12: the utility functions of the scripts: the tick clock,
@@ -101,4 +101,4 @@ public:
     static std::shared_ptr<GlobalFuncComp> GetGlobalFuncComp();
 };
 
-}  // namespace Tovera
+} // namespace Tovera

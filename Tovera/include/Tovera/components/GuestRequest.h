@@ -23,4 +23,4 @@ public:
     bool GetUserLC(std::string& lc);
 };
 
-}  // namespace Tovera
+} // namespace Tovera

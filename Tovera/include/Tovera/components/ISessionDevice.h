@@ -36,4 +36,4 @@ protected:
     ISessionDevice& operator=(const ISessionDevice&) = default;
 };
 
-}  // namespace Tovera
+} // namespace Tovera

@@ -29,10 +29,10 @@ namespace Tovera {
 // no table holds answers itself. Main thread only.
 class LocaleMgr : public IComp, public ILuaBridge {
 public:
-    static const char* const GAME_GROUP;         // "Wistmoor"
-    static const char* const DEFAULT_LOCALE;     // "tw"
-    static const char* const LANGUAGE_SETTING;   // key of the saved choice
-    static const char* const GAME_STRINGS_FILE;  // "ToveraResource/assets/%s/strings.xml"
+    static const char* const GAME_GROUP;        // "Wistmoor"
+    static const char* const DEFAULT_LOCALE;    // "tw"
+    static const char* const LANGUAGE_SETTING;  // key of the saved choice
+    static const char* const GAME_STRINGS_FILE; // "ToveraResource/assets/%s/strings.xml"
 
     typedef std::vector<std::string> Arguments;
 
@@ -55,8 +55,7 @@ public:
     void UnregisterLocalizationFiles(const std::string& group);
     void ResetSettingStrings();
 
-    std::string GetLocalStringByKey(const std::string& key, const std::string& group,
-                                    const Arguments* args = nullptr);
+    std::string GetLocalStringByKey(const std::string& key, const std::string& group, const Arguments* args = nullptr);
     std::string GetLocaleString(const std::string& key, const Arguments* args = nullptr);
     std::string GetUpperLocaleString(const std::string& key, const Arguments* args = nullptr);
     std::string GetLowerLocaleString(const std::string& key, const Arguments* args = nullptr);
@@ -76,4 +75,4 @@ private:
     std::map<std::string, Engine::ValueMap> m_groups;
 };
 
-}  // namespace Tovera
+} // namespace Tovera

@@ -129,7 +129,7 @@ public:
     typedef std::function<void(const std::string& lc)> LcCallback;
     typedef std::function<void()> ThemeCallback;
 
-    static const char* const VERIFY_CODE_FILE;  // "verifyCode.png"
+    static const char* const VERIFY_CODE_FILE; // "verifyCode.png"
     static constexpr unsigned int CONNECT_RETRY_DELAY_MS = 1000;
     static constexpr std::int32_t DENY_REASON_VERIFY_AT_ONCE = 34;
     static constexpr std::int32_t DENY_REASON_VERIFY_FAILED = 29;
@@ -269,8 +269,7 @@ private:
     void CallFriendsTable(const char* name, const Args&... args);
     void ReportLuaError(const char* where, const std::exception& e);
 
-    void FillAccountRecords(const std::string& account, const std::string& password,
-                            const LoginSettings& settings);
+    void FillAccountRecords(const std::string& account, const std::string& password, const LoginSettings& settings);
     bool FillLcRecords(const std::string& lc);
     void FillTransferRequest(std::uint32_t loginType, const LoginSettings& settings);
     LoginSettings ReadLoginSettings();
@@ -302,8 +301,8 @@ private:
     int GetFBFriendsForLua(lua_State* L);
     void SendFBInviteFriends(LuaBind::LuaRef list);
     void FBFriendsCallback(LuaBind::LuaRef table);
-    void PostToFBWallForLua(LuaBind::LuaRef table, std::string t1, std::string t2, std::string t3,
-                            std::string t4, std::string t5);
+    void PostToFBWallForLua(LuaBind::LuaRef table, std::string t1, std::string t2, std::string t3, std::string t4,
+                            std::string t5);
     void SharePicToFBWallForLua(std::string first, std::string second);
     void ShareToLineForLua(std::string first, std::string second);
     LuaBind::LuaRef MakeThemeTable(lua_State* L);
@@ -331,7 +330,7 @@ private:
     std::shared_ptr<Qv2::IUserClient> m_userClient;
     std::shared_ptr<SessionListener> m_sessionListener;
     std::string m_lc;
-    std::string m_errorText;  // under the state lock
+    std::string m_errorText; // under the state lock
     std::int32_t m_denyReason = 0;
     std::int32_t m_accessDeniedCount = 0;
     std::shared_ptr<IVerifyCodeModel> m_verifyCodeModel;
@@ -354,7 +353,7 @@ private:
     bool m_userNameIsCode = false;
     // The "initGameName" setting of the current session, read on the main
     // thread and used by the socket thread's theme query.
-    std::string m_sessionInitGameName;  // under the state lock
+    std::string m_sessionInitGameName; // under the state lock
     // Changed when a scene change or the stop ends the roads: a social result
     // bound to an older road starts no login.
     std::atomic<std::uint32_t> m_roadGeneration{0};
@@ -362,4 +361,4 @@ private:
     std::atomic<bool> m_running{false};
 };
 
-}  // namespace Tovera
+} // namespace Tovera

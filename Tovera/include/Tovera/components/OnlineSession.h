@@ -23,4 +23,4 @@ bool IsSessionCompStarted();
 // an empty function restores the normal lookup.
 void SetOnlineSessionForTest(std::function<std::shared_ptr<Qv2::IUserClient>()> lookup);
 
-}  // namespace Tovera
+} // namespace Tovera

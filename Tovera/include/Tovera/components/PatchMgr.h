@@ -23,8 +23,8 @@ namespace Tovera {
 
 // One patch folder of a scene.
 struct RequireData {
-    std::string m_remoteFolder;  // under the version folder on the server
-    std::string m_localFolder;   // in the writable folder, and the last part of its address
+    std::string m_remoteFolder; // under the version folder on the server
+    std::string m_localFolder;  // in the writable folder, and the last part of its address
     bool m_isZip = false;
 };
 
@@ -50,10 +50,7 @@ enum PATCH_STATE {
 //
 // Main thread, except the folder failures that an unpacking reports on a
 // pool thread; they and the per-frame step share the state's lock.
-class PatchMgr : public IComp,
-                 public IProcess,
-                 public ILuaBridge,
-                 public std::enable_shared_from_this<PatchMgr> {
+class PatchMgr : public IComp, public IProcess, public ILuaBridge, public std::enable_shared_from_this<PatchMgr> {
 public:
     enum FailReason {
         FAIL_NONE = 0,
@@ -61,8 +58,8 @@ public:
         FAIL_VERSION = 2,
         FAIL_PLATFORM = 3,
     };
-    static const char* const DATABASE_NAME;  // "PatchManager"
-    static const char* const TABLE_NAME;     // "LastUpdateVersion"
+    static const char* const DATABASE_NAME; // "PatchManager"
+    static const char* const TABLE_NAME;    // "LastUpdateVersion"
     static constexpr int MAX_FAIL_COUNT = 3;
 
     // The patch address when the setting "patchWithCDN" is empty: version
@@ -87,8 +84,7 @@ public:
     bool DownloadSceneData(int sceneId, LuaBind::LuaRef table);
     void SetDownloadCB(LuaBind::LuaRef table);
     void StopCheckSceneData();
-    void AddSceneRequireData(int sceneId, const std::string& remoteFolder, const std::string& localFolder,
-                             bool isZip);
+    void AddSceneRequireData(int sceneId, const std::string& remoteFolder, const std::string& localFolder, bool isZip);
     void ClearAllRequireData();
     void ClearCallback();
     bool IsFinish() const { return m_state.GetState() == PATCH_FINISHED; }
@@ -114,8 +110,7 @@ private:
     bool IsIdle() const;
     void RunVersionCheck();
     void RunPlatformCheck();
-    void QueueCheck(const std::string& url,
-                    std::function<void(const std::shared_ptr<Engine::HttpResponse>&)> answer);
+    void QueueCheck(const std::string& url, std::function<void(const std::shared_ptr<Engine::HttpResponse>&)> answer);
     void Finished(bool success, bool upToDate, int reason);
     void StartFolder(const RequireData& data, bool download);
     void OnDownloadFailed(DownloadMgr::ErrorType error, const std::string& message);
@@ -144,4 +139,4 @@ private:
     bool m_stopped = false;
 };
 
-}  // namespace Tovera
+} // namespace Tovera

@@ -36,12 +36,12 @@ struct HttpReqElement {
     std::string m_tag;
     std::string m_url;
     ResponseCallback m_callback;
-    std::int32_t m_loadAmount = 3;                   // sends left
-    std::uint32_t m_priority = 1;                    // smaller first
-    std::uint32_t m_netBlockTimeout = 5000;          // connect time-out, ms
-    std::int32_t m_type = 0;                         // 0 GET, 1 POST
-    std::vector<std::string> m_headers;              // "Name: value", sent as given
-    std::map<std::string, std::string> m_variables;  // form fields of a POST
+    std::int32_t m_loadAmount = 3;                  // sends left
+    std::uint32_t m_priority = 1;                   // smaller first
+    std::uint32_t m_netBlockTimeout = 5000;         // connect time-out, ms
+    std::int32_t m_type = 0;                        // 0 GET, 1 POST
+    std::vector<std::string> m_headers;             // "Name: value", sent as given
+    std::map<std::string, std::string> m_variables; // form fields of a POST
     bool m_isRawBody = false;
     std::string m_postBody;
     std::shared_ptr<Engine::HttpRequest> m_request;
@@ -80,13 +80,13 @@ public:
     void RegisterLua() override;
 
     void LoadHttpRequest(const std::string& url, const std::map<std::string, std::string>& variables,
-                         const std::vector<std::string>& headers, int type,
-                         HttpReqElement::ResponseCallback callback, HttpReqElement::ProgressCallback progress,
-                         unsigned int sends, int priority, unsigned int timeoutMs, bool logToGA);
+                         const std::vector<std::string>& headers, int type, HttpReqElement::ResponseCallback callback,
+                         HttpReqElement::ProgressCallback progress, unsigned int sends, int priority,
+                         unsigned int timeoutMs, bool logToGA);
     void LoadHttpRequest(const HttpReqElement& element);
     void StopLoadingByURL(const std::string& url);
-    void LoadImageFromURL(const std::string& url, const std::string& folder, const std::string& file,
-                          bool force, ImageCallback callback);
+    void LoadImageFromURL(const std::string& url, const std::string& folder, const std::string& file, bool force,
+                          ImageCallback callback);
 
     REQUEST_STATE GetState() const { return m_state.GetState(); }
     // The queue as it stands, head first (tests and diagnostics).
@@ -107,8 +107,8 @@ private:
     void ReportProgress(HttpReqElement& head);
     static void MakeFolder(const std::string& path);
     void LoadHttpRequestForLua(LuaBind::LuaRef table);
-    void LoadImageFromURLForLua(const std::string& url, const std::string& folder, const std::string& file,
-                                bool force, LuaBind::LuaRef function);
+    void LoadImageFromURLForLua(const std::string& url, const std::string& folder, const std::string& file, bool force,
+                                LuaBind::LuaRef function);
 
     Nodrik::FiniteState<REQUEST_STATE, REQUEST_IDLE> m_state;
     bool m_isDone = false;
@@ -118,4 +118,4 @@ private:
     std::shared_ptr<Alive> m_alive;
 };
 
-}  // namespace Tovera
+} // namespace Tovera

@@ -57,8 +57,8 @@ public:
     size_t GetPendingCount() const { return m_pending.size(); }
 
 private:
-    ServiceClientHandler(const std::string& name, int serviceId,
-                         std::shared_ptr<Qv2::IServiceClientForUser> client, const LuaBind::LuaRef& table);
+    ServiceClientHandler(const std::string& name, int serviceId, std::shared_ptr<Qv2::IServiceClientForUser> client,
+                         const LuaBind::LuaRef& table);
 
     std::string m_name;
     int m_serviceId;
@@ -71,4 +71,4 @@ private:
     std::deque<std::function<void()>> m_tasks;
 };
 
-}  // namespace Tovera
+} // namespace Tovera

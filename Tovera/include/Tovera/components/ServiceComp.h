@@ -46,4 +46,4 @@ private:
     std::map<int, std::shared_ptr<ServiceClientHandler>> m_channels;
 };
 
-}  // namespace Tovera
+} // namespace Tovera

@@ -41,8 +41,7 @@ public:
 
     std::string ConvertNameForOS(const std::string& folder, const std::string& name) const;
     // The sound file of a name on the named platform.
-    static std::string SoundFileName(const std::string& osName, const std::string& folder,
-                                     const std::string& name);
+    static std::string SoundFileName(const std::string& osName, const std::string& folder, const std::string& name);
 
     void PreloadBackgroundMusic(const std::string& folder, const std::string& name);
     void PlayBackgroundMusic(const std::string& folder, const std::string& name, bool loop);
@@ -86,4 +85,4 @@ private:
     bool m_mute = false;
 };
 
-}  // namespace Tovera
+} // namespace Tovera

@@ -71,4 +71,4 @@ protected:
     IVerifyCodeModel& operator=(const IVerifyCodeModel&) = default;
 };
 
-}  // namespace Tovera
+} // namespace Tovera

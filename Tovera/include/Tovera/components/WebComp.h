@@ -32,7 +32,7 @@ namespace Tovera {
 // the load: it never escapes into the engine's frame. Main thread only.
 class WebComp : public IComp, public ILuaBridge {
 public:
-    static const char* const DEFAULT_KEY;  // "H5_WebGame"
+    static const char* const DEFAULT_KEY; // "H5_WebGame"
 
     typedef std::function<bool(const std::string& url)> ShouldStartHandler;
     typedef std::function<void(const std::string& url)> PageHandler;
@@ -91,7 +91,7 @@ public:
     static std::shared_ptr<WebComp> GetWebComp();
 
 private:
-    typedef std::shared_ptr<Engine::WebView> ViewHold;  // one engine reference
+    typedef std::shared_ptr<Engine::WebView> ViewHold; // one engine reference
 
     // A new hidden view under the key; attached to the running scene when asked.
     Engine::WebView* AddView(const std::string& key, bool visible, bool attach);
@@ -106,4 +106,4 @@ private:
     std::map<std::string, ViewHold> m_views;
 };
 
-}  // namespace Tovera
+} // namespace Tovera

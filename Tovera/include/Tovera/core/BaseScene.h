@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Engine/Scene.h"
 #include "Engine/Event.h"
+#include "Engine/Scene.h"
 
 namespace Engine {
 class EventListenerKeyboard;
@@ -19,8 +19,8 @@ namespace Tovera {
 //   Engine::Director::GetInstance().RunWithScene(scene);
 class BaseScene : public Engine::Scene {
 public:
-    static const char* const BASE_SCENE_ON_ENTER_EVENT;  // "BaseSceneOnEnterEvent"
-    static const char* const BASE_SCENE_ON_BACK_EVENT;   // "BaseSceneOnBackEvent"
+    static const char* const BASE_SCENE_ON_ENTER_EVENT; // "BaseSceneOnEnterEvent"
+    static const char* const BASE_SCENE_ON_BACK_EVENT;  // "BaseSceneOnBackEvent"
 
     static BaseScene* createWithPhysics();
 

@@ -41,4 +41,4 @@ struct DeviceFacts {
     static int UserClientType();
 };
 
-}  // namespace Tovera
+} // namespace Tovera

@@ -34,8 +34,8 @@ public:
         MODULE_STATE_REGISTERED = 3,
     };
 
-    static const char* const PRELOAD_SCRIPT;  // "ToveraLua/PreLoad.lua"
-    static const char* const MAIN_SCRIPT;     // "ToveraLua/main.lua"
+    static const char* const PRELOAD_SCRIPT; // "ToveraLua/PreLoad.lua"
+    static const char* const MAIN_SCRIPT;    // "ToveraLua/main.lua"
 
     ModuleMgr();
     ~ModuleMgr() override;

@@ -72,8 +72,8 @@ private:
     struct Group {
         std::map<int, Pointer> active;
         std::map<int, Pointer> additions;
-        std::map<int, Pointer> removals;               // keeps its object alive until the key is added again
-        std::vector<std::pair<int, Pointer>> running;  // reused every tick
+        std::map<int, Pointer> removals;              // keeps its object alive until the key is added again
+        std::vector<std::pair<int, Pointer>> running; // reused every tick
 
         void Add(int key, Pointer process);
         void Remove(int key, Pointer process);
@@ -92,4 +92,4 @@ private:
     Nodrik::Mutex m_mutex;
 };
 
-}  // namespace Tovera
+} // namespace Tovera

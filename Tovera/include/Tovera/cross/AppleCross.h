@@ -9,8 +9,8 @@ namespace Tovera {
 // false and never calls back.
 class AppleCross {
 public:
-    typedef std::function<void(bool, const std::string&, const std::string&, const std::string&,
-                               const std::string&, const std::string&)>
+    typedef std::function<void(bool, const std::string&, const std::string&, const std::string&, const std::string&,
+                               const std::string&)>
         LoginCallback;
 
     AppleCross() {}
@@ -19,4 +19,4 @@ public:
     bool StartAppleLogin(const LoginCallback& result);
 };
 
-}  // namespace Tovera
+} // namespace Tovera

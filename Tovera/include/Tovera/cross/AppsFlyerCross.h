@@ -12,7 +12,7 @@ namespace Tovera {
 // empty values.
 class AppsFlyerCross {
 public:
-    static const char* const JAVA_CLASS;  // "org/orvantix/cpp/AppsFlyerManager"
+    static const char* const JAVA_CLASS; // "org/orvantix/cpp/AppsFlyerManager"
 
     static void Initialize() {}
     static void AppLaunch() {}
@@ -31,7 +31,7 @@ public:
     AppsFlyerCross() = delete;
 };
 
-}  // namespace Tovera
+} // namespace Tovera
 
 // The Java calls themselves, in every environment.
 extern "C" {

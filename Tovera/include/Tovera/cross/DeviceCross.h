@@ -13,7 +13,7 @@ namespace Tovera {
 // when the Java method or the VM is missing. Main thread.
 class DeviceCross {
 public:
-    static const char* const JAVA_CLASS;  // "org/orvantix/cpp/AppActivity"
+    static const char* const JAVA_CLASS; // "org/orvantix/cpp/AppActivity"
 
     static std::string GetVersion();
     static std::string GetMacAddress();
@@ -86,4 +86,4 @@ public:
 std::string GetAppPath();
 std::string GetDevicePath();
 
-}  // namespace Tovera
+} // namespace Tovera

@@ -24,14 +24,13 @@ namespace Tovera {
 class FacebookCross {
 public:
     typedef std::function<void(bool ok, const std::string& message, const std::string& code)> LoginCallback;
-    typedef std::function<void(const std::vector<std::string>& names,
-                               const std::vector<std::string>& pictureUrls)>
+    typedef std::function<void(const std::vector<std::string>& names, const std::vector<std::string>& pictureUrls)>
         FriendsCallback;
     typedef std::function<void(int count)> InviteCallback;
     typedef std::function<void(bool ok)> PostCallback;
 
-    static const char* const JAVA_CLASS;           // "org/orvantix/cpp/AppActivity"
-    static constexpr int LOGIN_STATE_UNKNOWN = 3;  // getLoginState without the Java side
+    static const char* const JAVA_CLASS;          // "org/orvantix/cpp/AppActivity"
+    static constexpr int LOGIN_STATE_UNKNOWN = 3; // getLoginState without the Java side
 
     static bool startLogin(LoginCallback login, FriendsCallback friends, InviteCallback invite);
     static void startLogout() {}
@@ -39,8 +38,7 @@ public:
     static std::string getAccessToken();
     static std::string getUserName();
     static std::string getUserId();
-    static void SendPurchaseEvent(const std::string& a, const std::string& b, const std::string& c,
-                                  float value);
+    static void SendPurchaseEvent(const std::string& a, const std::string& b, const std::string& c, float value);
     static void SendEvent(const std::string& name, const float& value);
     static void openPage(const std::string& page);
     static void FacebookGetFriends();
@@ -63,4 +61,4 @@ public:
     FacebookCross() = delete;
 };
 
-}  // namespace Tovera
+} // namespace Tovera

@@ -8,7 +8,7 @@ namespace Tovera {
 // made only while the chosen server environment is production.
 class FireBaseCross {
 public:
-    static const char* const JAVA_CLASS;  // "org/orvantix/cpp/FireBaseAdapter"
+    static const char* const JAVA_CLASS; // "org/orvantix/cpp/FireBaseAdapter"
 
     static void SetCurrencyCode(const std::string& code);
     static void SendEvent(const std::string& name, const std::string& value);
@@ -18,4 +18,4 @@ public:
     FireBaseCross() = delete;
 };
 
-}  // namespace Tovera
+} // namespace Tovera

@@ -9,7 +9,7 @@ namespace Tovera {
 // report from theirs); nothing happens without the Java side.
 class GoogleAnalyticsCross {
 public:
-    static const char* const JAVA_CLASS;  // "org/orvantix/cpp/AppActivity"
+    static const char* const JAVA_CLASS; // "org/orvantix/cpp/AppActivity"
 
     static void Launch() {}
     static void SendViewTracker(std::string view);
@@ -19,4 +19,4 @@ public:
     GoogleAnalyticsCross() = delete;
 };
 
-}  // namespace Tovera
+} // namespace Tovera

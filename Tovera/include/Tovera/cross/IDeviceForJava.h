@@ -20,4 +20,4 @@ protected:
     IDeviceForJava& operator=(const IDeviceForJava&) = default;
 };
 
-}  // namespace Tovera
+} // namespace Tovera

@@ -27,4 +27,4 @@ protected:
 // "production" chosen; false otherwise (no root, no manager, no component).
 bool IsProductionEnvironment();
 
-}  // namespace Tovera
+} // namespace Tovera

@@ -15,7 +15,7 @@ public:
     struct SessionFacts {
         bool hasSession = false;
         std::string userName;
-        std::string nickname;  // UTF-8
+        std::string nickname; // UTF-8
         std::uint32_t accountId = 0;
     };
 
@@ -32,4 +32,4 @@ protected:
     ISessionForJava& operator=(const ISessionForJava&) = default;
 };
 
-}  // namespace Tovera
+} // namespace Tovera

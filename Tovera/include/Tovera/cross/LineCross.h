@@ -14,7 +14,7 @@ class LineCross {
 public:
     typedef std::function<void(bool ok, const std::string& text, const std::string& code)> LoginCallback;
 
-    static const char* const JAVA_CLASS;  // "org/orvantix/cpp/LineAdapter"
+    static const char* const JAVA_CLASS; // "org/orvantix/cpp/LineAdapter"
 
     static void ShareMsg(const std::string& a, const std::string& b);
     // True when the Java method was found and called.
@@ -27,7 +27,9 @@ public:
 class LineLoginResultTask {
 public:
     LineLoginResultTask(bool ok, std::string text, std::string code)
-        : m_ok(ok), m_text(std::move(text)), m_code(std::move(code)) {}
+        : m_ok(ok), m_text(std::move(text)), m_code(std::move(code))
+    {
+    }
     void operator()() const;
 
 private:
@@ -36,4 +38,4 @@ private:
     std::string m_code;
 };
 
-}  // namespace Tovera
+} // namespace Tovera

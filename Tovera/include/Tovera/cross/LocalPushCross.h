@@ -9,7 +9,7 @@ namespace Tovera {
 // them. Nothing happens without the Java side. Main thread.
 class LocalPushCross {
 public:
-    static const char* const JAVA_CLASS;  // "org/orvantix/cpp/AppActivity"
+    static const char* const JAVA_CLASS; // "org/orvantix/cpp/AppActivity"
 
     static void AddNoticfy(const std::string& a, const std::string& b, int c, int d, int e);
     static void CancelNotify(int id);
@@ -17,4 +17,4 @@ public:
     LocalPushCross() = delete;
 };
 
-}  // namespace Tovera
+} // namespace Tovera

@@ -13,7 +13,7 @@ namespace Tovera {
 // nothing happens and IsNetworkConnected answers true. Any thread.
 class NetCross {
 public:
-    static const char* const JAVA_CLASS;  // "org/orvantix/cpp/AppActivity"
+    static const char* const JAVA_CLASS; // "org/orvantix/cpp/AppActivity"
 
     static void OnConnected(const std::string& lc);
     static void OnDisconnected();
@@ -22,4 +22,4 @@ public:
     NetCross() = delete;
 };
 
-}  // namespace Tovera
+} // namespace Tovera

@@ -28,7 +28,7 @@ public:
     typedef std::function<void(bool ok, const std::string& path)> ClipCallback;
     typedef std::function<void(bool ok, const std::string& path, int width, int height)> GalleryCallback;
 
-    static const char* const JAVA_CLASS;  // "org/orvantix/cpp/AppActivity"
+    static const char* const JAVA_CLASS; // "org/orvantix/cpp/AppActivity"
 
     static void PickAndClipImage(int width, int height, ClipCallback callback);
     static void PickImageFromGallery(GalleryCallback callback);
@@ -43,4 +43,4 @@ public:
     PictureCross() = delete;
 };
 
-}  // namespace Tovera
+} // namespace Tovera

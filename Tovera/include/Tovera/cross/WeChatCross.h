@@ -15,8 +15,7 @@ struct WechatAccessData {
 // check answer false and never call back, everything else does nothing.
 class WeChatCross {
 public:
-    static bool StartWeChatLogin(const std::string& appId,
-                                 const std::function<void(bool, const std::string&)>& result);
+    static bool StartWeChatLogin(const std::string& appId, const std::function<void(bool, const std::string&)>& result);
     static bool isWeChatInstalled() { return false; }
     static void registerApp(const std::string&) {}
     static void setAccessData(WechatAccessData&) {}
@@ -35,4 +34,4 @@ void sendRequestOpenId();
 void sendRequestShareData(const std::string& a, const std::string& b, const std::string& c);
 void sendpostShareImageWall(const std::string& image);
 
-}  // namespace Tovera
+} // namespace Tovera

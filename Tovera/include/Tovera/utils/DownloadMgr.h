@@ -14,7 +14,7 @@ namespace Engine {
 class Downloader;
 class HttpResponse;
 struct DownloadTask;
-}  // namespace Engine
+} // namespace Engine
 
 namespace Tovera {
 
@@ -94,8 +94,7 @@ private:
     void OnFileSuccess(const Engine::DownloadTask& task);
     void OnFileError(const Engine::DownloadTask& task, const std::string& text);
     void OnProgress(const Engine::DownloadTask& task, double received, double expected);
-    void DoUnzip(unsigned run, const std::string& archive, const std::string& name,
-                 const std::string& digest);
+    void DoUnzip(unsigned run, const std::string& archive, const std::string& name, const std::string& digest);
     // Runs the result callbacks gathered under the lock, after it is released:
     // a caller that takes its own lock and then asks this object must not meet
     // this object calling into it the other way round.
@@ -105,8 +104,7 @@ private:
     void FinalCheck();
     void CountDone(bool checkAtEnd);
     bool IsRunDone() const;
-    void Report(ErrorType error, const std::string& category, const std::string& action,
-                const std::string& message);
+    void Report(ErrorType error, const std::string& category, const std::string& action, const std::string& message);
     void ShowFailedMsg(ErrorType error, const std::string& message);
     void CloseWithFailure(ErrorType error, const std::string& message);
     void SetErrorType(ErrorType error);
@@ -118,7 +116,7 @@ private:
     mutable Nodrik::Mutex m_mutex;
     std::string m_remoteBase;
     std::string m_folder;
-    std::string m_localPath;  // writable path + folder, ending in "/"
+    std::string m_localPath; // writable path + folder, ending in "/"
     bool m_isZip = false;
     bool m_isStrict = false;
     ResultCallback m_resultCB;
@@ -137,9 +135,9 @@ private:
     std::map<std::string, double> m_progress;
     Json::Value m_localVersion;
     std::shared_ptr<Engine::Downloader> m_downloader;
-    bool m_closing = false;  // a failure is being reported; the run ends after it
-    unsigned m_run = 0;      // bumped per run, so that works of an earlier run are known
+    bool m_closing = false; // a failure is being reported; the run ends after it
+    unsigned m_run = 0;     // bumped per run, so that works of an earlier run are known
     PendingCalls m_pendingCalls;
 };
 
-}  // namespace Tovera
+} // namespace Tovera

@@ -15,12 +15,11 @@ namespace Tovera {
 // are dropped (never traced: labels may hold addresses). Any thread.
 class EventTracker {
 public:
-    using Sink = std::function<void(const std::string& category, const std::string& action,
-                                    const std::string& label, int value)>;
+    using Sink = std::function<void(const std::string& category, const std::string& action, const std::string& label,
+                                    int value)>;
 
     static void SetSink(Sink sink);
-    static void Send(const std::string& category, const std::string& action, const std::string& label,
-                     int value);
+    static void Send(const std::string& category, const std::string& action, const std::string& label, int value);
 };
 
-}  // namespace Tovera
+} // namespace Tovera
