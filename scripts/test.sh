@@ -7,8 +7,8 @@
 #   scripts/test.sh               all four
 #   scripts/test.sh normal asan   just those
 #   JOBS=4 scripts/test.sh        fewer parallel jobs (default: every core)
-#   CHECK_FORMAT=on scripts/test.sh   also fail on a formatting difference
-#                                 (scripts/check-format.sh); CHECK_FORMAT=off skips it
+#   CHECK_FORMAT=off scripts/test.sh  skip the format gate (scripts/check-format.sh),
+#                                 which otherwise fails the run on a formatting difference
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh" || exit 1
@@ -19,9 +19,8 @@ variants=("$@")
 
 failed=()
 
-# The format gate. Off until the tree has had its one reformatting commit;
-# then the default below becomes "on" and a formatting difference fails the run.
-check_format=${CHECK_FORMAT:-off}
+# The format gate: a formatting difference fails the run.
+check_format=${CHECK_FORMAT:-on}
 if [ "$check_format" = on ]; then
   echo "=== format ==="
   if ! bash "$root/scripts/check-format.sh"; then
