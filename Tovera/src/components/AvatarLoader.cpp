@@ -1,5 +1,8 @@
 #include "Tovera/components/AvatarLoader.h"
 
+#include "Qv2/UserClient.h"
+#include "Tovera/components/NetComp.h"
+
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -12,6 +15,7 @@
 #include "LuaBind/LuaBind.h"
 #include "Nodrik/Sprintf.h"
 #include "Nodrik/Trace.h"
+#include "Nodrik/UrlEncode.h"
 #include "Tovera/components/Environment.h"
 #include "Tovera/components/FileManager.h"
 #include "Tovera/components/ResourceManager.h"
@@ -68,10 +72,47 @@ std::int64_t Now()
     return clock ? clock() : static_cast<std::int64_t>(std::time(nullptr));
 }
 
+std::shared_ptr<NetComp> SessionComp()
+{
+    Baal* root = Baal::GetInstance();
+    std::shared_ptr<CompMgr> compMgr = root ? root->GetCompMgr() : nullptr;
+    return compMgr ? std::dynamic_pointer_cast<NetComp>(compMgr->GetComp(COMP_ID_NET)) : nullptr;
+}
+
+// The session component's session, for what a test did not set.
 AvatarLoader::Session TheSession()
 {
-    std::lock_guard<std::mutex> lock(TheHooks().mutex);
-    return TheHooks().session;
+    AvatarLoader::Session session;
+    {
+        std::lock_guard<std::mutex> lock(TheHooks().mutex);
+        session = TheHooks().session;
+    }
+    if (!session.ownAccount) {
+        session.ownAccount = [](std::uint32_t& accountId, std::string& userName) {
+            std::shared_ptr<NetComp> net = SessionComp();
+            std::shared_ptr<Qv2::IUserClient> client = net ? net->GetUserClient() : nullptr;
+            if (!client) {
+                return false;
+            }
+            accountId = client->GetAccountId();
+            userName = client->GetConnectParameters().userName;
+            return true;
+        };
+    }
+    if (!session.loginType) {
+        session.loginType = [] {
+            std::shared_ptr<NetComp> net = SessionComp();
+            return net ? static_cast<int>(net->GetLoginType()) : -1;
+        };
+    }
+    if (!session.queryLoginCode) {
+        session.queryLoginCode = [](std::function<void(const std::string& lc)> callback) {
+            if (std::shared_ptr<NetComp> net = SessionComp()) {
+                net->QueryLcEncode(std::move(callback));
+            }
+        };
+    }
+    return session;
 }
 
 std::string FacebookUserId()
@@ -113,27 +154,11 @@ bool ReadDecimal(const char* text, long long& value)
     return errno == 0 && *end == '\0';
 }
 
-// Encodes one form value: letters, digits and "~_.-" stay, a space becomes
-// "+", every other octet "%xx". Stands in for the shared value encoder
-// until it is wired in.
+// Form values: letters, digits and "~_.-" stay, a space becomes "+", every
+// other octet "%xx".
 std::string EncodeFormValue(const std::string& value)
 {
-    static const char kHex[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(value.size());
-    for (unsigned char c : value) {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '~' || c == '_' ||
-            c == '.' || c == '-') {
-            out += static_cast<char>(c);
-        } else if (c == ' ') {
-            out += '+';
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 0x0F];
-        }
-    }
-    return out;
+    return Nodrik::UrlEncodeValue(value);
 }
 
 void PushToMainThread(TaskQueue::Task task)

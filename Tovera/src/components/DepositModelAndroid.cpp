@@ -1,5 +1,7 @@
 #include "Tovera/components/DepositModelAndroid.h"
 
+#include "Nodrik/UrlEncode.h"
+
 #include <cmath>
 #include <exception>
 
@@ -60,22 +62,7 @@ void TraceFailure(const char* where, const std::string& why)
 
 std::string DepositModelAndroid::UrlEncodeValue(const std::string& value)
 {
-    static const char kHex[] = "0123456789abcdef";
-    std::string encoded;
-    encoded.reserve(value.size());
-    for (unsigned char c : value) {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '~' || c == '_' ||
-            c == '.' || c == '-') {
-            encoded.push_back(static_cast<char>(c));
-        } else if (c == ' ') {
-            encoded.push_back('+');
-        } else {
-            encoded.push_back('%');
-            encoded.push_back(kHex[c >> 4]);
-            encoded.push_back(kHex[c & 0x0F]);
-        }
-    }
-    return encoded;
+    return Nodrik::UrlEncodeValue(value);
 }
 
 std::shared_ptr<DepositModelAndroid> DepositModelAndroid::Create(std::shared_ptr<Qv2::IUserClient> userClient,

@@ -3,6 +3,10 @@
 #include <mutex>
 
 #include "Qv2/UserClient.h"
+#include "Tovera/components/NetComp.h"
+#include "Tovera/core/Baal.h"
+#include "Tovera/core/CompIds.h"
+#include "Tovera/core/CompMgr.h"
 #include "Tovera/cross/DeviceCross.h"
 
 namespace Tovera {
@@ -21,6 +25,13 @@ DepositSession& Current()
     return hooks;
 }
 
+std::shared_ptr<NetComp> SessionComp()
+{
+    Baal* root = Baal::GetInstance();
+    std::shared_ptr<CompMgr> compMgr = root ? root->GetCompMgr() : nullptr;
+    return compMgr ? std::dynamic_pointer_cast<NetComp>(compMgr->GetComp(COMP_ID_NET)) : nullptr;
+}
+
 std::int64_t LocalSeconds()
 {
     const std::time_t now = std::time(nullptr);
@@ -34,11 +45,22 @@ std::int64_t LocalSeconds()
 DepositSession DepositSession::Defaults()
 {
     DepositSession hooks;
-    // The session component is not part of this build yet: no session, and
-    // a login-code query that is never answered.
-    hooks.userClient = [] { return std::shared_ptr<Qv2::IUserClient>(); };
-    hooks.ready = [] { return false; };
-    hooks.queryLcEncode = [](LcCallback) {};
+    // The session is the session component's (5), reached through the root.
+    hooks.userClient = [] {
+        std::shared_ptr<NetComp> net = SessionComp();
+        return net ? net->GetUserClient() : std::shared_ptr<Qv2::IUserClient>();
+    };
+    hooks.ready = [] {
+        Baal* root = Baal::GetInstance();
+        std::shared_ptr<CompMgr> compMgr = root ? root->GetCompMgr() : nullptr;
+        std::shared_ptr<NetComp> net = SessionComp();
+        return compMgr && compMgr->IsStartUp(COMP_ID_NET) && net && net->GetUserClient() != nullptr;
+    };
+    hooks.queryLcEncode = [](LcCallback callback) {
+        if (std::shared_ptr<NetComp> net = SessionComp()) {
+            net->QueryLcEncode(std::move(callback));
+        }
+    };
     hooks.accountId = [](const std::shared_ptr<Qv2::IUserClient>& client) {
         return client ? client->GetAccountId() : 0u;
     };
