@@ -13,7 +13,7 @@ std::shared_ptr<ISessionDevice> Device()
 {
     Baal* root = Baal::GetInstance();
     std::shared_ptr<CompMgr> comps = root ? root->GetCompMgr() : nullptr;
-    return comps ? std::dynamic_pointer_cast<ISessionDevice>(comps->GetComp(COMP_ID_DEVICE_UTILITY)) : nullptr;
+    return comps ? SessionDeviceOf(comps->GetComp(COMP_ID_DEVICE_UTILITY)) : nullptr;
 }
 
 } // namespace

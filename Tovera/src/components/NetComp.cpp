@@ -1080,7 +1080,7 @@ NetComp::LoginSettings NetComp::ReadLoginSettings()
     settings.gameId = static_cast<std::int16_t>(number);
     settings.server = Nodrik::IpAddress(ReadSetting(SettingXML::TAG_LOGIN_IP));
     settings.initGameName = ReadSetting(SettingXML::TAG_INIT_GAME_NAME);
-    if (std::shared_ptr<ISessionDevice> device = CompAs<ISessionDevice>(COMP_ID_DEVICE_UTILITY)) {
+    if (std::shared_ptr<ISessionDevice> device = SessionDeviceOf(CompAs<IComp>(COMP_ID_DEVICE_UTILITY))) {
         settings.userClientType = device->GetUserClientType(true);
         settings.version = device->GetVersion();
         settings.deviceId = device->GetDeviceId(false);
@@ -1195,7 +1195,7 @@ void NetComp::StartLoginByLc(std::string lc)
 {
     if (lc.empty()) {
         std::string error;
-        if (std::shared_ptr<ISessionDevice> device = CompAs<ISessionDevice>(COMP_ID_DEVICE_UTILITY)) {
+        if (std::shared_ptr<ISessionDevice> device = SessionDeviceOf(CompAs<IComp>(COMP_ID_DEVICE_UTILITY))) {
             error = device->GetLastErrorText();
         }
         SetErrorText(error);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace Tovera {
@@ -35,5 +36,12 @@ protected:
     ISessionDevice(const ISessionDevice&) = default;
     ISessionDevice& operator=(const ISessionDevice&) = default;
 };
+
+class IComp;
+
+// What the session reads of the device component: the component itself
+// when it speaks this interface, else a view of the device component
+// (holding it weakly); null for any other component or none.
+std::shared_ptr<ISessionDevice> SessionDeviceOf(const std::shared_ptr<IComp>& comp);
 
 } // namespace Tovera
