@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "Tovera/cross/GoogleAnalyticsCross.h"
+
 namespace Tovera {
 namespace {
 
@@ -11,9 +13,10 @@ std::mutex& SinkMutex()
     return mutex;
 }
 
+// The app's analytics on the Java side, unless a test put its own sink.
 EventTracker::Sink& CurrentSink()
 {
-    static EventTracker::Sink sink;
+    static EventTracker::Sink sink = &GoogleAnalyticsCross::SendEventTracker;
     return sink;
 }
 

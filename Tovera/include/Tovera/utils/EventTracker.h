@@ -11,8 +11,9 @@ namespace Tovera {
 //   EventTracker::SetSink([](auto& category, auto& action, auto& label, int value) { ... });
 //   EventTracker::Send("UNZIP_FAIL", path, message, 0);
 //
-// The app connects its analytics bridge as the sink; with none set, events
-// are dropped (never traced: labels may hold addresses). Any thread.
+// The sink is the Java side's analytics bridge unless another is set; with
+// none (a null sink), events are dropped (never traced: labels may hold
+// addresses). Any thread.
 class EventTracker {
 public:
     using Sink = std::function<void(const std::string& category, const std::string& action, const std::string& label,
