@@ -226,6 +226,8 @@ int main(int argc, char** argv)
     if (options.javaClassPath.empty()) KeepDeviceStorage(AbsoluteFolder(options.writable));
 
     // What the phone's Java side does when it loads the native library.
+    // The road's account is read as it happens, also through a pipe.
+    if (!options.platform.empty()) std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (!options.platform.empty() && !UsePlatform(options.platform)) {
         return HOST_EXIT_USAGE;
     }

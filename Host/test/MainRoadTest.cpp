@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -40,13 +41,14 @@ void ExpectInOrder(const std::string& text, const std::vector<std::string>& line
 
 class MainRoadTest : public ::testing::Test {
 protected:
-    Road Run(const std::vector<std::string>& faults = {}, const std::string& writable = "writable")
+    Road Run(const std::vector<std::string>& faults = {}, const std::string& writable = "writable", int trace = 3)
     {
         const std::string data = folder.Path("platform-" + std::to_string(++runs));
         std::string command = std::string("\"") + LOCAL_PLATFORM + "\" --data \"" + data + "\"";
         for (const std::string& fault : faults) command += " --fault " + fault;
         command += std::string(" -- \"") + HOST_PROGRAM + "\" --resources \"" + SAMPLE_APP + "\" --writable \"" +
-                   folder.Path(writable) + "\" --platform \"" + data + "/platform.ini\" --seconds 60 --trace 3";
+                   folder.Path(writable) + "\" --platform \"" + data + "/platform.ini\" --seconds 60 --trace " +
+                   std::to_string(trace);
         command += " > \"" + folder.Path("out") + "\" 2>&1";
         const int raw = std::system(command.c_str());
         Road road;
@@ -65,8 +67,24 @@ const char* const kZip = "GET /patch/android/lobby/lobby/lobby.zip?md5=";
 
 TEST_F(MainRoadTest, TheRoadRunsWholeAndASecondRunReusesThePatchAndTheIdentity)
 {
-    const Road first = Run();
+    const Road first = Run({}, "writable", 2);
     ASSERT_EQ(first.status, 0) << first.out;
+    // Each queued component starts once; the environment once the HTTP queue and
+    // the files are up, and what needs the settings after it.
+    std::vector<int> started;
+    std::istringstream lines(first.out);
+    for (std::string line; std::getline(lines, line);) {
+        const std::string mark = "INFO: CompMgr::StartComp - component ";
+        if (line.rfind(mark, 0) == 0) started.push_back(std::stoi(line.substr(mark.size())));
+    }
+    auto position = [&](int id) {
+        EXPECT_EQ(std::count(started.begin(), started.end(), id), 1) << "component " << id;
+        return std::find(started.begin(), started.end(), id) - started.begin();
+    };
+    for (int id : {1, 3, 6, 4, 7, 2, 8, 9, 5, 10, 17, 18, 12}) position(id);
+    EXPECT_LT(position(3), position(4));
+    EXPECT_LT(position(6), position(4));
+    for (int id : {2, 5, 10}) EXPECT_LT(position(4), position(id)) << "component " << id;
     ExpectInOrder(first.out, {
                                  "local platform: web https://127.0.0.1:",
                                  "[road] start-up: components 1 3 6 4 7 2 8 9 5 10 17 18 12 queued and started",
@@ -90,6 +108,8 @@ TEST_F(MainRoadTest, TheRoadRunsWholeAndASecondRunReusesThePatchAndTheIdentity)
     EXPECT_NE(first.platform.find("logouts 1"), std::string::npos) << first.platform;
     EXPECT_EQ(first.out.find("FAIL:"), std::string::npos) << first.out;
     EXPECT_EQ(first.out.find("Command dropped"), std::string::npos) << first.out;
+    // The session is logged out before it goes, not destroyed connected.
+    EXPECT_EQ(first.out.find("WARNING: WaitToStop"), std::string::npos) << first.out;
 
     const Road second = Run();
     ASSERT_EQ(second.status, 0) << second.out;
@@ -104,9 +124,9 @@ TEST_F(MainRoadTest, TheRoadSurvivesThePlatformsFaults)
 {
     struct Case {
         std::string fault;
-        std::vector<std::string> inOrder;              // in the account, in this order
+        std::vector<std::string> inOrder;                          // in the account, in this order
         std::vector<std::pair<std::string, std::size_t>> requests; // request line parts and their counts
-        std::string platform;                          // a count the platform must report
+        std::string platform;                                      // a count the platform must report
     };
     const Case cases[] = {
         {"content-stall", {"[road] patch: scene 1 downloaded, MD5 checked and unpacked"}, {{kZip, 1}}, ""},
@@ -133,7 +153,9 @@ TEST_F(MainRoadTest, TheRoadSurvivesThePlatformsFaults)
         for (const auto& [part, count] : c.requests) {
             EXPECT_EQ(Count(road.requests, part), count) << part << "\n" << road.requests;
         }
-        if (!c.platform.empty()) EXPECT_NE(road.platform.find(c.platform), std::string::npos) << road.platform;
+        if (!c.platform.empty()) {
+            EXPECT_NE(road.platform.find(c.platform), std::string::npos) << road.platform;
+        }
     }
 }
 

@@ -18,6 +18,8 @@ local Scenes = {
 local Road = nil
 if HostOnline then
     Road = require "ToveraLua.Road"
+    -- The road prints its own account; the scenes' notices would bury it.
+    SampleLog = function() end
     -- Scene 2 is the session's own (going there logs out): the road's table is 3.
     SCENE_TABLE = 3
     Scenes = {

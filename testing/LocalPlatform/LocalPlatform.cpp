@@ -6,15 +6,15 @@
 //
 // It writes DIR/platform.ini (what the host's --platform reads) and, at the end,
 // DIR/requests.log (every web request, "METHOD path?query host") and DIR/platform.log
-// (connection and logout counts). With a command it runs the command, stops and exits with
-// the command's status; without one it serves until SIGINT, SIGTERM or the end of stdin.
-// Faults: content-stall (the patch pauses half-way once), settings-500 (the settings
-// address answers 500 until the back-up domain is asked), base-close (the first base
-// connection closes after its first login-code answer), bad-command (the game server
-// sends one command that cannot be decoded).
+// (connection and logout counts, the command's peak resident memory). With a command it runs the command, stops and
+// exits with the command's status; without one it serves until SIGINT, SIGTERM or the end of stdin. Faults:
+// content-stall (the patch pauses half-way once), settings-500 (the settings address answers 500 until the back-up
+// domain is asked), base-close (the first base connection closes after its first login-code answer), bad-command (the
+// game server sends one command that cannot be decoded).
 #include <openssl/evp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -152,7 +152,8 @@ public:
             std::lock_guard<std::mutex> lock(tableMutex);
             // Each start is a new hand at the table.
             if (type == PlatformTest::MahjongTable::START) {
-                table = std::make_unique<PlatformTest::MahjongTable>(20261229, m_badCommand && !m_badSent.exchange(true));
+                table =
+                    std::make_unique<PlatformTest::MahjongTable>(20261229, m_badCommand && !m_badSent.exchange(true));
             }
             if (!table) return std::vector<PlatformTest::MahjongTable::Reply>{};
             return table->OnCommand(type, content);
@@ -175,7 +176,8 @@ int main(int argc, char** argv)
     Options options;
     std::string error;
     if (!Parse(argc, argv, options, error)) {
-        std::fprintf(stderr, "LocalPlatform: %s\nusage: LocalPlatform --data DIR [--fault NAME]... [-- COMMAND ARGS...]\n",
+        std::fprintf(stderr,
+                     "LocalPlatform: %s\nusage: LocalPlatform --data DIR [--fault NAME]... [-- COMMAND ARGS...]\n",
                      error.c_str());
         return 2;
     }
@@ -224,7 +226,8 @@ int main(int argc, char** argv)
     }
     settingReplies.push_back(WebReply{200, settings});
     web.Route(settingsPath, settingReplies);
-    web.Route("/kv2/backup_domain.xml", {WebReply{200, "<BackupDomain><domain>" + backup + "</domain></BackupDomain>"}});
+    web.Route("/kv2/backup_domain.xml",
+              {WebReply{200, "<BackupDomain><domain>" + backup + "</domain></BackupDomain>"}});
 
     const std::string patchBase = std::string("/patch/android/") + kPatchRemote + "/" + kPatchLocal;
     web.Route(patchBase + "Version.json",
@@ -247,11 +250,12 @@ int main(int argc, char** argv)
     web.Route("/guest/bind", {WebReply{200, UuidReply("")}});
     web.Route("/guest/token", {WebReply{200, UuidReply("local-token-1")}});
     web.Route("/guest/lc", {WebReply{200, std::string(R"({"WI":"Succeed","RD":")") + kGuestCode + "\"}"}}, "POST");
-    web.Route("/store/list",
-              {WebReply{200, R"({"GameServerGroupNo":1,"PlatformNo":2,"TransOptionNo":3,"VIPLevel":3,"GroupID":"g",)"
-                             R"("AppID":"local","DATA":[)"
-                             R"({"CurrencyID":"TWD","Amount":30,"Point":300,"ShortName":"Pouch","PRIZE_ID":"9001"},)"
-                             R"({"CurrencyID":"TWD","Amount":150,"Point":1600,"ShortName":"Chest","PRIZE_ID":"9002"}]})"}});
+    web.Route(
+        "/store/list",
+        {WebReply{200, R"({"GameServerGroupNo":1,"PlatformNo":2,"TransOptionNo":3,"VIPLevel":3,"GroupID":"g",)"
+                       R"("AppID":"local","DATA":[)"
+                       R"({"CurrencyID":"TWD","Amount":30,"Point":300,"ShortName":"Pouch","PRIZE_ID":"9001"},)"
+                       R"({"CurrencyID":"TWD","Amount":150,"Point":1600,"ShortName":"Chest","PRIZE_ID":"9002"}]})"}});
 
     {
         std::ofstream ini(options.data + "/platform.ini");
@@ -268,6 +272,7 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     int status = 0;
+    long commandPeakKb = 0;
     if (!options.command.empty()) {
         const pid_t child = fork();
         if (child == 0) {
@@ -279,9 +284,11 @@ int main(int argc, char** argv)
             _exit(127);
         }
         int raw = 0;
-        while (waitpid(child, &raw, 0) < 0 && errno == EINTR) {
+        rusage usage{};
+        while (wait4(child, &raw, 0, &usage) < 0 && errno == EINTR) {
         }
         status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+        commandPeakKb = usage.ru_maxrss;
     } else {
         pollfd in{0, POLLIN, 0};
         char buffer[256];
@@ -299,7 +306,8 @@ int main(int argc, char** argv)
     std::ofstream counts(options.data + "/platform.log");
     counts << "account-connections " << platform.account.Connections() << "\n"
            << "base-connections " << platform.base.Connections() << "\n"
-           << "logouts " << platform.base.CountReceived(0x15) << "\n";
+           << "logouts " << platform.base.CountReceived(0x15) << "\n"
+           << "command-peak-rss-kb " << commandPeakKb << "\n";
     platform.base.Stop();
     platform.hop.Stop();
     platform.account.Stop();

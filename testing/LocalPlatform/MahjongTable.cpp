@@ -144,8 +144,8 @@ std::vector<MahjongTable::Reply> MahjongTable::OnCommand(uint8_t type, const Byt
     }
     if (!m_dealt) return {Refuse("not dealt yet")};
     if (type == DISCARD) {
-        const auto held = command["tile"].isInt() ? std::find(m_hand.begin(), m_hand.end(), command["tile"].asInt())
-                                                  : m_hand.end();
+        const auto held =
+            command["tile"].isInt() ? std::find(m_hand.begin(), m_hand.end(), command["tile"].asInt()) : m_hand.end();
         if (m_hand.size() != 14 || held == m_hand.end()) return {Refuse("seat 0 does not hold that tile")};
         m_hand.erase(held);
         ++m_discards;
