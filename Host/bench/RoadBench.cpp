@@ -59,8 +59,7 @@ Run RoadOnce(const fs::path& root, const fs::path& writable, int index)
         if (std::strncmp(line, "local platform: web", 19) == 0) start = std::chrono::steady_clock::now();
         if (!lobby && std::strstr(line, "[road] lobby: themes")) {
             lobby = true;
-            run.toLobbyMs =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            run.toLobbyMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         }
         if (std::strstr(line, "[road] end:")) ended = true;
     }
