@@ -159,20 +159,33 @@ TEST_F(MainRoadTest, TheRoadSurvivesThePlatformsFaults)
     }
 }
 
-TEST_F(MainRoadTest, AFailedStepEndsWithItsMessageAndStatusSix)
+TEST_F(MainRoadTest, AFailedStepOrABadPlatformFileEndsWithItsMessage)
 {
     // A platform file naming servers that are not there: the settings never load.
     folder.Write("nowhere.ini", "cdn=127.0.0.1:1\nbackup=https://127.0.0.1:1/kv2/backup_domain.xml\nca=" +
                                     folder.Path("none.pem") + "\n");
-    const std::string command = std::string("\"") + HOST_PROGRAM + "\" --resources \"" + SAMPLE_APP +
-                                "\" --writable \"" + folder.Path("w") + "\" --platform \"" +
-                                folder.Path("nowhere.ini") + "\" --seconds 60 > \"" + folder.Path("out") + "\" 2>&1";
-    const int raw = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(raw));
-    EXPECT_EQ(WEXITSTATUS(raw), 6);
-    const std::string out = folder.Read("out");
-    ExpectInOrder(out, {"[road] FAILED (the remote settings did not load)", "host: the app is shut down",
-                        "orvantix-host: the road failed at remote settings: the remote settings did not load"});
+    folder.Write("empty.ini", "");
+    const struct {
+        std::string file;
+        int status;
+        std::vector<std::string> inOrder;
+    } cases[] = {
+        {"nowhere.ini",
+         6,
+         {"[road] FAILED (the remote settings did not load)", "host: the app is shut down",
+          "orvantix-host: the road failed at remote settings: the remote settings did not load"}},
+        {"empty.ini", 2, {"orvantix-host: the platform file " + folder.Path("empty.ini") + " names no cdn or no ca"}},
+        {"missing.ini", 2, {"orvantix-host: cannot read the platform file " + folder.Path("missing.ini")}},
+    };
+    for (const auto& c : cases) {
+        const std::string command = std::string("\"") + HOST_PROGRAM + "\" --resources \"" + SAMPLE_APP +
+                                    "\" --writable \"" + folder.Path("w") + "\" --platform \"" + folder.Path(c.file) +
+                                    "\" --seconds 60 > \"" + folder.Path("out") + "\" 2>&1";
+        const int raw = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(raw)) << c.file;
+        EXPECT_EQ(WEXITSTATUS(raw), c.status) << c.file;
+        ExpectInOrder(folder.Read("out"), c.inOrder);
+    }
 }
 
 } // namespace
