@@ -87,7 +87,8 @@ function Road.Patch()
         Step("patch download")
         if not patches:DownloadSceneData(scene, callbacks) then Fail("the patch download did not start") end
     end)
-    callbacks.OnProgress = function(self, scene, percent) state.percent = percent end
+    -- The patch manager reports only to a table that takes its progress.
+    callbacks.OnProgress = function(self, scene, percent) end
     callbacks.OnResult = Guard(function(self, scene, ok, upToDate)
         if not ok then return Fail("the patch download failed") end
         Say("patch: scene %d downloaded, MD5 checked and unpacked", scene)
