@@ -89,7 +89,8 @@ TEST_F(MainRoadTest, TheRoadRunsWholeAndASecondRunReusesThePatchAndTheIdentity)
                                  "local platform: web https://127.0.0.1:",
                                  "[road] start-up: components 1 3 6 4 7 2 8 9 5 10 17 18 12 queued and started",
                                  "[road] settings: environment v from 127.0.0.1:",
-                                 "[road] patch: scene 1 downloaded, MD5 checked and unpacked",
+                                 "[road] patch: scene 1 downloaded in ",
+                                 " ms, MD5 checked and unpacked",
                                  "[road] login: guest identity registered; guest-1019 logged in",
                                  "[road] lobby: themes Mahjong, MahjongPractice",
                                  "[road] room: joined Mahjong",
@@ -108,6 +109,11 @@ TEST_F(MainRoadTest, TheRoadRunsWholeAndASecondRunReusesThePatchAndTheIdentity)
     EXPECT_NE(first.platform.find("logouts 1"), std::string::npos) << first.platform;
     EXPECT_EQ(first.out.find("FAIL:"), std::string::npos) << first.out;
     EXPECT_EQ(first.out.find("Command dropped"), std::string::npos) << first.out;
+    // The guest's login code and session token reach no output.
+    for (const char* secret : {"C0FFEE0011223344", "local-token-1"}) {
+        EXPECT_EQ(first.out.find(secret), std::string::npos) << secret;
+        EXPECT_EQ(first.requests.find(secret), std::string::npos) << secret;
+    }
     // The session is logged out before it goes, not destroyed connected.
     EXPECT_EQ(first.out.find("WARNING: WaitToStop"), std::string::npos) << first.out;
 
@@ -129,7 +135,7 @@ TEST_F(MainRoadTest, TheRoadSurvivesThePlatformsFaults)
         std::string platform;                                      // a count the platform must report
     };
     const Case cases[] = {
-        {"content-stall", {"[road] patch: scene 1 downloaded, MD5 checked and unpacked"}, {{kZip, 1}}, ""},
+        {"content-stall", {"[road] patch: scene 1 downloaded in ", " ms, MD5 checked and unpacked"}, {{kZip, 1}}, ""},
         {"settings-500",
          {"[road] settings: environment v from localhost:", "[road] end:"},
          {{"Setting.xml?", 5}, {"GET /kv2/backup_domain.xml", 1}},
@@ -152,6 +158,13 @@ TEST_F(MainRoadTest, TheRoadSurvivesThePlatformsFaults)
         ExpectInOrder(road.out, c.inOrder);
         for (const auto& [part, count] : c.requests) {
             EXPECT_EQ(Count(road.requests, part), count) << part << "\n" << road.requests;
+        }
+        if (c.fault == "content-stall") {
+            // The archive paused half-way for 1.5 s and the same download went on.
+            const std::string mark = "patch: scene 1 downloaded in ";
+            const std::size_t at = road.out.find(mark);
+            ASSERT_NE(at, std::string::npos);
+            EXPECT_GE(std::stoi(road.out.substr(at + mark.size())), 1400);
         }
         if (!c.platform.empty()) {
             EXPECT_NE(road.platform.find(c.platform), std::string::npos) << road.platform;

@@ -85,13 +85,15 @@ function Road.Patch()
             return Installed()
         end
         Step("patch download")
+        state.downloadStart = Tovera.GetTickClock()
         if not patches:DownloadSceneData(scene, callbacks) then Fail("the patch download did not start") end
     end)
     -- The patch manager reports only to a table that takes its progress.
     callbacks.OnProgress = function(self, scene, percent) end
     callbacks.OnResult = Guard(function(self, scene, ok, upToDate)
         if not ok then return Fail("the patch download failed") end
-        Say("patch: scene %d downloaded, MD5 checked and unpacked", scene)
+        Say("patch: scene %d downloaded in %d ms, MD5 checked and unpacked", scene,
+            Tovera.GetTickClock() - state.downloadStart)
         Installed()
     end)
     patches:AddSceneRequireData(PATCH_SCENE, "lobby", "lobby/", true)
