@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 namespace {
@@ -19,7 +20,8 @@ bool ReadNumber(const char* text, double& value)
 const char* HostUsage()
 {
     return "usage: orvantix-host --resources DIR [--writable DIR] [--trace LEVEL] "
-           "[--frames N] [--seconds S] [--no-wait] [--java-class-path PATH [--java-natives LIBRARY]] [--help]";
+           "[--frames N] [--seconds S] [--no-wait] [--java-class-path PATH [--java-natives LIBRARY]] "
+           "[--platform FILE] [--help]";
 }
 
 bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::string& error)
@@ -66,6 +68,8 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
             options.javaClassPath = value;
         } else if (name == "--java-natives") {
             options.javaNatives = value;
+        } else if (name == "--platform") {
+            options.platform = value;
         } else {
             error = "unknown option " + name;
             return false;
@@ -86,4 +90,28 @@ std::string CheckResourcesFolder(const std::string& folder)
         }
     }
     return "the resources folder " + folder + " holds no ToveraLua/main.lua (nor main.luac or main.dat)";
+}
+
+bool ReadPlatformFile(const std::string& path, PlatformFile& out, std::string& error)
+{
+    std::ifstream in(path);
+    if (!in) {
+        error = "cannot read the platform file " + path;
+        return false;
+    }
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::size_t equals = line.find('=');
+        if (equals == std::string::npos) continue;
+        const std::string key = line.substr(0, equals);
+        const std::string value = line.substr(equals + 1);
+        if (key == "cdn") out.cdnDomain = value;
+        if (key == "backup") out.backupDomainFileUrl = value;
+        if (key == "ca") out.caFile = value;
+    }
+    if (out.cdnDomain.empty() || out.caFile.empty()) {
+        error = "the platform file " + path + " names no cdn or no ca";
+        return false;
+    }
+    return true;
 }

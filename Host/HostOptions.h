@@ -19,6 +19,9 @@
 //              answering its default
 // --java-natives     the natives library the Java side loads (default: the
 //              one built beside the host)
+// --platform   the file a local test platform wrote (testing/LocalPlatform): the
+//              app's content and settings servers point at it and the scripts
+//              walk the main road against it (HostOnline is true for them)
 // --help       print the usage and stop
 struct HostOptions {
     std::string resources = ".";
@@ -29,6 +32,7 @@ struct HostOptions {
     bool noWait = false;
     std::string javaClassPath;
     std::string javaNatives;
+    std::string platform;
     bool help = false;
 };
 
@@ -40,7 +44,16 @@ enum HostExit {
     HOST_EXIT_NO_RESOURCES = 3,  // no resources folder, or no start-up script in it
     HOST_EXIT_NO_WRITABLE = 4,   // the writable folder cannot be made
     HOST_EXIT_NO_JAVA = 5,       // the Java side named by --java-class-path did not start
+    HOST_EXIT_ROAD_FAILED = 6,   // with --platform: a step of the road failed or never ended
 };
+
+// What the host needs of a local platform's file (key=value lines).
+struct PlatformFile {
+    std::string cdnDomain;           // host:port of the content and settings server
+    std::string backupDomainFileUrl; // the back-up domain list
+    std::string caFile;              // the certificate its HTTPS server uses
+};
+bool ReadPlatformFile(const std::string& path, PlatformFile& out, std::string& error);
 
 // Parses argv; false with a message in error for a bad command line.
 bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::string& error);

@@ -84,6 +84,8 @@ int Application::Run(const FrameLoopLimits& limits)
     const auto start = std::chrono::steady_clock::now();
     auto next = start;
     for (unsigned long frame = 0; !director.IsEnding(); ++frame) {
+        if (limits.eachTurn) limits.eachTurn();
+        if (director.IsEnding()) break;
         if (limits.frames != 0 && frame >= limits.frames) break;
         if (limits.seconds > 0 &&
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= limits.seconds)

@@ -134,6 +134,36 @@ TEST_F(ApplicationTest, RunEndsAtItsFrameLimitUnpacedFramesStepByTheInterval)
     EXPECT_GT(steps.size(), 4u);
 }
 
+// The loop's own hook runs on every turn, also while the frames are stopped,
+// so that the host can bring a stopped app back; it may end the loop too.
+TEST_F(ApplicationTest, EachTurnRunsWhileTheFramesAreStopped)
+{
+    TestApp app;
+    Target* target = new Target();
+    int frames = 0;
+    ASSERT_TRUE(app.Launch());
+    Director::GetInstance().SetAnimationInterval(0.001);
+    Director::GetInstance().GetScheduler().Schedule(
+        [&](float) {
+            if (++frames == 2) Director::GetInstance().StopAnimation();
+        },
+        target, 0.0f, false, "count");
+    target->Release();
+
+    int turns = 0;
+    int stoppedTurns = 0;
+    FrameLoopLimits limits;
+    limits.eachTurn = [&] {
+        ++turns;
+        if (!Director::GetInstance().IsAnimating() && ++stoppedTurns == 5) Director::GetInstance().StartAnimation();
+        if (frames == 4) Director::GetInstance().End();
+    };
+    EXPECT_EQ(0, app.Run(limits));
+    EXPECT_EQ(4, frames) << "two frames, five stopped turns, two frames more";
+    EXPECT_EQ(5, stoppedTurns);
+    EXPECT_EQ(4 + 5, turns);
+}
+
 TEST_F(ApplicationTest, CurrentLanguageIsTheSystemLanguage)
 {
     TestApp app;

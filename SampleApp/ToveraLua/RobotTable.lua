@@ -282,4 +282,13 @@ function RobotTable.PlayMatch(hands)
     end
 end
 
+-- What another table (the online one of Road.lua) shares with this one.
+RobotTable.EMPTY = EMPTY
+RobotTable.TileName = TileName
+RobotTable.HandText = HandText
+RobotTable.IsWin = IsWin
+RobotTable.With = With
+RobotTable.RobotHand = RobotHand
+RobotTable.Timer = Timer
+
 return RobotTable

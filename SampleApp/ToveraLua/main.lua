@@ -1,5 +1,7 @@
 -- The sample app: two scenes, each with its components and Lua modules.
 -- The host runs it: orvantix-host --resources SampleApp --frames 600
+-- Against a platform (the host's --platform sets HostOnline) the scenes walk
+-- the main road of Road.lua instead.
 
 local core = Tovera.GetCore()
 local modules = Tovera.GetModuleMgr()
@@ -13,6 +15,18 @@ local Scenes = {
     [SCENE_LOBBY] = { name = "lobby", comps = { 11, 12 }, modules = { 1, 2 } },
     [SCENE_TABLE] = { name = "table", comps = { 12, 13, 200 }, modules = { 2, 3 } },
 }
+local Road = nil
+if HostOnline then
+    Road = require "ToveraLua.Road"
+    -- The road prints its own account; the scenes' notices would bury it.
+    SampleLog = function() end
+    -- Scene 2 is the session's own (going there logs out): the road's table is 3.
+    SCENE_TABLE = 3
+    Scenes = {
+        [SCENE_LOBBY] = { name = "lobby", comps = { 12 }, modules = { 1, 2 } },
+        [SCENE_TABLE] = { name = "table", comps = { 12, 13, 14, 200 }, modules = { 2, 3 } },
+    }
+end
 
 -- Lua modules by id: what each one does when it starts, enters and stops.
 local Modules = {
@@ -56,10 +70,16 @@ function Callbacks:NotifyOnChangeSceneComplete(id, scene)
 end
 
 function Callbacks:NotifyOnBaseConnected() SampleLog("session up") end
-function Callbacks:NotifyOnBaseDisConnected(reason) SampleLog("session down (%d)", reason) end
+function Callbacks:NotifyOnBaseDisConnected(reason)
+    SampleLog("session down (%d)", reason)
+    if Road then Road.OnSessionDown(reason) end
+end
 function Callbacks:NotifyOnBackClick() SampleLog("back key") end
 function Callbacks:NotifyOnAppEnterBackground() SampleLog("to the background") end
-function Callbacks:NotifyOnAppEnterForeground() SampleLog("back to the foreground") end
+function Callbacks:NotifyOnAppEnterForeground()
+    SampleLog("back to the foreground")
+    if Road then Road.OnForeground() end
+end
 function Callbacks:NotifyOnAppScreenSizeChanged(w, h) SampleLog("screen %dx%d", w, h) end
 
 -- When every module of the current scene has entered, go on: the lobby
@@ -75,7 +95,13 @@ function Callbacks:CheckSceneDone()
             compMgr:IsContain(comp) and "running" or "not in this build")
     end
     SampleLog("scene %s is up", scene.name)
-    if core:GetCurrentSceneId() == SCENE_LOBBY then
+    if Road then
+        if core:GetCurrentSceneId() == SCENE_LOBBY then
+            Road.Begin({ table = SCENE_TABLE })
+        else
+            Road.Table()
+        end
+    elseif core:GetCurrentSceneId() == SCENE_LOBBY then
         core:ChangeScene(SCENE_TABLE, { from = scene.name })
     else
         -- The table scene: the robot (component 200) plays a few hands.

@@ -222,6 +222,14 @@ bool ServeLobby(Peer& peer, const LobbySpec& lobby, int timeoutMs)
             joinedTheme.assign(packet.payload.begin() + 2,
                                packet.payload.begin() + 2 + std::min(length, packet.payload.size() - 2));
             peer.Send(0x12, PermitJoinPayload(0, kLobbyGameIndex, 120001, joinedTheme, joinedTheme));
+        } else if (packet.type == 0x88 && lobby.game && packet.payload.size() >= 7) {
+            // [u32 index][u8 type][u16 length][content]
+            const std::size_t length = packet.payload[5] | (packet.payload[6] << 8);
+            const Bytes content(packet.payload.begin() + 7,
+                                packet.payload.begin() + 7 + std::min(length, packet.payload.size() - 7));
+            for (const auto& [type, reply] : lobby.game(packet.payload[4], content)) {
+                peer.Send(0x80, Envelope(kLobbyGameIndex, type, reply));
+            }
         } else if (packet.type == 0x88) {
             // A game command comes back to the room as it went out.
             peer.Send(0x80, packet.payload);

@@ -14,7 +14,9 @@
 // client's decoders are checked instead of shared.
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PlatformServer/TestServer.h"
@@ -84,6 +86,10 @@ struct LobbySpec {
     std::vector<ThemeSpec> themes = {ThemeSpec{"Mahjong", 3}};
     std::string loginCode = "0412345678";
     int closeAfterLcQueries = 0; // > 0: the server closes after answering that many
+    // Set: the room's game server. Each game command (inner type and content) is answered
+    // with the commands it returns (raw contents, sent in the room's envelope) instead of
+    // coming back unchanged.
+    std::function<std::vector<std::pair<uint8_t, Bytes>>(uint8_t type, const Bytes& content)> game;
 };
 bool ServeLobby(Peer& peer, const LobbySpec& lobby, int timeoutMs);
 

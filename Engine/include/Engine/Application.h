@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "Nodrik/ThreadChecker.h"
@@ -14,6 +15,9 @@ struct FrameLoopLimits {
     unsigned long frames = 0;
     double seconds = 0;
     bool paced = true;
+    // Called before each turn of the loop, also while the frames are stopped
+    // (the host plays the phone's activity there: back from the background).
+    std::function<void()> eachTurn;
 };
 
 // The engine's language numbers; the app maps them to its own locale codes.

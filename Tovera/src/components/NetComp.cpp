@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 
 #include "Engine/FileUtils.h"
 #include "Engine/KeyStore.h"
@@ -35,6 +37,9 @@
 namespace Tovera {
 
 namespace {
+
+// How long a stop waits for a connected session's logout.
+const int kStopWaitMs = 10000;
 
 // Key/value store keys of the saved login.
 const char* const kKeyLastLoginType = "LAST_LOGIN_TYPE";
@@ -375,6 +380,16 @@ void NetComp::OnStop()
     m_loginTransceiver.reset();
     if (std::shared_ptr<Qv2::IUserClient> session = GetUserClient()) {
         session->ReleaseAllServiceClients();
+        // A session still up is logged out before it goes, not destroyed
+        // connected; its threads end on their own.
+        if (session->IsConnected()) {
+            session->Disconnect();
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStopWaitMs);
+            while ((session->IsConnected() || session->IsDisconnecting()) &&
+                   std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }
     }
     ReleaseSession(false);
     ForgetWaiters();

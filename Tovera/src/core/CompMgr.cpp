@@ -11,7 +11,9 @@
 
 #include "LuaBind/LuaBind.h"
 #include "Nodrik/ExceptionCatcher.h"
+#include "Nodrik/Trace.h"
 
+#include <string>
 #include <vector>
 
 namespace Tovera {
@@ -183,6 +185,7 @@ void CompMgr::EnterPhase()
 
 void CompMgr::StartComp(int id, const std::shared_ptr<IComp>& comp)
 {
+    Nodrik::Trace::WriteInfo("INFO: %s - %s", "CompMgr::StartComp", "component " + std::to_string(id));
     comp->OnStart();
     if (auto process = std::dynamic_pointer_cast<IProcess>(comp)) {
         if (auto processor = m_processor.lock()) {
