@@ -4,6 +4,7 @@
 #include "Tovera/core/ILuaBridge.h"
 
 #include "LuaBind/LuaRef.h"
+#include "Nodrik/ThreadChecker.h"
 
 #include <cstdint>
 #include <deque>
@@ -42,7 +43,8 @@ public:
 
     void OnStart() override;
     void OnEntry() override {}
-    void OnStop() override {}
+    // A stopped manager may be started again on another thread.
+    void OnStop() override;
     void RegisterLua() override;
 
     std::string LoadGameData(const std::string& key);
@@ -95,6 +97,7 @@ private:
     void GetFileDataToStringForLua(const std::string& path, LuaBind::LuaRef function);
     static std::string ResolveFor(const std::string& path, int folder, const char* operation);
 
+    Nodrik::ThreadChecker m_threadChecker;
     std::deque<std::string> m_searchPaths;
 };
 
