@@ -7,6 +7,7 @@
 #include "Tovera/core/Baal.h"
 #include "Tovera/core/CompIds.h"
 #include "Tovera/core/CompMgr.h"
+#include "Tovera/core/FindComp.h"
 #include "Tovera/core/LuaState.h"
 
 #include "Engine/FileUtils.h"
@@ -35,8 +36,7 @@ Engine::FileUtils& Files()
 // Lua reference, which must not be released on this thread.
 void HandBack(std::shared_ptr<FileManager::TextCallback> callback, bool haveText, std::string text)
 {
-    std::shared_ptr<CompMgr> compMgr = Baal::GetInstance() ? Baal::GetInstance()->GetCompMgr() : nullptr;
-    auto queue = compMgr ? std::dynamic_pointer_cast<TaskQueue>(compMgr->GetComp(COMP_ID_TASK_QUEUE)) : nullptr;
+    auto queue = FindComp<TaskQueue>(COMP_ID_TASK_QUEUE);
     if (!queue) {
         // Shutting down: better to keep the callback for good than to release
         // a Lua reference away from the main thread. Kept where it stays
@@ -302,9 +302,7 @@ std::vector<std::uint8_t> FileManager::HexToBytes(const std::string& hexText)
 
 std::shared_ptr<FileManager> FileManager::GetFileMgr()
 {
-    Baal* root = Baal::GetInstance();
-    std::shared_ptr<CompMgr> compMgr = root ? root->GetCompMgr() : nullptr;
-    return compMgr ? std::dynamic_pointer_cast<FileManager>(compMgr->GetComp(COMP_ID_FILE_MANAGER)) : nullptr;
+    return FindComp<FileManager>(COMP_ID_FILE_MANAGER);
 }
 
 void FileManager::RegisterLua()

@@ -17,6 +17,7 @@
 #include "Tovera/core/Baal.h"
 #include "Tovera/core/CompIds.h"
 #include "Tovera/core/CompMgr.h"
+#include "Tovera/core/FindComp.h"
 #include "Tovera/core/LuaState.h"
 
 namespace Tovera {
@@ -318,9 +319,7 @@ void FinanceComp::ClearCallback()
 
 std::shared_ptr<FinanceComp> FinanceComp::GetFinanceComp()
 {
-    Baal* root = Baal::GetInstance();
-    std::shared_ptr<CompMgr> compMgr = root ? root->GetCompMgr() : nullptr;
-    return compMgr ? std::dynamic_pointer_cast<FinanceComp>(compMgr->GetComp(COMP_ID_FINANCE)) : nullptr;
+    return FindComp<FinanceComp>(COMP_ID_FINANCE);
 }
 
 void FinanceComp::RegisterLua()

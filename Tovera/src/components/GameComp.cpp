@@ -10,6 +10,7 @@
 #include "Tovera/core/Baal.h"
 #include "Tovera/core/CompIds.h"
 #include "Tovera/core/CompMgr.h"
+#include "Tovera/core/FindComp.h"
 #include "Tovera/core/LuaState.h"
 
 namespace Tovera {
@@ -312,9 +313,7 @@ void GameComp::RemoveCallbackForLuaSequenceJsonCommand(int type)
 
 std::shared_ptr<GameComp> GameComp::GetGameComp()
 {
-    Baal* root = Baal::GetInstance();
-    std::shared_ptr<CompMgr> compMgr = root ? root->GetCompMgr() : nullptr;
-    return compMgr ? std::dynamic_pointer_cast<GameComp>(compMgr->GetComp(COMP_ID_GAME)) : nullptr;
+    return FindComp<GameComp>(COMP_ID_GAME);
 }
 
 void GameComp::RegisterLua()

@@ -12,6 +12,7 @@
 #include "Tovera/core/Baal.h"
 #include "Tovera/core/CompIds.h"
 #include "Tovera/core/CompMgr.h"
+#include "Tovera/core/FindComp.h"
 #include "Tovera/core/LuaState.h"
 
 namespace Tovera {
@@ -235,9 +236,7 @@ int LocaleMgr::GetLocaleStringFromLuaByKey(lua_State* L)
 
 std::shared_ptr<LocaleMgr> LocaleMgr::GetLocaleMgr()
 {
-    Baal* root = Baal::GetInstance();
-    std::shared_ptr<CompMgr> compMgr = root ? root->GetCompMgr() : nullptr;
-    return compMgr ? std::dynamic_pointer_cast<LocaleMgr>(compMgr->GetComp(COMP_ID_LOCALE)) : nullptr;
+    return FindComp<LocaleMgr>(COMP_ID_LOCALE);
 }
 
 void LocaleMgr::RegisterLua()
