@@ -24,7 +24,7 @@ enum APP_FOLDER {
 // Component 6: files across the resources and the writable folder, the
 // remembered search paths and the key/value store.
 //
-//   auto files = std::dynamic_pointer_cast<FileManager>(compMgr->GetComp(COMP_ID_FILE_MANAGER));
+//   auto files = FindComp<FileManager>(COMP_ID_FILE_MANAGER);
 //   files->SaveGameData("LANGUAGE_SETTING", "en");
 //   if (files->IsFileExist("ToveraLua/main.lua", APP_FOLDER_WRITABLE)) ...
 //

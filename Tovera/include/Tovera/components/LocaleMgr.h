@@ -15,7 +15,7 @@ namespace Tovera {
 
 // Component 7: the display language and the localized string tables.
 //
-//   auto locale = std::dynamic_pointer_cast<LocaleMgr>(compMgr->GetComp(7));
+//   auto locale = FindComp<LocaleMgr>(COMP_ID_LOCALE);
 //   locale->GetLocaleString("WELCOME");                         // "Welcome!"
 //   std::vector<std::string> args{"Ann"};
 //   locale->GetLocaleString("HELLO", &args);                    // "Hello Ann"

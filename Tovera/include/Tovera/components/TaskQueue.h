@@ -39,7 +39,7 @@ private:
 
 // Component 1: hands work from any thread to the main thread.
 //
-//   auto queue = std::dynamic_pointer_cast<TaskQueue>(compMgr->GetComp(COMP_ID_TASK_QUEUE));
+//   auto queue = FindComp<TaskQueue>(COMP_ID_TASK_QUEUE);
 //   queue->PushTask([] { /* runs on the main thread */ });
 //
 // Each frame runs at most MAX_TASKS_PER_FRAME of the tasks queued when the
