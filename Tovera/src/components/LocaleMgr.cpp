@@ -107,6 +107,7 @@ bool LocaleMgr::IsReadyToStart()
 
 void LocaleMgr::OnStart()
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     std::shared_ptr<FileManager> files = FileManager::GetFileMgr();
     m_locale = files ? files->LoadGameData(LANGUAGE_SETTING) : std::string();
     if (m_locale.empty()) {
@@ -116,6 +117,11 @@ void LocaleMgr::OnStart()
         }
     }
     ResetSettingStrings();
+}
+
+void LocaleMgr::OnStop()
+{
+    m_threadChecker.Detach();
 }
 
 std::string LocaleMgr::LocaleForLanguage(int language)
@@ -143,6 +149,7 @@ int LocaleMgr::GetLocaleID() const
 
 void LocaleMgr::RegisterLocalizationFiles(const std::string& path, const std::string& group)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     std::string file = path;
     if (file.find(".xml") == std::string::npos) {
         if (file.empty() || file.back() != '/') {
@@ -167,11 +174,13 @@ void LocaleMgr::RegisterLocalizationFiles(const std::string& path, const std::st
 
 void LocaleMgr::UnregisterLocalizationFiles(const std::string& group)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     m_groups.erase(group);
 }
 
 void LocaleMgr::ResetSettingStrings()
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     UnregisterLocalizationFiles(GAME_GROUP);
     RegisterLocalizationFiles(Nodrik::Sprintf(GAME_STRINGS_FILE, m_locale.c_str()), GAME_GROUP);
     if (m_locale != DEFAULT_LOCALE) {
@@ -181,6 +190,7 @@ void LocaleMgr::ResetSettingStrings()
 
 std::string LocaleMgr::GetLocalStringByKey(const std::string& key, const std::string& group, const Arguments* args)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     const Engine::ValueMap& table = m_groups[group];
     auto found = table.find(key);
     if (found == table.end()) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Engine/Value.h"
+#include "Nodrik/ThreadChecker.h"
 #include "Tovera/core/IComp.h"
 #include "Tovera/core/ILuaBridge.h"
 
@@ -43,7 +44,8 @@ public:
     bool IsReadyToStart() override;
     void OnStart() override;
     void OnEntry() override {}
-    void OnStop() override {}
+    // A stopped manager may be started again on another thread.
+    void OnStop() override;
     void RegisterLua() override;
 
     const std::string& GetLocale() const { return m_locale; }
@@ -71,6 +73,7 @@ private:
     int GetLocaleStringFromLua(lua_State* L);
     int GetLocaleStringFromLuaByKey(lua_State* L);
 
+    Nodrik::ThreadChecker m_threadChecker;
     std::string m_locale;
     std::map<std::string, Engine::ValueMap> m_groups;
 };
