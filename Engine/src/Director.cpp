@@ -108,6 +108,10 @@ void Director::PurgeCachedData()
 
 void Director::Reset()
 {
+    // Reset hands the engine over: the pool is emptied by the thread that
+    // resets it and bound anew by the next one to use it.
+    ReleasePool& pool = ReleasePool::GetInstance();
+    pool.DetachFromThread();
     if (m_nextScene) {
         m_nextScene->Release();
         m_nextScene = nullptr;
@@ -120,7 +124,7 @@ void Director::Reset()
     }
     m_scheduler.UnscheduleAll();
     m_eventDispatcher.RemoveAllListeners();
-    ReleasePool::GetInstance().Clear();
+    pool.Clear();
     m_view.reset();
     m_animationInterval = 1.0 / 60;
     m_animating = true;
@@ -128,6 +132,7 @@ void Director::Reset()
     m_frameCount = 0;
     m_haveLastFrame = false;
     m_eventDispatcher.DetachFromThread();
+    pool.DetachFromThread();
     m_threadChecker.Detach();
 }
 

@@ -21,11 +21,13 @@ ReleasePool::~ReleasePool()
 
 void ReleasePool::AddObject(Ref* object)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (object) m_objects.push_back(object);
 }
 
 void ReleasePool::Clear()
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     std::vector<Ref*> objects;
     objects.swap(m_objects);
     for (Ref* object : objects) object->Release();

@@ -35,6 +35,7 @@ std::shared_ptr<View> View::Create(const std::string& title)
 
 void View::SetDesignResolutionSize(float width, float height, ResolutionPolicy policy)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     // A zero or negative size would divide by zero wherever the design area
     // is scaled to the screen; such a request keeps the previous setting.
     if (width <= 0 || height <= 0 || policy == ResolutionPolicy::Unknown) return;
@@ -44,6 +45,7 @@ void View::SetDesignResolutionSize(float width, float height, ResolutionPolicy p
 
 void View::SetFrameSize(float width, float height)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (width <= 0 || height <= 0) return;
     m_frameSize = Size{width, height};
 }

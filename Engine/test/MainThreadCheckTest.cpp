@@ -1,8 +1,15 @@
 #include "Engine/Director.h"
 #include "Engine/Event.h"
+#include "Engine/ParticleRuntime.h"
+#include "Engine/Ref.h"
+#include "Engine/ReleasePool.h"
+#include "Engine/ScriptEngineManager.h"
+#include "Engine/View.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -37,6 +44,77 @@ TEST(MainThreadCheckTest, ResetLetsAnotherThreadDriveAFreshEngine)
     director.StepFrame(0);
     EXPECT_EQ(director.GetFrameCount(), 1u);
     director.Reset();
+}
+
+// The engine's other main-thread pieces: each is bound by a first call on
+// the main thread, and a call from another thread aborts naming the call.
+struct Pooled : Engine::Ref {};
+
+struct OffThreadCase {
+    const char* name;
+    std::function<void()> onMain;
+    std::function<void()> offThread;
+    const char* message;
+};
+
+TEST(MainThreadCheckDeathTest, EnginePiecesCalledFromAnotherThreadAbort)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::shared_ptr<Engine::View> view = Engine::View::Create("Checked");
+    Engine::ReleasePool& pool = Engine::ReleasePool::GetInstance();
+    const OffThreadCase cases[] = {
+        {"view frame", [&] { view->SetFrameSize(640, 1136); }, [&] { view->SetFrameSize(10, 10); },
+         "FAIL: SetFrameSize - Called off its thread"},
+        {"view design", [&] { view->SetFrameSize(640, 1136); },
+         [&] { view->SetDesignResolutionSize(10, 10, Engine::ResolutionPolicy::ShowAll); },
+         "FAIL: SetDesignResolutionSize - Called off its thread"},
+        {"pool add", [&] { pool.Clear(); }, [] { (new Pooled())->Autorelease(); },
+         "FAIL: AddObject - Called off its thread"},
+        {"pool clear", [&] { pool.Clear(); }, [&] { pool.Clear(); }, "FAIL: Clear - Called off its thread"},
+        {"script slot", [] { Engine::ScriptEngineManager::GetScriptEngine(); },
+         [] { Engine::ScriptEngineManager::SetScriptEngine(nullptr); },
+         "FAIL: SetScriptEngine - Called off its thread"},
+        {"particles", [] { Engine::ParticleRuntime::HasLuaRegistrar(); },
+         [] { Engine::ParticleRuntime::RegisterLua(nullptr); }, "FAIL: RegisterLua - Called off its thread"},
+    };
+    for (const OffThreadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.onMain();
+        EXPECT_DEATH(std::thread(c.offThread).join(), c.message);
+    }
+}
+
+// What hands a piece over lets another thread bind it: a reset engine's pool,
+// an emptied script slot, the particle runtime without a registrar.
+struct HandOverCase {
+    const char* name;
+    std::function<void()> use;
+    std::function<void()> handOver;
+};
+
+TEST(MainThreadCheckTest, HandedOverPiecesBindToTheNextThread)
+{
+    Engine::ReleasePool& pool = Engine::ReleasePool::GetInstance();
+    const HandOverCase cases[] = {
+        {"pool", [&] { pool.Clear(); }, [] { Engine::Director::GetInstance().Reset(); }},
+        {"script slot", [] { Engine::ScriptEngineManager::GetScriptEngine(); },
+         [] { Engine::ScriptEngineManager::RemoveScriptEngine(); }},
+        {"particles", [] { Engine::ParticleRuntime::SetLuaRegistrar([](lua_State*) {}); },
+         [] { Engine::ParticleRuntime::SetLuaRegistrar(nullptr); }},
+    };
+    for (const HandOverCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.use();
+        c.handOver();
+        std::thread([&] {
+            c.use();
+            c.handOver();
+        }).join();
+        c.use();
+        c.handOver();
+    }
+    EXPECT_FALSE(Engine::ParticleRuntime::HasLuaRegistrar());
+    EXPECT_EQ(pool.GetObjectCount(), 0u);
 }
 
 } // namespace

@@ -14,11 +14,6 @@ const char* const kSourceFile = "Ludrava2/UserClient/GameClientImpl";
 constexpr LeaveGameReason kLeaveSessionDisconnects = 7;
 constexpr LeaveGameReason kLeavePermitted = 0;
 
-void Warn(const char* operation, const char* text)
-{
-    Nodrik::Trace::WriteWarning("WARNING: %s - %s", operation, text);
-}
-
 } // namespace
 
 GameClient::GameClient(const std::shared_ptr<UserClient>& session, IGameClientCallbacks* callbacks)
@@ -111,10 +106,9 @@ void GameClient::Leave()
         Nodrik::Mutex::scoped_lock lock(m_mutex);
         if (m_state != STATE_JOINED) {
             if (m_expelReason == kNoExpel) {
-                Nodrik::Mutex::scoped_lock traceLock(*Nodrik::Trace::GetMutex());
-                Warn("Leave", "State is not JOINED, call Leave() twice.");
-                Nodrik::Trace::WriteInfo("  themeName: %s, state: %u", GetRemoteName(),
-                                         static_cast<uint32_t>(m_state.load()));
+                Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "Leave",
+                                           "State is not JOINED, call Leave() twice.");
+                report.Detail("  themeName: %s, state: %u", GetRemoteName(), static_cast<uint32_t>(m_state.load()));
             }
             return;
         }
@@ -191,8 +185,8 @@ void GameClient::OnReceiveDiagnostic(const std::vector<uint32_t>& values) const
     try {
         handler(values);
     } catch (...) {
-        Nodrik::Mutex::scoped_lock traceLock(*Nodrik::Trace::GetMutex());
-        Nodrik::Trace::WriteWarning("FAIL: %s - %s", "OnReceiveDiagnostic", "GameClient::OnReceiveDiagnostic() throws");
+        Nodrik::TraceReport report(Nodrik::TraceReport::FAIL, "OnReceiveDiagnostic",
+                                   "GameClient::OnReceiveDiagnostic() throws");
     }
 }
 
@@ -221,18 +215,16 @@ void GameClient::OnJoinedGame(const PermitJoinGameContent& content)
         }
     }
     if (!joined && !failed) {
-        Nodrik::Mutex::scoped_lock traceLock(*Nodrik::Trace::GetMutex());
-        Warn("OnJoinedGame", "State is not JOINING");
-        Nodrik::Trace::WriteInfo("  themeName: %s, state: %u", GetRemoteName(), stateSeen);
+        Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "OnJoinedGame", "State is not JOINING");
+        report.Detail("  themeName: %s, state: %u", GetRemoteName(), stateSeen);
         return;
     }
     if (joined) {
         if (m_callbacks == nullptr) return;
         Nodrik::ExceptionCatcher<void> call(&IGameClientCallbacks::OnJoined, m_callbacks);
         if (call.IsCaught()) {
-            Nodrik::Mutex::scoped_lock traceLock(*Nodrik::Trace::GetMutex());
-            Warn("OnJoinedGame", "Callbacks OnJoined() throws");
-            Nodrik::Trace::WriteInfo("  themeName: %s", GetRemoteName());
+            Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "OnJoinedGame", "Callbacks OnJoined() throws");
+            report.Detail("  themeName: %s", GetRemoteName());
         }
         return;
     }
@@ -255,16 +247,14 @@ void GameClient::OnJoinRefused(const PermitJoinGameContent& content)
 void GameClient::FailJoin(const char* resultText)
 {
     if (m_quietTraceLevel != 2) {
-        Nodrik::Mutex::scoped_lock traceLock(*Nodrik::Trace::GetMutex());
-        Warn("OnJoinedGame", "Join game failed");
-        Nodrik::Trace::WriteInfo("  themeName: %s, result: %s", GetRemoteName(), std::string(resultText));
+        Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "OnJoinedGame", "Join game failed");
+        report.Detail("  themeName: %s, result: %s", GetRemoteName(), std::string(resultText));
     }
     if (m_callbacks == nullptr) return;
     Nodrik::ExceptionCatcher<void> call(&IGameClientCallbacks::OnJoinFailed, m_callbacks);
     if (call.IsCaught()) {
-        Nodrik::Mutex::scoped_lock traceLock(*Nodrik::Trace::GetMutex());
-        Warn("OnJoinedGame", "Callbacks OnJoinFailed() throws");
-        Nodrik::Trace::WriteInfo("  themeName: %s", GetRemoteName());
+        Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "OnJoinedGame", "Callbacks OnJoinFailed() throws");
+        report.Detail("  themeName: %s", GetRemoteName());
     }
 }
 
@@ -274,18 +264,17 @@ void GameClient::OnLeftGame(LeaveGameReason reason)
         Nodrik::Mutex::scoped_lock lock(m_mutex);
         const uint32_t state = m_state.load();
         if (state == STATE_LEFT) {
-            Nodrik::Mutex::scoped_lock traceLock(*Nodrik::Trace::GetMutex());
-            Warn("OnLeftGame", "State is already LEFT");
-            Nodrik::Trace::WriteInfo("  themeName: %s, leaveGameReason: %u", GetRemoteName(), reason);
+            Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "OnLeftGame", "State is already LEFT");
+            report.Detail("  themeName: %s, leaveGameReason: %u", GetRemoteName(), reason);
             return;
         }
         const bool asked = reason == kLeaveSessionDisconnects || reason == kLeavePermitted ||
                            (m_expelReason != kNoExpel && reason == m_expelReason);
         if (asked) {
             if (state != STATE_LEAVING) {
-                Nodrik::Mutex::scoped_lock traceLock(*Nodrik::Trace::GetMutex());
-                Warn("OnLeftGame", "User request to leave, but state is not LEAVING");
-                Nodrik::Trace::WriteInfo("  themeName: %s, state: %u", GetRemoteName(), state);
+                Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "OnLeftGame",
+                                           "User request to leave, but state is not LEAVING");
+                report.Detail("  themeName: %s, state: %u", GetRemoteName(), state);
             }
         } else {
             Nodrik::TraceReport report(Nodrik::TraceReport::INFO, "OnLeftGame",
@@ -298,9 +287,8 @@ void GameClient::OnLeftGame(LeaveGameReason reason)
     if (m_callbacks == nullptr) return;
     Nodrik::ExceptionCatcher<void> call(&IGameClientCallbacks::OnLeft, m_callbacks);
     if (call.IsCaught()) {
-        Nodrik::Mutex::scoped_lock traceLock(*Nodrik::Trace::GetMutex());
-        Warn("OnLeftGame", "Callbacks OnLeft throws");
-        Nodrik::Trace::WriteInfo("  themeName: %s, leaveGameReason: %u", GetRemoteName(), reason);
+        Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "OnLeftGame", "Callbacks OnLeft throws");
+        report.Detail("  themeName: %s, leaveGameReason: %u", GetRemoteName(), reason);
     }
 }
 
@@ -310,10 +298,9 @@ void GameClient::Expel(uint32_t reason)
         Nodrik::Mutex::scoped_lock lock(m_mutex);
         if (m_state != STATE_JOINED) {
             if (m_expelReason != kNoExpel) {
-                Nodrik::Mutex::scoped_lock traceLock(*Nodrik::Trace::GetMutex());
-                Warn("Expel", "State is not JOINED, call Expel() twice.");
-                Nodrik::Trace::WriteInfo("  themeName: %s, state: %u", GetRemoteName(),
-                                         static_cast<uint32_t>(m_state.load()));
+                Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "Expel",
+                                           "State is not JOINED, call Expel() twice.");
+                report.Detail("  themeName: %s, state: %u", GetRemoteName(), static_cast<uint32_t>(m_state.load()));
             }
             return;
         }

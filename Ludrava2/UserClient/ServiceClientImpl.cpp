@@ -42,8 +42,7 @@ void ServiceClient::AddCommandHandler(const std::string& keyName, Handler handle
     Nodrik::Mutex::scoped_lock lock(m_mutex);
     if (m_handlers.count(keyName) != 0) {
         {
-            Nodrik::Mutex::scoped_lock traceLock(*Nodrik::Trace::GetMutex());
-            Nodrik::Trace::WriteWarning("FAIL: %s - %s", "AddCommandHandler", "Duplicate keyName");
+            Nodrik::TraceReport report(Nodrik::TraceReport::FAIL, "AddCommandHandler", "Duplicate keyName");
         }
         NODRIK_THROW(__LINE__, kSourceFile, "AddCommandHandler", "Duplicate keyName");
     }

@@ -2,6 +2,7 @@
 // message and admin services' commands, game proclaims and service announcements.
 
 #include "Nodrik/Trace.h"
+#include "Nodrik/TraceReport.h"
 #include "UserClient/ChatClient.h"
 #include "UserClient/GameClientImpl.h"
 #include "UserClient/UserClientImpl.h"
@@ -9,11 +10,6 @@
 namespace Qv2 {
 
 namespace {
-
-void Warn(const char* operation, const char* text)
-{
-    Nodrik::Trace::WriteWarning("WARNING: %s - %s", operation, text);
-}
 
 enum ChatServiceCommand : uint8_t {
     CHAT_UNMUTE = 0,
@@ -84,9 +80,8 @@ void UserClient::OnGameProclaim(const Proclaim& proclaim)
     } else if (proclaim.scope == 1) {
         ForEachChatClient([&](const GameClient& g) { return g.GetGameId() == (parameter & 0xFFFF); }, add);
     } else {
-        Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-        Warn("OnCommand", "Unknown proclaim scope type");
-        Nodrik::Trace::WriteInfo("  scope: %u, parameter: %u", static_cast<uint32_t>(proclaim.scope), parameter);
+        Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "OnCommand", "Unknown proclaim scope type");
+        report.Detail("  scope: %u, parameter: %u", static_cast<uint32_t>(proclaim.scope), parameter);
     }
 }
 
@@ -113,10 +108,9 @@ void UserClient::OnServiceAnnounce(uint32_t service, const AnnounceContent& anno
         ForEachChatClient([&](const GameClient& g) { return g.GetThemeId() == parameter; }, add);
         break;
     default: {
-        Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-        Warn("OnCommand", "Unknown announce scope type");
-        Nodrik::Trace::WriteInfo("  service: %u, scope: %u, parameter: %u", service,
-                                 static_cast<uint32_t>(announce.scope), parameter);
+        Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "OnCommand", "Unknown announce scope type");
+        report.Detail("  service: %u, scope: %u, parameter: %u", service, static_cast<uint32_t>(announce.scope),
+                      parameter);
         break;
     }
     }

@@ -11,6 +11,7 @@
 #include "Nodrik/ThreadPool.h"
 #include "Nodrik/TickClock.h"
 #include "Nodrik/Trace.h"
+#include "Nodrik/TraceReport.h"
 #include "Qv2/AppStoreModel.h"
 #include "UserClient/GameClientImpl.h"
 #include "UserClient/ServiceClientImpl.h"
@@ -35,11 +36,6 @@ const ConfigSection s_settings("UserClient", kUserClientTuples, 3);
 const ConfigSection& Settings()
 {
     return s_settings;
-}
-
-void TraceWarning(const char* operation, const char* text)
-{
-    Nodrik::Trace::WriteWarning("WARNING: %s - %s", operation, text);
 }
 
 std::string MakeTraceName(const ConnectParameters& parameters)
@@ -111,8 +107,8 @@ void UserClient::WaitToStop()
     {
         Nodrik::Mutex::scoped_lock lock(m_apiMutex);
         if (IsConnected() && m_quietTraceLevel != 1) {
-            Nodrik::Mutex::scoped_lock traceLock(*Nodrik::Trace::GetMutex());
-            TraceWarning("WaitToStop", "Destroy user client before disconnect it");
+            Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "WaitToStop",
+                                       "Destroy user client before disconnect it");
         }
         // Asked in every state: a session still retrying stops at its next step.
         DoDisconnect();
@@ -120,8 +116,7 @@ void UserClient::WaitToStop()
     const uint64_t start = Nodrik::TickClock::Now();
     while (!IsDisconnected() && m_socketThread.IsAlive()) {
         if (Nodrik::TickClock::Now() - start >= kStopTimeoutMs) {
-            Nodrik::Mutex::scoped_lock traceLock(*Nodrik::Trace::GetMutex());
-            TraceWarning("WaitToStop", "Disconnect timeout");
+            Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "WaitToStop", "Disconnect timeout");
             m_socketThread.Abort();
             break;
         }
@@ -129,8 +124,7 @@ void UserClient::WaitToStop()
     }
     if (m_socketThread.IsAlive() && !m_socketThread.TimedJoin(kStopTimeoutMs)) {
         {
-            Nodrik::Mutex::scoped_lock traceLock(*Nodrik::Trace::GetMutex());
-            TraceWarning("WaitToStop", "Join socket thread timeout");
+            Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "WaitToStop", "Join socket thread timeout");
         }
         m_socketThread.Interrupt();
         Nodrik::Thread::Sleep(1000);
@@ -148,8 +142,7 @@ void UserClient::WaitToStop()
         m_workerThread.Abort();
         if (!m_workerThread.TimedJoin(kStopTimeoutMs)) {
             {
-                Nodrik::Mutex::scoped_lock traceLock(*Nodrik::Trace::GetMutex());
-                TraceWarning("WaitToStop", "Join worker thread timeout");
+                Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "WaitToStop", "Join worker thread timeout");
             }
             m_workerThread.Interrupt();
             Nodrik::Thread::Sleep(1000);
@@ -162,15 +155,13 @@ void UserClient::Connect(const ConnectParameters& parameters)
     Nodrik::Mutex::scoped_lock lock(m_apiMutex);
     if (!IsUnconnected()) {
         {
-            Nodrik::Mutex::scoped_lock traceLock(*Nodrik::Trace::GetMutex());
-            Nodrik::Trace::WriteWarning("FAIL: %s - %s", "Connect", "Can't call Connected() again");
+            Nodrik::TraceReport report(Nodrik::TraceReport::FAIL, "Connect", "Can't call Connected() again");
         }
         NODRIK_THROW_INVALID_OPERATION(__LINE__, kSourceFile, "Connect");
     }
     if (parameters.userName.empty()) {
         {
-            Nodrik::Mutex::scoped_lock traceLock(*Nodrik::Trace::GetMutex());
-            Nodrik::Trace::WriteWarning("FAIL: %s - %s", "Connect", "user name can't be empty");
+            Nodrik::TraceReport report(Nodrik::TraceReport::FAIL, "Connect", "user name can't be empty");
         }
         NODRIK_THROW_INVALID_ARGUMENT(__LINE__, kSourceFile, "Connect");
     }
@@ -178,8 +169,8 @@ void UserClient::Connect(const ConnectParameters& parameters)
         Nodrik::Mutex::scoped_lock parametersLock(m_parametersMutex);
         if (m_parametersSet) {
             {
-                Nodrik::Mutex::scoped_lock traceLock(*Nodrik::Trace::GetMutex());
-                Nodrik::Trace::WriteWarning("FAIL: %s - %s", "Connect", "Connect() can't be called more than once");
+                Nodrik::TraceReport report(Nodrik::TraceReport::FAIL, "Connect",
+                                           "Connect() can't be called more than once");
             }
             NODRIK_THROW_INVALID_OPERATION(__LINE__, kSourceFile, "Connect");
         }
@@ -205,15 +196,14 @@ void UserClient::Disconnect()
         Nodrik::Mutex::scoped_lock lock(m_apiMutex);
         const bool connectAsked = IsUnconnected() && m_connectRequested;
         if (!IsConnected()) {
-            Nodrik::Mutex::scoped_lock traceLock(*Nodrik::Trace::GetMutex());
             if (IsConnecting() || connectAsked || (IsActive() && !IsDisconnecting())) {
                 // Honoured in every state of the connect, not only where the queries say so.
-                TraceWarning("Disconnect", "Still connecting");
+                Nodrik::TraceReport(Nodrik::TraceReport::WARNING, "Disconnect", "Still connecting");
             } else if (m_disconnectReason == kDisconnectReasonNone && !IsDisconnecting()) {
-                TraceWarning("Disconnect", "Not connected yet");
+                Nodrik::TraceReport(Nodrik::TraceReport::WARNING, "Disconnect", "Not connected yet");
                 return;
             } else {
-                Nodrik::Trace::WriteInfo("INFO: %s - %s", "Disconnect", "Already disconnected");
+                Nodrik::TraceReport(Nodrik::TraceReport::INFO, "Disconnect", "Already disconnected");
                 return;
             }
         }
@@ -679,9 +669,8 @@ bool UserClient::CallConnectFailed(uint32_t& delayMs)
         try {
             m_callbacks->OnConnectFailed(retry, delay);
         } catch (...) {
-            Nodrik::Mutex::scoped_lock traceLock(*Nodrik::Trace::GetMutex());
-            Nodrik::Trace::WriteWarning("FAIL: %s - %s", "CallConnectFailed",
-                                        "OnConnectFailed() throws, stop to reconnect");
+            Nodrik::TraceReport report(Nodrik::TraceReport::FAIL, "CallConnectFailed",
+                                       "OnConnectFailed() throws, stop to reconnect");
             retry = false;
         }
     }
@@ -703,8 +692,8 @@ void UserClient::CallConnected()
     try {
         m_callbacks->OnConnected();
     } catch (...) {
-        Nodrik::Mutex::scoped_lock traceLock(*Nodrik::Trace::GetMutex());
-        Nodrik::Trace::WriteWarning("FAIL: %s - %s", "CallConnected", "OnConnected() throws, go to disconnect");
+        Nodrik::TraceReport report(Nodrik::TraceReport::FAIL, "CallConnected",
+                                   "OnConnected() throws, go to disconnect");
         DoDisconnect();
     }
 }
@@ -898,9 +887,8 @@ void UserClient::DoLoginCheckReconnect()
     }
     const std::string endpoint = m_login ? m_login->GetEndpoint().ToString() : std::string();
     {
-        Nodrik::Mutex::scoped_lock traceLock(*Nodrik::Trace::GetMutex());
-        TraceWarning("DoLoginCheckReconnect", "Connect to Login failed");
-        Nodrik::Trace::WriteInfo("  ip: %s", endpoint);
+        Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "DoLoginCheckReconnect", "Connect to Login failed");
+        report.Detail("  ip: %s", endpoint);
     }
     uint32_t delay = 0;
     if (CallConnectFailed(delay)) {
@@ -910,10 +898,9 @@ void UserClient::DoLoginCheckReconnect()
         return;
     }
     {
-        Nodrik::Mutex::scoped_lock traceLock(*Nodrik::Trace::GetMutex());
-        TraceWarning("DoLoginCheckReconnect", "Connect to Login failed");
-        Nodrik::Trace::WriteInfo("  %s ip: %s, retries: %u of %u", TraceableUserName(), endpoint, m_retryCounter,
-                                 ParametersWithSecret().reconnectRetries);
+        Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "DoLoginCheckReconnect", "Connect to Login failed");
+        report.Detail("  %s ip: %s, retries: %u of %u", TraceableUserName(), endpoint, m_retryCounter,
+                      ParametersWithSecret().reconnectRetries);
     }
     GoTo(S_DISCONNECTED);
 }
@@ -943,8 +930,7 @@ void UserClient::DoLoginConnected(bool entered)
         GoTo(S_BASE_CONNECTING);
         return;
     case LoginTransceiver::TRANSFER_REJECTED: {
-        Nodrik::Mutex::scoped_lock traceLock(*Nodrik::Trace::GetMutex());
-        TraceWarning("DoLoginConnected", "Transfer to Base rejected");
+        Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "DoLoginConnected", "Transfer to Base rejected");
     }
         if (++m_retryCounter > ParametersWithSecret().reconnectRetries) {
             GoTo(S_LOGIN_DISCONNECTING);
@@ -988,15 +974,14 @@ void UserClient::DoBaseConnecting()
         GoTo(S_BASE_CHECK_RECONNECT);
         break;
     case BaseTransceiver::S_ACCESS_DENIED: {
-        Nodrik::Mutex::scoped_lock traceLock(*Nodrik::Trace::GetMutex());
-        TraceWarning("DoBaseConnecting", "Access denied by Base");
+        Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "DoBaseConnecting", "Access denied by Base");
     }
         GoTo(S_DISCONNECTED);
         CallAccessDenied(m_base->GetDenyReason());
         break;
     case BaseTransceiver::S_DISCONNECTED: {
-        Nodrik::Mutex::scoped_lock traceLock(*Nodrik::Trace::GetMutex());
-        TraceWarning("DoBaseConnecting", "Before Base Connecting, Base get OnDisconnect ");
+        Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "DoBaseConnecting",
+                                   "Before Base Connecting, Base get OnDisconnect ");
     }
         GoToTransferRequest();
         break;
@@ -1012,9 +997,8 @@ void UserClient::DoBaseCheckReconnect()
         return;
     }
     {
-        Nodrik::Mutex::scoped_lock traceLock(*Nodrik::Trace::GetMutex());
-        TraceWarning("DoBaseCheckReconnect", "Connect to Base failed");
-        Nodrik::Trace::WriteInfo("  ip: %s", m_base ? m_base->GetEndpoint().ToString() : std::string());
+        Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "DoBaseCheckReconnect", "Connect to Base failed");
+        report.Detail("  ip: %s", m_base ? m_base->GetEndpoint().ToString() : std::string());
     }
     uint32_t delay = 0;
     if (CallConnectFailed(delay)) {
@@ -1052,8 +1036,7 @@ void UserClient::DoBaseTransfering()
         m_registrationDeadline = Nodrik::TickClock::Now() + kRegistrationTimeoutMs;
         GoTo(S_BASE_REGISTERING);
     } else if (m_login->GetTransferState() == LoginTransceiver::TRANSFER_CANCELED) {
-        Nodrik::Mutex::scoped_lock traceLock(*Nodrik::Trace::GetMutex());
-        TraceWarning("DoBaseTransfering", "Transfer to Base canceled");
+        Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "DoBaseTransfering", "Transfer to Base canceled");
         GoTo(S_DISCONNECTED);
     } else if (IsLoginClosed() && m_login->GetTransferState() != LoginTransceiver::TRANSFER_COMPLETE) {
         GoTo(S_BASE_DISCONNECTING_BEFORE_TRANSFERED);
@@ -1093,8 +1076,7 @@ void UserClient::DoBaseRegistering(bool entered)
     } else if (m_disconnectRequested) {
         AbandonConnect();
     } else if (transfer == LoginTransceiver::TRANSFER_CANCELED) {
-        Nodrik::Mutex::scoped_lock traceLock(*Nodrik::Trace::GetMutex());
-        TraceWarning("DoBaseRegistering", "Transfer to Base canceled");
+        Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "DoBaseRegistering", "Transfer to Base canceled");
         GoTo(S_DISCONNECTED);
     } else if (IsLoginClosed() && transfer != LoginTransceiver::TRANSFER_COMPLETE) {
         GoTo(S_BASE_DISCONNECTING_BEFORE_TRANSFERED);

@@ -4,6 +4,7 @@
 #include "Nodrik/ExceptionCatcher.h"
 #include "Nodrik/Sprintf.h"
 #include "Nodrik/Trace.h"
+#include "Nodrik/TraceReport.h"
 #include "Qv2/ChatroomModel.h"
 #include "Qv2/RankingModel.h"
 #include "Qv2/RedirectCommand.h"
@@ -52,11 +53,6 @@ enum PassCommandType : uint8_t {
 constexpr LeaveGameReason kLeaveGameGone = 3;
 constexpr LeaveGameReason kLeaveKicked = 4;
 
-void Warn(const char* operation, const char* text)
-{
-    Nodrik::Trace::WriteWarning("WARNING: %s - %s", operation, text);
-}
-
 // Runs a socket-thread callback of the app; what it throws is traced, never passed on.
 template <typename Call>
 void CallQuick(const char* failure, Call call, const std::function<void()>& details)
@@ -64,8 +60,7 @@ void CallQuick(const char* failure, Call call, const std::function<void()>& deta
     try {
         call();
     } catch (...) {
-        Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-        Nodrik::Trace::WriteWarning("FAIL: %s - %s", "OnCommand", failure);
+        Nodrik::TraceReport report(Nodrik::TraceReport::FAIL, "OnCommand", failure);
         details();
     }
 }
@@ -218,10 +213,8 @@ void UserClient::OnCommand(uint8_t type, const void* data, uint16_t length)
         break;
     }
     default: {
-        Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-        Warn("OnCommand", "Unknown command");
-        Nodrik::Trace::WriteInfo("  commandType: %u, length: %u", static_cast<uint32_t>(type),
-                                 static_cast<uint32_t>(length));
+        Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "OnCommand", "Unknown command");
+        report.Detail("  commandType: %u, length: %u", static_cast<uint32_t>(type), static_cast<uint32_t>(length));
         break;
     }
     }
@@ -231,9 +224,9 @@ void UserClient::OnReceiveDiagnosticCommand(const QvLegacy::DiagnosticInfo& info
 {
     auto game = GetGameClient(info.gameIndex);
     if (!game) {
-        Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-        Warn("OnReceiveDiagnosticFromGame", "Game client not found");
-        Nodrik::Trace::WriteInfo("  gameIndex: %u", info.gameIndex);
+        Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "OnReceiveDiagnosticFromGame",
+                                   "Game client not found");
+        report.Detail("  gameIndex: %u", info.gameIndex);
         return;
     }
     game->OnReceiveDiagnostic(info.values);
@@ -288,9 +281,8 @@ namespace {
 
 void WarnUnknownCurrency(const char* operation, uint32_t type)
 {
-    Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-    Warn(operation, "CurrencyType does not exist");
-    Nodrik::Trace::WriteInfo("  CurrencyType: %u", type);
+    Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, operation, "CurrencyType does not exist");
+    report.Detail("  CurrencyType: %u", type);
 }
 
 Currency* FindCurrency(std::vector<Currency>& list, uint32_t type)
@@ -358,9 +350,8 @@ bool UserClient::IsServiceEnabled(ServiceType type) const
     Nodrik::Mutex::scoped_lock lock(m_serviceMutex);
     auto found = m_serviceStates.find(type);
     if (found == m_serviceStates.end()) {
-        Nodrik::Mutex::scoped_lock traceLock(*Nodrik::Trace::GetMutex());
-        Warn("IsServiceEnabled", "Service type is out of range");
-        Nodrik::Trace::WriteInfo("  type: %u", static_cast<uint32_t>(type));
+        Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "IsServiceEnabled", "Service type is out of range");
+        report.Detail("  type: %u", static_cast<uint32_t>(type));
         return false;
     }
     return found->second == IServiceClientForUser::kAvailable;
@@ -372,9 +363,8 @@ void UserClient::OnWebPageReply(uint8_t type, Nodrik::MemoryReader& reader)
     const WebPageKind kind = reader.ReadUint8();
     const std::string url = reader.ReadString();
     if (result != 0) {
-        Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-        Warn("OnCommand", "Request web page url failes");
-        Nodrik::Trace::WriteInfo("   result :%d, kind : %d", static_cast<int>(result), static_cast<int>(kind));
+        Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "OnCommand", "Request web page url failes");
+        report.Detail("   result :%d, kind : %d", static_cast<int>(result), static_cast<int>(kind));
         return;
     }
     if (m_callbacks == nullptr) return;
@@ -394,9 +384,8 @@ void UserClient::OnLcEncodeReply(Nodrik::MemoryReader& reader)
     const bool flag = ReadBool(reader);
     const std::string code = reader.ReadString();
     if (result != 0) {
-        Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-        Warn("OnCommand", "Request login code failed");
-        Nodrik::Trace::WriteInfo("   result :%d, kind : %d", static_cast<int>(result), static_cast<int>(kind));
+        Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "OnCommand", "Request login code failed");
+        report.Detail("   result :%d, kind : %d", static_cast<int>(result), static_cast<int>(kind));
         return;
     }
     if (m_callbacks == nullptr) return;
@@ -439,9 +428,8 @@ void UserClient::PermitJoinGame(const PermitJoinGameContent& content)
     if (content.result == USER_JOIN_GAME_SUCCESS) {
         if (content.gameIndex >= kNumGameSlots) {
             {
-                Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-                Warn("PermitJoinGame", "Invalid game index");
-                Nodrik::Trace::WriteInfo("  gameIndex: %u, themeName: %s", content.gameIndex, content.themeName);
+                Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "PermitJoinGame", "Invalid game index");
+                report.Detail("  gameIndex: %u, themeName: %s", content.gameIndex, content.themeName);
             }
             // A client left joining for ever would never hear back: the join fails.
             joiner->OnJoinRefused(content);
@@ -455,16 +443,14 @@ void UserClient::PermitJoinGame(const PermitJoinGameContent& content)
 void UserClient::PermitLeaveGame(const PermitLeaveGameContent& content)
 {
     if (content.rejected) {
-        Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-        Warn("PermitLeaveGame", "Base rejected user to leave game");
-        Nodrik::Trace::WriteInfo("  themeName: %s", content.themeName);
+        Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "PermitLeaveGame", "Base rejected user to leave game");
+        report.Detail("  themeName: %s", content.themeName);
         return;
     }
     auto game = GetGameClient(content.gameIndex);
     if (!game) {
-        Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-        Warn("PermitLeaveGame", "Game client not existed");
-        Nodrik::Trace::WriteInfo("   user name %s, gameIndex: %u", TraceableUserName(), content.gameIndex);
+        Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "PermitLeaveGame", "Game client not existed");
+        report.Detail("   user name %s, gameIndex: %u", TraceableUserName(), content.gameIndex);
         return;
     }
     const uint32_t expel = game->GetExpelReason();
@@ -506,16 +492,14 @@ void UserClient::OnRemoteDisconnected()
 void UserClient::RemoveGameClient(uint32_t gameIndex, LeaveGameReason reason)
 {
     if (gameIndex >= kNumGameSlots) {
-        Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-        Warn("RemoveGameClient", "Invalid game index");
-        Nodrik::Trace::WriteInfo("  gameIndex: %u", gameIndex);
+        Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "RemoveGameClient", "Invalid game index");
+        report.Detail("  gameIndex: %u", gameIndex);
         return;
     }
     auto game = m_gameSlots[gameIndex].Get();
     if (!game) {
-        Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-        Warn("RemoveGameClient", "Game client not found");
-        Nodrik::Trace::WriteInfo("  gameIndex: %u", gameIndex);
+        Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "RemoveGameClient", "Game client not found");
+        report.Detail("  gameIndex: %u", gameIndex);
         return;
     }
     m_gameSlots[gameIndex].Reset();
@@ -526,9 +510,8 @@ void UserClient::OnGameCommand(uint32_t gameIndex, const Command& command)
 {
     auto game = GetGameClient(gameIndex);
     if (!game) {
-        Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-        Warn("OnGameCommand", "Game client not found");
-        Nodrik::Trace::WriteInfo("  gameIndex: %u", gameIndex);
+        Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "OnGameCommand", "Game client not found");
+        report.Detail("  gameIndex: %u", gameIndex);
         return;
     }
     game->OnCommand(command);
@@ -545,9 +528,8 @@ void UserClient::OnGameCommandByThemeId(uint32_t themeId, const Command& command
         }
     }
     if (!game) {
-        Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-        Warn("OnGameCommandByThemeId", "Game client not found");
-        Nodrik::Trace::WriteInfo("  ThemeId: %u", themeId);
+        Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "OnGameCommandByThemeId", "Game client not found");
+        report.Detail("  ThemeId: %u", themeId);
         return;
     }
     if (command.GetType() == B2U_EXCHANGE_REPLY) {
@@ -588,9 +570,8 @@ void UserClient::OnPassCommandFromGame(uint32_t gameIndex, const Command& comman
 {
     auto game = GetGameClient(gameIndex);
     if (!game) {
-        Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-        Warn("OnPassCommandFromGame", "Game client not found");
-        Nodrik::Trace::WriteInfo("  gameIndex: %u", gameIndex);
+        Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "OnPassCommandFromGame", "Game client not found");
+        report.Detail("  gameIndex: %u", gameIndex);
         return;
     }
     switch (command.GetType()) {
@@ -623,22 +604,22 @@ void UserClient::OnPassCommandFromGame(uint32_t gameIndex, const Command& comman
     }
     const uint32_t passType = command.GetType();
     if (!handler) {
-        Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-        Warn("OnPassCommandFromGame", "Unknown PassCommand Type");
-        Nodrik::Trace::WriteInfo("  PassCommand type %d", static_cast<int>(passType));
+        Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "OnPassCommandFromGame", "Unknown PassCommand Type");
+        report.Detail("  PassCommand type %d", static_cast<int>(passType));
         return;
     }
     const Command inner = command.ReadContent<Command>();
     Nodrik::ExceptionCatcher<void> call(handler, inner);
     if (call.IsCaught()) {
-        Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
         if (passType == PASS_RANKING) {
-            Warn("OnPassCommandFromGame", " G2U_PASS_COMMAND_RANKING throws ");
-            Nodrik::Trace::WriteInfo("  PassCommand type %d", static_cast<int>(passType));
+            Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "OnPassCommandFromGame",
+                                       " G2U_PASS_COMMAND_RANKING throws ");
+            report.Detail("  PassCommand type %d", static_cast<int>(passType));
         } else {
-            Warn("OnPassCommandFromGame", " PassCommandHandler throws ");
-            Nodrik::Trace::WriteInfo("  PassCommand type : %d, subCommand type : %d ", static_cast<int>(passType),
-                                     static_cast<int>(inner.GetType()));
+            Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "OnPassCommandFromGame",
+                                       " PassCommandHandler throws ");
+            report.Detail("  PassCommand type : %d, subCommand type : %d ", static_cast<int>(passType),
+                          static_cast<int>(inner.GetType()));
         }
     }
 }
@@ -663,9 +644,8 @@ void UserClient::OnPassCommandFromService(ServiceType type, const Command& comma
         DeliverServiceEvents(command);
         return;
     }
-    Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-    Warn("OnPassCommandFromService", "Unknown command Type");
-    Nodrik::Trace::WriteInfo("  Command type %d", static_cast<int>(command.GetType()));
+    Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "OnPassCommandFromService", "Unknown command Type");
+    report.Detail("  Command type %d", static_cast<int>(command.GetType()));
     (void)type;
 }
 
@@ -682,15 +662,13 @@ void UserClient::ReplyCareerStats(const ReplyCareerStatsContent& content)
     case 2:
     case 3: {
         stats.queryResult = content.type + 1;
-        Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-        Warn("ReplyCareerStats", "Query career stats failed");
-        Nodrik::Trace::WriteInfo("  gameName: %s, queryResult: %d", stats.gameName, stats.queryResult);
+        Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "ReplyCareerStats", "Query career stats failed");
+        report.Detail("  gameName: %s, queryResult: %d", stats.gameName, stats.queryResult);
         break;
     }
     default: {
-        Nodrik::Mutex::scoped_lock lock(*Nodrik::Trace::GetMutex());
-        Warn("ReplyCareerStats", "Unknown reply career stats");
-        Nodrik::Trace::WriteInfo("  gameName: %s, type: %d", stats.gameName, static_cast<int>(content.type));
+        Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "ReplyCareerStats", "Unknown reply career stats");
+        report.Detail("  gameName: %s, type: %d", stats.gameName, static_cast<int>(content.type));
         return;
     }
     }

@@ -2,6 +2,7 @@
 #include "Nodrik/Exception.h"
 
 #include "TestSupport/TraceCapture.h"
+#include "TestSupport/ZoneScope.h"
 
 #include <gtest/gtest.h>
 
@@ -34,33 +35,7 @@ void CheckCases(const std::vector<Case>& cases)
     }
 }
 
-// Pins the local time zone for one test.
-class ZoneScope {
-public:
-    explicit ZoneScope(const char* zone)
-    {
-        const char* old = std::getenv("TZ");
-        m_had = old != nullptr;
-        if (m_had) {
-            m_old = old;
-        }
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ZoneScope()
-    {
-        if (m_had) {
-            setenv("TZ", m_old.c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
-        tzset();
-    }
-
-private:
-    bool m_had = false;
-    std::string m_old;
-};
+using TestSupport::ZoneScope;
 
 } // namespace
 

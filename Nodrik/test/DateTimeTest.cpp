@@ -1,3 +1,5 @@
+#include "TestSupport/ZoneScope.h"
+
 #include <gtest/gtest.h>
 
 #include <boost/date_time/posix_time/conversion.hpp>
@@ -266,27 +268,7 @@ TEST(MonthTableTest, FindsShortMonthNamesInAnyCase)
 // Pins the zone so that local time is a known offset from UTC.
 class LocalTimeTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        const char* old = std::getenv("TZ");
-        m_hadZone = old != nullptr;
-        m_oldZone = old ? old : "";
-        ::setenv("TZ", "XST-8", 1); // 8 hours east of UTC, no daylight saving
-        ::tzset();
-    }
-    void TearDown() override
-    {
-        if (m_hadZone) {
-            ::setenv("TZ", m_oldZone.c_str(), 1);
-        } else {
-            ::unsetenv("TZ");
-        }
-        ::tzset();
-    }
-
-private:
-    bool m_hadZone = false;
-    std::string m_oldZone;
+    TestSupport::ZoneScope m_zone{"XST-8"}; // 8 hours east of UTC, no daylight saving
 };
 
 TEST_F(LocalTimeTest, NowIsLocalWallClockTime)

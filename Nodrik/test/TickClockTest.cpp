@@ -1,4 +1,5 @@
 #include "Nodrik/TickClock.h"
+#include "TestSupport/ZoneScope.h"
 
 #include <gtest/gtest.h>
 
@@ -44,20 +45,10 @@ TEST(TickClockTest, NeverGoesBackAcrossThreads)
 // switch would do) must not move the tick count.
 TEST(TickClockTest, IgnoresChangesOfTheLocalClock)
 {
-    const char* old = std::getenv("TZ");
-    const std::string oldZone = old ? old : "";
-    ::setenv("TZ", "XST+11", 1);
-    ::tzset();
+    TestSupport::ZoneScope zone("XST+11");
     const Nodrik::Uint64 before = TickClock::Now();
-    ::setenv("TZ", "YST-12", 1);
-    ::tzset();
+    zone.Change("YST-12");
     const Nodrik::Uint64 after = TickClock::Now();
-    if (old) {
-        ::setenv("TZ", oldZone.c_str(), 1);
-    } else {
-        ::unsetenv("TZ");
-    }
-    ::tzset();
     EXPECT_GE(after, before);
     EXPECT_LT(after - before, 60u * 60u * 1000u); // nowhere near the 23 hours between the zones
 }

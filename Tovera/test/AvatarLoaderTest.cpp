@@ -1,3 +1,5 @@
+#include "TestSupport/ZoneScope.h"
+
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sqlite3.h>
@@ -108,31 +110,6 @@ std::string TableSql(const std::string& db)
     return sql;
 }
 
-class PinnedZone {
-public:
-    PinnedZone()
-    {
-        const char* old = std::getenv("TZ");
-        m_had = old != nullptr;
-        if (old) m_old = old;
-        setenv("TZ", "XST-9", 1);
-        tzset();
-    }
-    ~PinnedZone()
-    {
-        if (m_had) {
-            setenv("TZ", m_old.c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
-        tzset();
-    }
-
-private:
-    bool m_had = false;
-    std::string m_old;
-};
-
 class AvatarLoaderTest : public ::testing::Test {
 protected:
     AvatarLoaderTest()
@@ -223,7 +200,7 @@ protected:
         return run.framework.writable + "avatar/" + std::to_string(accountId) + ".png";
     }
 
-    PinnedZone zone;
+    TestSupport::ZoneScope zone{"XST-9"};
     std::int64_t now = kNow;
     std::uint32_t ownId = 0;
     std::string userName = "a b&c";
@@ -271,7 +248,7 @@ TEST(AvatarLoaderUnitTest, UploadFormEncodesTextValuesAndSpellsBytesInUpperCaseH
 
 TEST(AvatarLoaderUnitTest, LocalDayFollowsTheZone)
 {
-    PinnedZone zone;
+    TestSupport::ZoneScope zone{"XST-9"};
     EXPECT_TRUE(AvatarLoader::IsSameLocalDay(kNow, kNow + kToLocalMidnight - 1));
     EXPECT_FALSE(AvatarLoader::IsSameLocalDay(kNow, kNow + kToLocalMidnight));
     // The UTC date changes earlier (at 00:00 UTC, 09:00 here) and must not count.

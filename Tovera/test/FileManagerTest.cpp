@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <thread>
 
 using namespace TestSupport;
 using Tovera::APP_FOLDER_SEARCH_PATHS;
@@ -234,3 +236,29 @@ TEST_F(FileManagerTest, ObjectsMadeFromLuaAreNotTheComponent)
 }
 
 } // namespace
+
+using FileManagerDeathTest = FileManagerTest;
+
+// Files and the key/value store belong to the thread that drives the
+// framework; checking builds trap a call from another thread.
+TEST_F(FileManagerDeathTest, CallsFromAnotherThreadAbort)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ASSERT_TRUE(files);
+    ASSERT_TRUE(files->SaveFile("bound.txt", "x", 1));
+    struct Case {
+        std::function<void()> call;
+        const char* message;
+    } cases[] = {
+        {[&] { files->SaveGameData("KEY", "value"); }, "FAIL: SaveGameData - Called off its thread"},
+        {[&] { files->IsFileExist("bound.txt", APP_FOLDER_WRITABLE); }, "FAIL: IsFileExist - Called off its thread"},
+        {[&] { files->AddSearchPath("elsewhere/", false, true); }, "FAIL: AddSearchPath - Called off its thread"},
+        {[&] { files->GetFileDataToString("bound.txt", [](const std::string&) {}); },
+         "FAIL: GetFileDataToString - Called off its thread"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        EXPECT_DEATH(std::thread(c.call).join(), c.message);
+    }
+    EXPECT_TRUE(files->IsFileExist("bound.txt", APP_FOLDER_WRITABLE));
+}

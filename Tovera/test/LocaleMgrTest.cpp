@@ -2,7 +2,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Engine/Application.h"
@@ -165,3 +167,27 @@ TEST_F(LocaleMgrTest, LuaArgumentTables)
 }
 
 } // namespace
+
+using LocaleMgrDeathTest = LocaleMgrTest;
+
+// The string tables belong to the thread that drives the framework; checking
+// builds trap a lookup or a registration from another thread.
+TEST_F(LocaleMgrDeathTest, CallsFromAnotherThreadAbort)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Start("en", LanguageType::English);
+    struct Case {
+        std::function<void()> call;
+        const char* message;
+    } cases[] = {
+        {[&] { locale->GetLocaleString("SHOUT"); }, "FAIL: GetLocalStringByKey - Called off its thread"},
+        {[&] { locale->RegisterLocalizationFiles("strings/", "extra"); },
+         "FAIL: RegisterLocalizationFiles - Called off its thread"},
+        {[&] { locale->ResetSettingStrings(); }, "FAIL: ResetSettingStrings - Called off its thread"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        EXPECT_DEATH(std::thread(c.call).join(), c.message);
+    }
+    EXPECT_EQ(locale->GetLocaleString("SHOUT"), "Go fast");
+}

@@ -3,6 +3,7 @@
 #include "Tovera/core/Baal.h"
 #include "Tovera/core/CompIds.h"
 #include "Tovera/core/CompMgr.h"
+#include "Tovera/core/FindComp.h"
 #include "Tovera/core/LuaState.h"
 
 namespace Pelanbo {
@@ -14,10 +15,7 @@ void RobotAI::RegisterLua()
 
 std::weak_ptr<RobotAI> RobotAI::GetRobotAI()
 {
-    Tovera::Baal* root = Tovera::Baal::GetInstance();
-    std::shared_ptr<Tovera::CompMgr> compMgr = root ? root->GetCompMgr() : nullptr;
-    if (!compMgr) return {};
-    return std::dynamic_pointer_cast<RobotAI>(compMgr->GetComp(Tovera::COMP_ID_ROBOT_AI));
+    return Tovera::FindComp<RobotAI>(Tovera::COMP_ID_ROBOT_AI);
 }
 
 } // namespace Pelanbo

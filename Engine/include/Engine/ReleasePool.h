@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Nodrik/ThreadChecker.h"
+
 #include <cstddef>
 #include <vector>
 
@@ -28,12 +30,15 @@ public:
     void Clear();
     bool Contains(const Ref* object) const;
     std::size_t GetObjectCount() const { return m_objects.size(); }
+    // Lets the next call bind the thread check anew (a fresh engine's pool).
+    void DetachFromThread() { m_threadChecker.Detach(); }
 
 private:
     ReleasePool() = default;
     ~ReleasePool();
 
     std::vector<Ref*> m_objects;
+    Nodrik::ThreadChecker m_threadChecker;
 };
 
 } // namespace Engine

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Nodrik/ThreadChecker.h"
+
 #include <memory>
 #include <string>
 
@@ -75,6 +77,7 @@ private:
     Size m_designSize;
     ResolutionPolicy m_policy = ResolutionPolicy::Unknown;
     Size m_frameSize{1136, 640};
+    Nodrik::ThreadChecker m_threadChecker;
 };
 
 } // namespace Engine

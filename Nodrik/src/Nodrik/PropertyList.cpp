@@ -20,10 +20,11 @@ const char* const kSourceFile = "Nodrik/src/Nodrik/Lexical";
 
 [[noreturn]] void FailList(const char* text, const std::string& detail)
 {
-    Mutex::scoped_lock lock(*Trace::GetMutex());
-    Trace::WriteWarning("FAIL: %s - %s", "PropertyListImpl", text);
-    // The detail is data, never a format.
-    Trace::Write(Trace::LEVEL_INFO, detail);
+    {
+        TraceReport report(TraceReport::FAIL, "PropertyListImpl", text);
+        // The detail is data, never a format.
+        report.Detail("%s", detail);
+    }
     NODRIK_THROW_INVALID_OPERATION(__LINE__, kSourceFile, "PropertyListImpl");
 }
 

@@ -221,9 +221,8 @@ std::string ConvertString(const std::string& text, TextEncodingType to, TextEnco
         converted = attempt(toName, fromName, result);
     }
     if (!converted) {
-        Mutex::scoped_lock lock(*Trace::GetMutex());
-        Trace::WriteWarning("WARNING: %s - %s", "ConvertString",
-                            Sprintf("ConvertString to=%s, from=%s failed", toName, fromName));
+        TraceReport(TraceReport::WARNING, "ConvertString",
+                    Sprintf("ConvertString to=%s, from=%s failed", toName, fromName));
         return std::string();
     }
     return result;

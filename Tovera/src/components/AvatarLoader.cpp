@@ -24,6 +24,7 @@
 #include "Tovera/core/Baal.h"
 #include "Tovera/core/CompIds.h"
 #include "Tovera/core/CompMgr.h"
+#include "Tovera/core/FindComp.h"
 #include "Tovera/core/LuaState.h"
 #include "Tovera/cross/FacebookCross.h"
 #include "Tovera/cross/PictureCross.h"
@@ -74,9 +75,7 @@ std::int64_t Now()
 
 std::shared_ptr<NetComp> SessionComp()
 {
-    Baal* root = Baal::GetInstance();
-    std::shared_ptr<CompMgr> compMgr = root ? root->GetCompMgr() : nullptr;
-    return compMgr ? std::dynamic_pointer_cast<NetComp>(compMgr->GetComp(COMP_ID_NET)) : nullptr;
+    return FindComp<NetComp>(COMP_ID_NET);
 }
 
 // The session component's session, for what a test did not set.
@@ -125,17 +124,9 @@ std::string FacebookUserId()
     return userId ? userId() : FacebookCross::getUserId();
 }
 
-template <class T>
-std::shared_ptr<T> Comp(int id)
-{
-    Baal* root = Baal::GetInstance();
-    std::shared_ptr<CompMgr> compMgr = root ? root->GetCompMgr() : nullptr;
-    return compMgr ? std::dynamic_pointer_cast<T>(compMgr->GetComp(id)) : nullptr;
-}
-
 std::string Setting(const char* tag)
 {
-    std::shared_ptr<Environment> settings = Comp<Environment>(COMP_ID_ENVIRONMENT);
+    std::shared_ptr<Environment> settings = FindComp<Environment>(COMP_ID_ENVIRONMENT);
     return settings && settings->GetSetting() ? settings->GetSetting()->GetTagData(tag) : std::string();
 }
 
@@ -163,7 +154,7 @@ std::string EncodeFormValue(const std::string& value)
 
 void PushToMainThread(TaskQueue::Task task)
 {
-    if (std::shared_ptr<TaskQueue> queue = Comp<TaskQueue>(COMP_ID_TASK_QUEUE)) queue->PushTask(std::move(task));
+    if (std::shared_ptr<TaskQueue> queue = FindComp<TaskQueue>(COMP_ID_TASK_QUEUE)) queue->PushTask(std::move(task));
 }
 
 } // namespace
@@ -207,7 +198,7 @@ bool AvatarLoader::IsReadyToStart()
 void AvatarLoader::OnStart()
 {
     m_folder = Engine::FileUtils::GetInstance().GetWritablePath() + kFolderName;
-    if (std::shared_ptr<FileManager> files = Comp<FileManager>(COMP_ID_FILE_MANAGER)) {
+    if (std::shared_ptr<FileManager> files = FindComp<FileManager>(COMP_ID_FILE_MANAGER)) {
         if (!files->IsDirectory(m_folder, APP_FOLDER_WRITABLE)) {
             if (files->IsFileExist(m_folder, APP_FOLDER_WRITABLE)) files->RemoveFile(m_folder);
             files->createDirectory(m_folder);
@@ -216,7 +207,7 @@ void AvatarLoader::OnStart()
     m_records.clear();
     m_callbacks.clear();
     m_callbacksPerAccount.clear();
-    if (std::shared_ptr<SqliteComp> db = Comp<SqliteComp>(COMP_ID_SQLITE)) {
+    if (std::shared_ptr<SqliteComp> db = FindComp<SqliteComp>(COMP_ID_SQLITE)) {
         db->OpenDB(DATABASE_NAME);
         db->Execute(DATABASE_NAME, CREATE_SQL, nullptr, nullptr);
         db->Execute(DATABASE_NAME, READ_ALL_SQL, &m_storeTimes, &HandleRecord);
@@ -231,11 +222,11 @@ void AvatarLoader::OnStart()
 
 void AvatarLoader::OnStop()
 {
-    if (std::shared_ptr<ResourceManager> queue = Comp<ResourceManager>(COMP_ID_RESOURCE_MANAGER)) {
+    if (std::shared_ptr<ResourceManager> queue = FindComp<ResourceManager>(COMP_ID_RESOURCE_MANAGER)) {
         for (const std::string& url : m_requestsInQueue) queue->StopLoadingByURL(url);
         m_requestsInQueue.clear();
     }
-    if (std::shared_ptr<SqliteComp> db = Comp<SqliteComp>(COMP_ID_SQLITE)) db->CloseDB(DATABASE_NAME);
+    if (std::shared_ptr<SqliteComp> db = FindComp<SqliteComp>(COMP_ID_SQLITE)) db->CloseDB(DATABASE_NAME);
 }
 
 int HandleRecord(void* context, int columnCount, char** values, char** names)
@@ -397,7 +388,7 @@ int AvatarLoader::LoadFBAvatarFromLua(LuaBind::LuaRef callback)
 
 bool AvatarLoader::Queue(const std::string& url, int sendCount, int accountId, ReplyHandler handler)
 {
-    std::shared_ptr<ResourceManager> queue = Comp<ResourceManager>(COMP_ID_RESOURCE_MANAGER);
+    std::shared_ptr<ResourceManager> queue = FindComp<ResourceManager>(COMP_ID_RESOURCE_MANAGER);
     if (!queue) return false;
     std::weak_ptr<Alive> alive = m_alive;
     queue->LoadHttpRequest(
@@ -416,7 +407,7 @@ int AvatarLoader::StartLoadAvatar(int accountId, AvatarInfo* info, Answer answer
     // fails this call alone, never leaving a record that waits for nothing.
     const std::string url =
         AvatarUrl(Setting(SettingXML::TAG_AVATAR), Setting(SettingXML::TAG_AVATAR_MOD), accountId, Now());
-    if (!IsWebAddress(url) || !Comp<ResourceManager>(COMP_ID_RESOURCE_MANAGER)) {
+    if (!IsWebAddress(url) || !FindComp<ResourceManager>(COMP_ID_RESOURCE_MANAGER)) {
         answer(false, AVATAR_ACCOUNT, std::string());
         return -1;
     }
@@ -438,7 +429,7 @@ int AvatarLoader::StartLoadFbAvatar(int accountId, AvatarInfo* info, Answer answ
         Nodrik::Trace::WriteWarning(
             (std::string("AvatarLoader: bad Facebook picture template: ") + error.what()).c_str());
     }
-    if (!IsWebAddress(url) || !Comp<ResourceManager>(COMP_ID_RESOURCE_MANAGER)) {
+    if (!IsWebAddress(url) || !FindComp<ResourceManager>(COMP_ID_RESOURCE_MANAGER)) {
         answer(false, AVATAR_FACEBOOK, std::string());
         return -1;
     }
@@ -543,7 +534,7 @@ void AvatarLoader::UpdateRecordTime(int accountId, bool writeDb)
     const std::int64_t now = Now();
     m_storeTimes[accountId] = now;
     if (!writeDb) return;
-    if (std::shared_ptr<SqliteComp> db = Comp<SqliteComp>(COMP_ID_SQLITE)) {
+    if (std::shared_ptr<SqliteComp> db = FindComp<SqliteComp>(COMP_ID_SQLITE)) {
         db->Execute(DATABASE_NAME, Nodrik::Sprintf(WRITE_ONE_SQL, accountId, now), nullptr, nullptr);
     }
 }
@@ -726,7 +717,7 @@ void AvatarLoader::DoUploadImage(const std::string& lc)
     std::uint32_t own = 0;
     std::string userName;
     if (!session.ownAccount || !session.ownAccount(own, userName)) return;
-    std::shared_ptr<ResourceManager> queue = Comp<ResourceManager>(COMP_ID_RESOURCE_MANAGER);
+    std::shared_ptr<ResourceManager> queue = FindComp<ResourceManager>(COMP_ID_RESOURCE_MANAGER);
     if (!queue) return;
     HttpReqElement element;
     element.m_url = Setting(SettingXML::TAG_UPLOAD_AVATAR);
@@ -772,7 +763,7 @@ void AvatarLoader::OnBaseConnected()
 
 std::shared_ptr<AvatarLoader> AvatarLoader::GetCompForLua()
 {
-    return Comp<AvatarLoader>(COMP_ID_AVATAR);
+    return FindComp<AvatarLoader>(COMP_ID_AVATAR);
 }
 
 void AvatarLoader::RegisterLua()

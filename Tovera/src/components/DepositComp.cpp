@@ -7,6 +7,7 @@
 #include "Tovera/core/Baal.h"
 #include "Tovera/core/CompIds.h"
 #include "Tovera/core/CompMgr.h"
+#include "Tovera/core/FindComp.h"
 #include "Tovera/core/LuaState.h"
 
 namespace Tovera {
@@ -123,8 +124,7 @@ void DepositComp::OnProductErrorCallback(const Qv2::PrizeKind&)
 
 std::shared_ptr<DepositComp> DepositComp::GetCompForLua()
 {
-    std::shared_ptr<CompMgr> compMgr = Baal::GetInstance()->GetCompMgr();
-    return compMgr ? std::dynamic_pointer_cast<DepositComp>(compMgr->GetComp(COMP_ID_DEPOSIT)) : nullptr;
+    return FindComp<DepositComp>(COMP_ID_DEPOSIT);
 }
 
 double DepositComp::LuaAmount(float amount)

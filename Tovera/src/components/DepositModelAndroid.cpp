@@ -15,6 +15,7 @@
 #include "Tovera/core/Baal.h"
 #include "Tovera/core/CompIds.h"
 #include "Tovera/core/CompMgr.h"
+#include "Tovera/core/FindComp.h"
 #include "Tovera/cross/PurchaseCross.h"
 
 namespace Tovera {
@@ -26,13 +27,6 @@ namespace {
 const char* const kPrizeIdsField = "q_strPrizeIDs";
 const char* const kPrizeTypeDirective = "&q_nPrizeType=%d";
 const char* const kPageDirectives = "&q_strModuleNos=%d&q_bIsFromAction=true";
-
-template <class T>
-std::shared_ptr<T> FindComp(int id)
-{
-    std::shared_ptr<CompMgr> compMgr = Baal::GetInstance()->GetCompMgr();
-    return compMgr ? std::dynamic_pointer_cast<T>(compMgr->GetComp(id)) : nullptr;
-}
 
 std::string Setting(const char* tag)
 {

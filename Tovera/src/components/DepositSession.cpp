@@ -7,6 +7,7 @@
 #include "Tovera/core/Baal.h"
 #include "Tovera/core/CompIds.h"
 #include "Tovera/core/CompMgr.h"
+#include "Tovera/core/FindComp.h"
 #include "Tovera/cross/DeviceCross.h"
 
 namespace Tovera {
@@ -27,9 +28,7 @@ DepositSession& Current()
 
 std::shared_ptr<NetComp> SessionComp()
 {
-    Baal* root = Baal::GetInstance();
-    std::shared_ptr<CompMgr> compMgr = root ? root->GetCompMgr() : nullptr;
-    return compMgr ? std::dynamic_pointer_cast<NetComp>(compMgr->GetComp(COMP_ID_NET)) : nullptr;
+    return FindComp<NetComp>(COMP_ID_NET);
 }
 
 std::int64_t LocalSeconds()

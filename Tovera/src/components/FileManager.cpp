@@ -7,6 +7,7 @@
 #include "Tovera/core/Baal.h"
 #include "Tovera/core/CompIds.h"
 #include "Tovera/core/CompMgr.h"
+#include "Tovera/core/FindComp.h"
 #include "Tovera/core/LuaState.h"
 
 #include "Engine/FileUtils.h"
@@ -35,8 +36,7 @@ Engine::FileUtils& Files()
 // Lua reference, which must not be released on this thread.
 void HandBack(std::shared_ptr<FileManager::TextCallback> callback, bool haveText, std::string text)
 {
-    std::shared_ptr<CompMgr> compMgr = Baal::GetInstance() ? Baal::GetInstance()->GetCompMgr() : nullptr;
-    auto queue = compMgr ? std::dynamic_pointer_cast<TaskQueue>(compMgr->GetComp(COMP_ID_TASK_QUEUE)) : nullptr;
+    auto queue = FindComp<TaskQueue>(COMP_ID_TASK_QUEUE);
     if (!queue) {
         // Shutting down: better to keep the callback for good than to release
         // a Lua reference away from the main thread. Kept where it stays
@@ -68,6 +68,7 @@ void ReadFileAsHexTask(std::string path, std::shared_ptr<FileManager::TextCallba
 
 void FileManager::OnStart()
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     Files().AddSearchPath(Files().GetWritablePath(), true);
     std::vector<std::string> paths = Files().GetSearchPaths();
     m_searchPaths.assign(paths.begin(), paths.end());
@@ -75,6 +76,7 @@ void FileManager::OnStart()
 
 std::string FileManager::LoadGameData(const std::string& key)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (key.empty()) {
         return std::string();
     }
@@ -83,6 +85,7 @@ std::string FileManager::LoadGameData(const std::string& key)
 
 void FileManager::SaveGameData(const std::string& key, const std::string& value)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (key.empty()) {
         return;
     }
@@ -105,28 +108,33 @@ std::string FileManager::ResolveFor(const std::string& path, int folder, const c
 
 bool FileManager::IsFileExist(const std::string& path, int folder)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     return Files().IsFileExist(ResolveFor(path, folder, "IsFileExist"));
 }
 
 bool FileManager::IsDirectory(const std::string& path, int folder)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     return Files().IsDirectoryExist(ResolveFor(path, folder, "IsDirectory"));
 }
 
 std::string FileManager::ReadTextFile(const std::string& path, int folder)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     std::optional<std::string> text = Files().ReadText(ResolveFor(path, folder, "ReadTextFile"));
     return text ? *text : std::string();
 }
 
 std::vector<std::uint8_t> FileManager::ReadFile(const std::string& path, int folder)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     std::optional<std::vector<std::uint8_t>> bytes = Files().ReadBytes(ResolveFor(path, folder, "ReadFile"));
     return bytes ? *bytes : std::vector<std::uint8_t>();
 }
 
 bool FileManager::SaveFile(const std::string& path, const void* bytes, std::int64_t length)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (!IsSafeWritableName(path) || length < 0 || (length > 0 && !bytes)) {
         return false;
     }
@@ -135,6 +143,7 @@ bool FileManager::SaveFile(const std::string& path, const void* bytes, std::int6
 
 void FileManager::RemoveFile(const std::string& path)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (!IsSafeWritableName(path)) {
         return;
     }
@@ -143,6 +152,7 @@ void FileManager::RemoveFile(const std::string& path)
 
 bool FileManager::createDirectory(const std::string& path)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (!IsSafeWritableName(path)) {
         return false;
     }
@@ -151,6 +161,7 @@ bool FileManager::createDirectory(const std::string& path)
 
 void FileManager::removeDirectory(const std::string& path)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (!IsSafeWritableName(path)) {
         return;
     }
@@ -159,6 +170,7 @@ void FileManager::removeDirectory(const std::string& path)
 
 void FileManager::AddSearchPath(const std::string& path, bool front, bool remember)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     Files().AddSearchPath(path, front);
     if (!remember || std::find(m_searchPaths.begin(), m_searchPaths.end(), path) != m_searchPaths.end()) {
         return;
@@ -172,11 +184,18 @@ void FileManager::AddSearchPath(const std::string& path, bool front, bool rememb
 
 void FileManager::RecoverSearchPath()
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     Files().SetSearchPaths(std::vector<std::string>(m_searchPaths.begin(), m_searchPaths.end()));
+}
+
+void FileManager::OnStop()
+{
+    m_threadChecker.Detach();
 }
 
 void FileManager::GetFileDataToString(const std::string& path, TextCallback callback)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     auto shared = std::make_shared<TextCallback>(std::move(callback));
     std::thread(ReadFileAsHexTask, path, std::move(shared)).detach();
 }
@@ -192,6 +211,7 @@ void FileManager::GetFileDataToStringForLua(const std::string& path, LuaBind::Lu
 
 bool FileManager::SaveStringToImage(const std::string& path, const std::string& hexText)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (!IsSafeWritableName(path)) {
         return false;
     }
@@ -282,9 +302,7 @@ std::vector<std::uint8_t> FileManager::HexToBytes(const std::string& hexText)
 
 std::shared_ptr<FileManager> FileManager::GetFileMgr()
 {
-    Baal* root = Baal::GetInstance();
-    std::shared_ptr<CompMgr> compMgr = root ? root->GetCompMgr() : nullptr;
-    return compMgr ? std::dynamic_pointer_cast<FileManager>(compMgr->GetComp(COMP_ID_FILE_MANAGER)) : nullptr;
+    return FindComp<FileManager>(COMP_ID_FILE_MANAGER);
 }
 
 void FileManager::RegisterLua()

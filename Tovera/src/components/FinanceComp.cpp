@@ -17,6 +17,7 @@
 #include "Tovera/core/Baal.h"
 #include "Tovera/core/CompIds.h"
 #include "Tovera/core/CompMgr.h"
+#include "Tovera/core/FindComp.h"
 #include "Tovera/core/LuaState.h"
 
 namespace Tovera {
@@ -86,8 +87,7 @@ void FinanceComp::OnCommand(const Qv2::Command& command)
 {
     Qv2::Command copy = Qv2::Command::FromBytes(command.GetType(), command.GetContent(), command.GetContentLength());
     std::weak_ptr<FinanceComp> weak = weak_from_this();
-    Nodrik::Mutex::scoped_lock lock(m_taskMutex);
-    m_tasks.push_back([weak, copy] {
+    m_tasks.Push([weak, copy] {
         if (std::shared_ptr<FinanceComp> alive = weak.lock()) {
             alive->OnCommandInUiThread(copy);
         }
@@ -96,14 +96,8 @@ void FinanceComp::OnCommand(const Qv2::Command& command)
 
 void FinanceComp::RunTasks()
 {
-    Nodrik::Mutex::scoped_lock lock(m_taskMutex);
-    const size_t count = std::min(m_tasks.size(), MAX_TASKS_PER_FRAME);
-    for (size_t i = 0; i < count && !m_tasks.empty(); ++i) {
-        std::function<void()> task = std::move(m_tasks.front());
-        m_tasks.pop_front();
-        // A failing script callback costs its own task only.
-        Nodrik::ExceptionCatcher<void> run([&task] { task(); });
-    }
+    // A failing script callback costs its own task only.
+    m_tasks.RunSome(MAX_TASKS_PER_FRAME);
 }
 
 void FinanceComp::Process(float dt)
@@ -318,9 +312,7 @@ void FinanceComp::ClearCallback()
 
 std::shared_ptr<FinanceComp> FinanceComp::GetFinanceComp()
 {
-    Baal* root = Baal::GetInstance();
-    std::shared_ptr<CompMgr> compMgr = root ? root->GetCompMgr() : nullptr;
-    return compMgr ? std::dynamic_pointer_cast<FinanceComp>(compMgr->GetComp(COMP_ID_FINANCE)) : nullptr;
+    return FindComp<FinanceComp>(COMP_ID_FINANCE);
 }
 
 void FinanceComp::RegisterLua()

@@ -10,6 +10,7 @@
 #include "Tovera/core/Baal.h"
 #include "Tovera/core/CompIds.h"
 #include "Tovera/core/CompMgr.h"
+#include "Tovera/core/FindComp.h"
 #include "Tovera/core/LuaState.h"
 
 namespace Tovera {
@@ -104,8 +105,7 @@ bool GameComp::IsReadyToStop()
 void GameComp::OnStop()
 {
     m_state = STATE_STOPPED;
-    Nodrik::Mutex::scoped_lock lock(m_taskMutex);
-    m_tasks.clear();
+    m_tasks.Clear();
 }
 
 std::shared_ptr<Qv2::IGameClient> GameComp::GetGameClient() const
@@ -128,14 +128,12 @@ Qv2::LeaveGameReason GameComp::ReadLeaveReason() const
 
 void GameComp::PushTask(std::function<void()> task)
 {
-    Nodrik::Mutex::scoped_lock lock(m_taskMutex);
-    m_tasks.push_back(std::move(task));
+    m_tasks.Push(std::move(task));
 }
 
 size_t GameComp::GetTaskCount()
 {
-    Nodrik::Mutex::scoped_lock lock(m_taskMutex);
-    return m_tasks.size();
+    return m_tasks.Count();
 }
 
 void GameComp::OnJoined()
@@ -179,14 +177,8 @@ void GameComp::OnCommand(const Qv2::Command& command)
 
 void GameComp::Process(float)
 {
-    Nodrik::Mutex::scoped_lock lock(m_taskMutex);
-    const size_t count = std::min(m_tasks.size(), MAX_TASKS_PER_FRAME);
-    for (size_t i = 0; i < count && !m_tasks.empty(); ++i) {
-        std::function<void()> task = std::move(m_tasks.front());
-        m_tasks.pop_front();
-        // One failing script callback costs its own task only.
-        Nodrik::ExceptionCatcher<void> run([&task] { task(); });
-    }
+    // One failing script callback costs its own task only.
+    m_tasks.RunSome(MAX_TASKS_PER_FRAME);
 }
 
 void GameComp::CallLifecycle(const char* method, int value)
@@ -312,9 +304,7 @@ void GameComp::RemoveCallbackForLuaSequenceJsonCommand(int type)
 
 std::shared_ptr<GameComp> GameComp::GetGameComp()
 {
-    Baal* root = Baal::GetInstance();
-    std::shared_ptr<CompMgr> compMgr = root ? root->GetCompMgr() : nullptr;
-    return compMgr ? std::dynamic_pointer_cast<GameComp>(compMgr->GetComp(COMP_ID_GAME)) : nullptr;
+    return FindComp<GameComp>(COMP_ID_GAME);
 }
 
 void GameComp::RegisterLua()

@@ -17,6 +17,7 @@
 #include "Tovera/core/Baal.h"
 #include "Tovera/core/CompIds.h"
 #include "Tovera/core/CompMgr.h"
+#include "Tovera/core/FindComp.h"
 #include "Tovera/core/LuaState.h"
 #include "Tovera/cross/AppsFlyerCross.h"
 #include "Tovera/cross/FacebookCross.h"
@@ -45,9 +46,7 @@ Pickers& ThePickers()
 // reference inside may then go on this thread, which LuaRef allows.
 void PushToMainThread(TaskQueue::Task task)
 {
-    Baal* root = Baal::GetInstance();
-    std::shared_ptr<CompMgr> compMgr = root ? root->GetCompMgr() : nullptr;
-    auto queue = compMgr ? std::dynamic_pointer_cast<TaskQueue>(compMgr->GetComp(COMP_ID_TASK_QUEUE)) : nullptr;
+    auto queue = FindComp<TaskQueue>(COMP_ID_TASK_QUEUE);
     if (queue) {
         queue->PushTask(std::move(task));
     }
@@ -217,9 +216,7 @@ void GlobalFuncComp::PickImageFromGallery(const LuaBind::LuaRef& function)
 
 std::shared_ptr<GlobalFuncComp> GlobalFuncComp::GetGlobalFuncComp()
 {
-    Baal* root = Baal::GetInstance();
-    std::shared_ptr<CompMgr> compMgr = root ? root->GetCompMgr() : nullptr;
-    return compMgr ? std::dynamic_pointer_cast<GlobalFuncComp>(compMgr->GetComp(COMP_ID_GLOBAL_FUNC)) : nullptr;
+    return FindComp<GlobalFuncComp>(COMP_ID_GLOBAL_FUNC);
 }
 
 void GlobalFuncComp::RegisterLua()

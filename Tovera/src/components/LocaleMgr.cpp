@@ -12,6 +12,7 @@
 #include "Tovera/core/Baal.h"
 #include "Tovera/core/CompIds.h"
 #include "Tovera/core/CompMgr.h"
+#include "Tovera/core/FindComp.h"
 #include "Tovera/core/LuaState.h"
 
 namespace Tovera {
@@ -106,6 +107,7 @@ bool LocaleMgr::IsReadyToStart()
 
 void LocaleMgr::OnStart()
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     std::shared_ptr<FileManager> files = FileManager::GetFileMgr();
     m_locale = files ? files->LoadGameData(LANGUAGE_SETTING) : std::string();
     if (m_locale.empty()) {
@@ -115,6 +117,11 @@ void LocaleMgr::OnStart()
         }
     }
     ResetSettingStrings();
+}
+
+void LocaleMgr::OnStop()
+{
+    m_threadChecker.Detach();
 }
 
 std::string LocaleMgr::LocaleForLanguage(int language)
@@ -142,6 +149,7 @@ int LocaleMgr::GetLocaleID() const
 
 void LocaleMgr::RegisterLocalizationFiles(const std::string& path, const std::string& group)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     std::string file = path;
     if (file.find(".xml") == std::string::npos) {
         if (file.empty() || file.back() != '/') {
@@ -166,11 +174,13 @@ void LocaleMgr::RegisterLocalizationFiles(const std::string& path, const std::st
 
 void LocaleMgr::UnregisterLocalizationFiles(const std::string& group)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     m_groups.erase(group);
 }
 
 void LocaleMgr::ResetSettingStrings()
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     UnregisterLocalizationFiles(GAME_GROUP);
     RegisterLocalizationFiles(Nodrik::Sprintf(GAME_STRINGS_FILE, m_locale.c_str()), GAME_GROUP);
     if (m_locale != DEFAULT_LOCALE) {
@@ -180,6 +190,7 @@ void LocaleMgr::ResetSettingStrings()
 
 std::string LocaleMgr::GetLocalStringByKey(const std::string& key, const std::string& group, const Arguments* args)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     const Engine::ValueMap& table = m_groups[group];
     auto found = table.find(key);
     if (found == table.end()) {
@@ -235,9 +246,7 @@ int LocaleMgr::GetLocaleStringFromLuaByKey(lua_State* L)
 
 std::shared_ptr<LocaleMgr> LocaleMgr::GetLocaleMgr()
 {
-    Baal* root = Baal::GetInstance();
-    std::shared_ptr<CompMgr> compMgr = root ? root->GetCompMgr() : nullptr;
-    return compMgr ? std::dynamic_pointer_cast<LocaleMgr>(compMgr->GetComp(COMP_ID_LOCALE)) : nullptr;
+    return FindComp<LocaleMgr>(COMP_ID_LOCALE);
 }
 
 void LocaleMgr::RegisterLua()

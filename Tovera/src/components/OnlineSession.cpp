@@ -7,6 +7,7 @@
 #include "Tovera/core/Baal.h"
 #include "Tovera/core/CompIds.h"
 #include "Tovera/core/CompMgr.h"
+#include "Tovera/core/FindComp.h"
 
 namespace Tovera {
 
@@ -25,10 +26,7 @@ std::shared_ptr<Qv2::IUserClient> OnlineSession()
             return g_testLookup();
         }
     }
-    Baal* root = Baal::GetInstance();
-    std::shared_ptr<CompMgr> compMgr = root ? root->GetCompMgr() : nullptr;
-    std::shared_ptr<NetComp> net =
-        compMgr ? std::dynamic_pointer_cast<NetComp>(compMgr->GetComp(COMP_ID_NET)) : nullptr;
+    std::shared_ptr<NetComp> net = FindComp<NetComp>(COMP_ID_NET);
     return net ? net->GetUserClient() : nullptr;
 }
 

@@ -17,6 +17,7 @@
 #include "Tovera/core/Baal.h"
 #include "Tovera/core/CompIds.h"
 #include "Tovera/core/CompMgr.h"
+#include "Tovera/core/FindComp.h"
 #include "Tovera/core/IDeviceInfo.h"
 #include "Tovera/core/LuaState.h"
 
@@ -34,8 +35,7 @@ std::shared_ptr<CompMgr> Manager()
 
 std::shared_ptr<Environment> Settings()
 {
-    std::shared_ptr<CompMgr> compMgr = Manager();
-    return compMgr ? std::dynamic_pointer_cast<Environment>(compMgr->GetComp(COMP_ID_ENVIRONMENT)) : nullptr;
+    return FindComp<Environment>(COMP_ID_ENVIRONMENT);
 }
 
 std::string Setting(const char* tag)
@@ -450,9 +450,7 @@ void PatchMgr::OnDownloadFailed(DownloadMgr::ErrorType error, const std::string&
 void PatchMgr::QueueCheck(const std::string& url,
                           std::function<void(const std::shared_ptr<Engine::HttpResponse>&)> answer)
 {
-    std::shared_ptr<CompMgr> compMgr = Manager();
-    auto queue =
-        compMgr ? std::dynamic_pointer_cast<ResourceManager>(compMgr->GetComp(COMP_ID_RESOURCE_MANAGER)) : nullptr;
+    auto queue = FindComp<ResourceManager>(COMP_ID_RESOURCE_MANAGER);
     // The queue never answers an address that is not a web address: such a
     // check would wait for ever, so it fails at once.
     if (!queue || !Engine::HttpClient::IsFetchableUrl(url)) {
@@ -511,8 +509,7 @@ void PatchMgr::RunPlatformCheck()
 
 std::shared_ptr<PatchMgr> PatchMgr::GetCompForLua()
 {
-    std::shared_ptr<CompMgr> compMgr = Manager();
-    return compMgr ? std::dynamic_pointer_cast<PatchMgr>(compMgr->GetComp(COMP_ID_PATCH)) : nullptr;
+    return FindComp<PatchMgr>(COMP_ID_PATCH);
 }
 
 void PatchMgr::RegisterLua()

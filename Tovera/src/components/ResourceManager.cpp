@@ -12,6 +12,7 @@
 #include "Tovera/core/Baal.h"
 #include "Tovera/core/CompIds.h"
 #include "Tovera/core/CompMgr.h"
+#include "Tovera/core/FindComp.h"
 #include "Tovera/core/IDeviceInfo.h"
 #include "Tovera/core/LuaState.h"
 #include "Tovera/utils/EventTracker.h"
@@ -23,8 +24,7 @@ const Nodrik::Uint64 kNeverSent = std::numeric_limits<Nodrik::Uint64>::max();
 
 std::shared_ptr<FileManager> Files()
 {
-    std::shared_ptr<CompMgr> compMgr = Baal::GetInstance()->GetCompMgr();
-    return compMgr ? std::dynamic_pointer_cast<FileManager>(compMgr->GetComp(COMP_ID_FILE_MANAGER)) : nullptr;
+    return FindComp<FileManager>(COMP_ID_FILE_MANAGER);
 }
 
 // A callback of the caller's runs guarded: what it throws is reported and
@@ -266,8 +266,7 @@ void ResourceManager::LoadImageFromURL(const std::string& url, const std::string
 
 std::shared_ptr<ResourceManager> ResourceManager::GetCompForLua()
 {
-    std::shared_ptr<CompMgr> compMgr = Baal::GetInstance()->GetCompMgr();
-    return compMgr ? std::dynamic_pointer_cast<ResourceManager>(compMgr->GetComp(COMP_ID_RESOURCE_MANAGER)) : nullptr;
+    return FindComp<ResourceManager>(COMP_ID_RESOURCE_MANAGER);
 }
 
 void ResourceManager::LoadHttpRequestForLua(LuaBind::LuaRef table)

@@ -44,16 +44,14 @@ void ServiceClientHandler::OnRemoved()
         m_registered = false;
         m_client->RemoveCommandHandler(m_name);
     }
-    Nodrik::Mutex::scoped_lock lock(m_taskMutex);
-    m_tasks.clear();
+    m_tasks.Clear();
 }
 
 void ServiceClientHandler::OnCommand(const Qv2::Command& command)
 {
     Qv2::Command copy = Qv2::Command::FromBytes(command.GetType(), command.GetContent(), command.GetContentLength());
     std::weak_ptr<ServiceClientHandler> weak = weak_from_this();
-    Nodrik::Mutex::scoped_lock lock(m_taskMutex);
-    m_tasks.push_back([weak, copy] {
+    m_tasks.Push([weak, copy] {
         if (std::shared_ptr<ServiceClientHandler> alive = weak.lock()) {
             alive->OnCommandInUiThread(copy);
         }
@@ -70,15 +68,7 @@ void ServiceClientHandler::Process(float)
     // Held across the pass: a script that removes this channel from a callback
     // must not destroy it under our feet.
     std::shared_ptr<ServiceClientHandler> self = shared_from_this();
-    {
-        Nodrik::Mutex::scoped_lock lock(m_taskMutex);
-        const size_t count = std::min(m_tasks.size(), MAX_TASKS_PER_FRAME);
-        for (size_t i = 0; i < count && !m_tasks.empty(); ++i) {
-            std::function<void()> task = std::move(m_tasks.front());
-            m_tasks.pop_front();
-            Nodrik::ExceptionCatcher<void> run([&task] { task(); });
-        }
-    }
+    m_tasks.RunSome(MAX_TASKS_PER_FRAME);
     if (!m_registered || !m_client || m_client->GetState() != Qv2::IServiceClientForUser::kAvailable) {
         return;
     }

@@ -7,6 +7,7 @@
 #include "Tovera/core/Baal.h"
 #include "Tovera/core/CompIds.h"
 #include "Tovera/core/CompMgr.h"
+#include "Tovera/core/FindComp.h"
 #include "Tovera/core/LuaState.h"
 
 namespace Tovera {
@@ -98,9 +99,7 @@ std::weak_ptr<ServiceClientHandler> ServiceComp::GetServiceClient(int id) const
 
 std::shared_ptr<ServiceComp> ServiceComp::GetServiceComp()
 {
-    Baal* root = Baal::GetInstance();
-    std::shared_ptr<CompMgr> compMgr = root ? root->GetCompMgr() : nullptr;
-    return compMgr ? std::dynamic_pointer_cast<ServiceComp>(compMgr->GetComp(COMP_ID_SERVICE)) : nullptr;
+    return FindComp<ServiceComp>(COMP_ID_SERVICE);
 }
 
 void ServiceComp::RegisterLua()

@@ -8,6 +8,7 @@
 #include "Tovera/core/Baal.h"
 #include "Tovera/core/CompIds.h"
 #include "Tovera/core/CompMgr.h"
+#include "Tovera/core/FindComp.h"
 #include "Tovera/core/LuaState.h"
 
 namespace Tovera {
@@ -214,9 +215,7 @@ void SoundMgr::SetMuteEnable(bool mute)
 
 std::shared_ptr<SoundMgr> SoundMgr::GetSoundMgr()
 {
-    Baal* root = Baal::GetInstance();
-    std::shared_ptr<CompMgr> compMgr = root ? root->GetCompMgr() : nullptr;
-    return compMgr ? std::dynamic_pointer_cast<SoundMgr>(compMgr->GetComp(COMP_ID_SOUND)) : nullptr;
+    return FindComp<SoundMgr>(COMP_ID_SOUND);
 }
 
 void SoundMgr::RegisterLua()

@@ -12,6 +12,7 @@
 #include "Tovera/core/Baal.h"
 #include "Tovera/core/CompIds.h"
 #include "Tovera/core/CompMgr.h"
+#include "Tovera/core/FindComp.h"
 #include "Tovera/core/LuaState.h"
 
 namespace Tovera {
@@ -204,9 +205,7 @@ int SqliteComp::ExecuteFromLua(lua_State* L, bool withRows)
 
 std::shared_ptr<SqliteComp> SqliteComp::GetSQLiteComp()
 {
-    Baal* root = Baal::GetInstance();
-    std::shared_ptr<CompMgr> compMgr = root ? root->GetCompMgr() : nullptr;
-    return compMgr ? std::dynamic_pointer_cast<SqliteComp>(compMgr->GetComp(COMP_ID_SQLITE)) : nullptr;
+    return FindComp<SqliteComp>(COMP_ID_SQLITE);
 }
 
 void SqliteComp::RegisterLua()

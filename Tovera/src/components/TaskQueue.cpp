@@ -7,23 +7,28 @@
 
 namespace Tovera {
 
-void TaskQueue::PushTask(Task task)
+void TaskList::Push(Task task)
 {
     Nodrik::Mutex::scoped_lock lock(m_mutex);
     m_tasks.push_back(std::move(task));
 }
 
-size_t TaskQueue::GetTaskCount()
+size_t TaskList::Count()
 {
     Nodrik::Mutex::scoped_lock lock(m_mutex);
     return m_tasks.size();
 }
 
-void TaskQueue::Process(float dt)
+void TaskList::Clear()
 {
-    (void)dt;
     Nodrik::Mutex::scoped_lock lock(m_mutex);
-    size_t count = std::min(m_tasks.size(), MAX_TASKS_PER_FRAME);
+    m_tasks.clear();
+}
+
+void TaskList::RunSome(size_t max)
+{
+    Nodrik::Mutex::scoped_lock lock(m_mutex);
+    const size_t count = std::min(m_tasks.size(), max);
     for (size_t i = 0; i < count && !m_tasks.empty(); ++i) {
         Task task = std::move(m_tasks.front());
         m_tasks.pop_front();
@@ -31,6 +36,22 @@ void TaskQueue::Process(float dt)
         // other failure so that one bad task does not cost the frame.
         Nodrik::ExceptionCatcher<void> run([&task] { task(); });
     }
+}
+
+void TaskQueue::PushTask(Task task)
+{
+    m_tasks.Push(std::move(task));
+}
+
+size_t TaskQueue::GetTaskCount()
+{
+    return m_tasks.Count();
+}
+
+void TaskQueue::Process(float dt)
+{
+    (void)dt;
+    m_tasks.RunSome(MAX_TASKS_PER_FRAME);
 }
 
 } // namespace Tovera

@@ -9,6 +9,7 @@
 #include "Tovera/core/Baal.h"
 #include "Tovera/core/CompIds.h"
 #include "Tovera/core/CompMgr.h"
+#include "Tovera/core/FindComp.h"
 #include "Tovera/core/LuaState.h"
 
 namespace Tovera {
@@ -323,9 +324,7 @@ void WebComp::GoForward()
 
 std::shared_ptr<WebComp> WebComp::GetWebComp()
 {
-    Baal* root = Baal::GetInstance();
-    std::shared_ptr<CompMgr> compMgr = root ? root->GetCompMgr() : nullptr;
-    return compMgr ? std::dynamic_pointer_cast<WebComp>(compMgr->GetComp(COMP_ID_WEB)) : nullptr;
+    return FindComp<WebComp>(COMP_ID_WEB);
 }
 
 void WebComp::RegisterLua()

@@ -3,6 +3,7 @@
 #include "Tovera/core/Baal.h"
 #include "Tovera/core/CompIds.h"
 #include "Tovera/core/CompMgr.h"
+#include "Tovera/core/FindComp.h"
 #include "Tovera/core/IDeviceInfo.h"
 
 namespace Tovera {
@@ -10,9 +11,7 @@ namespace {
 
 std::shared_ptr<IDeviceInfo> Device()
 {
-    std::shared_ptr<CompMgr> compMgr = Baal::GetInstance()->GetCompMgr();
-    if (!compMgr) return nullptr;
-    return std::dynamic_pointer_cast<IDeviceInfo>(compMgr->GetComp(COMP_ID_DEVICE_UTILITY));
+    return FindComp<IDeviceInfo>(COMP_ID_DEVICE_UTILITY);
 }
 
 } // namespace

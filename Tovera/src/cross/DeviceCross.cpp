@@ -14,6 +14,7 @@
 #include "Tovera/core/Baal.h"
 #include "Tovera/core/CompIds.h"
 #include "Tovera/core/CompMgr.h"
+#include "Tovera/core/FindComp.h"
 #include "Tovera/cross/IdentityFile.h"
 
 namespace Tovera {
@@ -151,13 +152,6 @@ void DeviceCross::UUID::SaveFileDeviceStorage(const std::string& name, const std
 
 namespace {
 
-template <class T>
-std::shared_ptr<T> Comp(int id)
-{
-    std::shared_ptr<CompMgr> compMgr = Baal::GetInstance()->GetCompMgr();
-    return compMgr ? std::dynamic_pointer_cast<T>(compMgr->GetComp(id)) : nullptr;
-}
-
 std::string FileName(bool web)
 {
     return DeviceCross::UUID::GetStoragePrefix() + (web ? IDENTITY_FILE_WEB : IDENTITY_FILE_NATIVE);
@@ -184,7 +178,7 @@ void ReplaceAppFile(FileManager& files, const std::string& path, const std::stri
 
 std::string DeviceCross::UUID::GetStoragePrefix()
 {
-    std::shared_ptr<Environment> environment = Comp<Environment>(COMP_ID_ENVIRONMENT);
+    std::shared_ptr<Environment> environment = FindComp<Environment>(COMP_ID_ENVIRONMENT);
     if (!environment) return std::string();
     if (environment->IsProgram() || environment->IsDelvelop()) return "Develop_";
     if (environment->IsIOSTesting() || environment->IsTesting() || environment->IsCloudTesting()) return "Test_";
@@ -210,7 +204,7 @@ std::string DeviceCross::UUID::GetUUIDFromDeviceStorage(bool web)
 
 void DeviceCross::UUID::SaveUUIDAppStorage(const std::string& appUuid, const std::string& deviceId, bool web)
 {
-    std::shared_ptr<FileManager> files = Comp<FileManager>(COMP_ID_FILE_MANAGER);
+    std::shared_ptr<FileManager> files = FindComp<FileManager>(COMP_ID_FILE_MANAGER);
     const std::string folder = GetAppPath();
     if (!files || folder.empty()) return;
     Qv2::JsonValue object = Qv2::JsonValue::EmptyObject();

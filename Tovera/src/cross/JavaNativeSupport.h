@@ -16,20 +16,14 @@
 #include "Nodrik/TraceReport.h"
 #include "Tovera/core/Baal.h"
 #include "Tovera/core/CompMgr.h"
+#include "Tovera/core/FindComp.h"
 #include "Tovera/core/ModuleMgr.h"
 
 namespace Tovera {
 namespace JavaNatives {
 
-// The component with that id as T, held while the caller uses it; empty
-// when the root has no manager, the component is missing or is no T.
-template <class T>
-std::shared_ptr<T> FindComp(int id)
-{
-    std::shared_ptr<CompMgr> compMgr = Baal::GetInstance()->GetCompMgr();
-    if (!compMgr) return nullptr;
-    return std::dynamic_pointer_cast<T>(compMgr->GetComp(id));
-}
+// Natives find their components from a Java thread through the root.
+using Tovera::FindComp;
 
 // Runs a native's body; whatever it throws is traced and the fallback is
 // answered, since an exception must never unwind into the VM.

@@ -17,6 +17,7 @@
 #include "Tovera/core/Baal.h"
 #include "Tovera/core/CompIds.h"
 #include "Tovera/core/CompMgr.h"
+#include "Tovera/core/FindComp.h"
 #include "Tovera/core/IDeviceInfo.h"
 #include "Tovera/utils/EventTracker.h"
 #include "Tovera/utils/MD5Checksum.h"
@@ -196,9 +197,7 @@ void DownloadMgr::UpdateVersion(const std::string& remoteBase, const std::string
             }
         }
         m_isRunning = true;
-        std::shared_ptr<CompMgr> compMgr = Baal::GetInstance()->GetCompMgr();
-        auto queue =
-            compMgr ? std::dynamic_pointer_cast<ResourceManager>(compMgr->GetComp(COMP_ID_RESOURCE_MANAGER)) : nullptr;
+        auto queue = FindComp<ResourceManager>(COMP_ID_RESOURCE_MANAGER);
         if (!queue) {
             ShowFailedMsg(VERSION_DOWNLOAD_FAIL, "no HTTP queue");
         } else {

@@ -133,7 +133,7 @@ enum SETTING_STATE {
 // settings at start-up (retries, a back-up CDN domain, then the stored
 // copy) and answers every other component's settings questions.
 //
-//   auto env = std::dynamic_pointer_cast<Environment>(compMgr->GetComp(4));
+//   auto env = FindComp<Environment>(COMP_ID_ENVIRONMENT);
 //   if (env->IsProduction()) ... env->GetSetting()->GetTagData(SettingXML::TAG_GAME_ID);
 //
 // It reports ready to start only once settings are loaded, so everything

@@ -4,6 +4,7 @@
 #include "Tovera/core/ILuaBridge.h"
 
 #include "LuaBind/LuaRef.h"
+#include "Nodrik/ThreadChecker.h"
 
 #include <cstdint>
 #include <deque>
@@ -23,7 +24,7 @@ enum APP_FOLDER {
 // Component 6: files across the resources and the writable folder, the
 // remembered search paths and the key/value store.
 //
-//   auto files = std::dynamic_pointer_cast<FileManager>(compMgr->GetComp(COMP_ID_FILE_MANAGER));
+//   auto files = FindComp<FileManager>(COMP_ID_FILE_MANAGER);
 //   files->SaveGameData("LANGUAGE_SETTING", "en");
 //   if (files->IsFileExist("ToveraLua/main.lua", APP_FOLDER_WRITABLE)) ...
 //
@@ -42,7 +43,8 @@ public:
 
     void OnStart() override;
     void OnEntry() override {}
-    void OnStop() override {}
+    // A stopped manager may be started again on another thread.
+    void OnStop() override;
     void RegisterLua() override;
 
     std::string LoadGameData(const std::string& key);
@@ -95,6 +97,7 @@ private:
     void GetFileDataToStringForLua(const std::string& path, LuaBind::LuaRef function);
     static std::string ResolveFor(const std::string& path, int folder, const char* operation);
 
+    Nodrik::ThreadChecker m_threadChecker;
     std::deque<std::string> m_searchPaths;
 };
 

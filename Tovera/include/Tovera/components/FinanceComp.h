@@ -12,6 +12,7 @@
 #include "Qv2/SequenceCommandReceiver.h"
 #include "Qv2/ServiceClient.h"
 #include "Qv2/Types/PrizeItemContent.h"
+#include "Tovera/components/TaskQueue.h"
 #include "Tovera/core/IComp.h"
 #include "Tovera/core/ILuaBridge.h"
 #include "Tovera/core/IProcess.h"
@@ -102,8 +103,7 @@ private:
     bool m_listRequested = false;
     uint32_t m_lastPrizeKind = 0;
     LuaBind::LuaRef m_prizeCallback;
-    Nodrik::Mutex m_taskMutex;
-    std::deque<std::function<void()>> m_tasks;
+    TaskList m_tasks;
 };
 
 } // namespace Tovera

@@ -9,6 +9,7 @@
 #include "Nodrik/Mutex.h"
 #include "Qv2/GameClient.h"
 #include "Tovera/components/CommandProcessor.h"
+#include "Tovera/components/TaskQueue.h"
 #include "Tovera/core/IComp.h"
 #include "Tovera/core/ILuaBridge.h"
 #include "Tovera/core/IProcess.h"
@@ -101,8 +102,7 @@ private:
     // stay, detached, as long as the component does.
     std::vector<std::shared_ptr<ClientRelay>> m_retiredRelays;
     CommandProcessor<GameComp> m_codec;
-    Nodrik::Mutex m_taskMutex;
-    std::deque<std::function<void()>> m_tasks;
+    TaskList m_tasks;
 };
 
 } // namespace Tovera

@@ -9,7 +9,7 @@ namespace Tovera {
 // What the session component asks of the device component (id 2): the
 // facts it writes into its login records and the guest login code.
 //
-//   auto device = std::dynamic_pointer_cast<ISessionDevice>(compMgr->GetComp(2));
+//   auto device = FindComp<ISessionDevice>(COMP_ID_DEVICE_UTILITY);
 //   device->RequestUserLC(false);
 //   std::string lc;
 //   if (device->GetUserLC(lc)) { ... }   // once per frame until true

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Engine/Value.h"
+#include "Nodrik/ThreadChecker.h"
 #include "Tovera/core/IComp.h"
 #include "Tovera/core/ILuaBridge.h"
 
@@ -15,7 +16,7 @@ namespace Tovera {
 
 // Component 7: the display language and the localized string tables.
 //
-//   auto locale = std::dynamic_pointer_cast<LocaleMgr>(compMgr->GetComp(7));
+//   auto locale = FindComp<LocaleMgr>(COMP_ID_LOCALE);
 //   locale->GetLocaleString("WELCOME");                         // "Welcome!"
 //   std::vector<std::string> args{"Ann"};
 //   locale->GetLocaleString("HELLO", &args);                    // "Hello Ann"
@@ -43,7 +44,8 @@ public:
     bool IsReadyToStart() override;
     void OnStart() override;
     void OnEntry() override {}
-    void OnStop() override {}
+    // A stopped manager may be started again on another thread.
+    void OnStop() override;
     void RegisterLua() override;
 
     const std::string& GetLocale() const { return m_locale; }
@@ -71,6 +73,7 @@ private:
     int GetLocaleStringFromLua(lua_State* L);
     int GetLocaleStringFromLuaByKey(lua_State* L);
 
+    Nodrik::ThreadChecker m_threadChecker;
     std::string m_locale;
     std::map<std::string, Engine::ValueMap> m_groups;
 };

@@ -50,7 +50,7 @@ struct HttpReqElement {
 
 // Component 3: the app's single queue of HTTP requests and its picture loader.
 //
-//   auto rsc = std::dynamic_pointer_cast<ResourceManager>(compMgr->GetComp(3));
+//   auto rsc = FindComp<ResourceManager>(COMP_ID_RESOURCE_MANAGER);
 //   rsc->LoadHttpRequest(url, {}, {}, 0, [](auto response) { ... }, nullptr, 3, 1, 5000, false);
 //
 // One request is in flight at a time; the queue is sorted by priority

@@ -10,6 +10,7 @@
 #include "Nodrik/Mutex.h"
 #include "Qv2/ServiceClient.h"
 #include "Tovera/components/CommandProcessor.h"
+#include "Tovera/components/TaskQueue.h"
 
 namespace Tovera {
 
@@ -67,8 +68,7 @@ private:
     LuaBind::LuaRef m_table;
     CommandProcessor<ServiceClientHandler> m_codec;
     std::vector<Qv2::Command> m_pending;
-    Nodrik::Mutex m_taskMutex;
-    std::deque<std::function<void()>> m_tasks;
+    TaskList m_tasks;
 };
 
 } // namespace Tovera

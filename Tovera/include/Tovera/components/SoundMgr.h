@@ -13,7 +13,7 @@ namespace Tovera {
 // Component 8: background music and sound effects through the engine's
 // audio player.
 //
-//   auto sound = std::dynamic_pointer_cast<SoundMgr>(compMgr->GetComp(8));
+//   auto sound = FindComp<SoundMgr>(COMP_ID_SOUND);
 //   sound->PlayBackgroundMusic("res", "theme", true);   // res/Sound/mp3/theme.mp3
 //   unsigned id = sound->PlayEffect("res", "click", false);
 //

@@ -16,7 +16,7 @@ namespace Tovera {
 // Component 17: named SQLite databases kept open for the component's life,
 // one file "<name>.db" per name in "sql/" of the writable folder.
 //
-//   auto db = std::dynamic_pointer_cast<SqliteComp>(compMgr->GetComp(17));
+//   auto db = FindComp<SqliteComp>(COMP_ID_SQLITE);
 //   db->OpenDB("PatchManager");                       // 0, or 200 when open already
 //   db->ExecuteNonQuery("PatchManager", "CREATE TABLE IF NOT EXISTS ...");
 //   db->Execute("PatchManager", "SELECT ...", &rows, &OnRow);

@@ -10,9 +10,36 @@
 
 namespace Tovera {
 
+// Work handed from any thread to the main thread, run a few tasks a frame:
+// the task queue's own list, and the list of each component whose pending
+// work goes when it stops.
+//
+//   list.Push([] { /* runs on the main thread */ });   // any thread
+//   list.RunSome(MAX_TASKS_PER_FRAME);                  // each frame
+class TaskList {
+public:
+    typedef std::function<void()> Task;
+
+    TaskList() = default;
+    TaskList(const TaskList&) = delete;
+    TaskList& operator=(const TaskList&) = delete;
+
+    void Push(Task task);
+    size_t Count();
+    void Clear();
+    // Runs at most max of the tasks queued when it began, in arrival order,
+    // with the list held; a task posted meanwhile (also by a task) waits for
+    // a later call. A task that throws is reported and the next one runs.
+    void RunSome(size_t max);
+
+private:
+    Nodrik::Mutex m_mutex;
+    std::deque<Task> m_tasks;
+};
+
 // Component 1: hands work from any thread to the main thread.
 //
-//   auto queue = std::dynamic_pointer_cast<TaskQueue>(compMgr->GetComp(COMP_ID_TASK_QUEUE));
+//   auto queue = FindComp<TaskQueue>(COMP_ID_TASK_QUEUE);
 //   queue->PushTask([] { /* runs on the main thread */ });
 //
 // Each frame runs at most MAX_TASKS_PER_FRAME of the tasks queued when the
@@ -39,8 +66,7 @@ public:
     void OnStop() override {}
 
 private:
-    Nodrik::Mutex m_mutex;
-    std::deque<Task> m_tasks;
+    TaskList m_tasks;
 };
 
 } // namespace Tovera

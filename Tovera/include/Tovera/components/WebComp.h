@@ -18,7 +18,7 @@ namespace Tovera {
 // Component 18: named embedded web views over the running scene, and
 // opening an address in the device's own browser.
 //
-//   auto web = std::dynamic_pointer_cast<WebComp>(compMgr->GetComp(18));
+//   auto web = FindComp<WebComp>(COMP_ID_WEB);
 //   web->CreateWebView("H5_WebGame");                 // attached to the running scene
 //   web->LoadURL("https://example.org/game", false, "H5_WebGame");
 //   web->SetVisible(true, "H5_WebGame");

@@ -7,7 +7,7 @@ namespace Tovera {
 // The device facts that content delivery reads from the device component
 // (component 2), which implements this interface:
 //
-//   auto device = std::dynamic_pointer_cast<IDeviceInfo>(compMgr->GetComp(COMP_ID_DEVICE_UTILITY));
+//   auto device = FindComp<IDeviceInfo>(COMP_ID_DEVICE_UTILITY);
 //   std::string folder = device ? device->GetCurrentVersionFolder() : std::string();
 //
 // Callers treat a missing component as the empty version folder, version
