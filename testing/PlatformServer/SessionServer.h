@@ -14,6 +14,7 @@
 // client's decoders are checked instead of shared.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,10 @@ struct LobbySpec {
     std::vector<ThemeSpec> themes = {ThemeSpec{"Mahjong", 3}};
     std::string loginCode = "0412345678";
     int closeAfterLcQueries = 0; // > 0: the server closes after answering that many
+    // Services whose state 1 (available) the lobby sends as it opens.
+    std::vector<uint8_t> availableServices;
+    // Packets the lobby does not answer itself go here, e.g. a service's commands.
+    std::function<void(Peer&, const Packet&)> otherPackets;
 };
 bool ServeLobby(Peer& peer, const LobbySpec& lobby, int timeoutMs);
 
