@@ -41,7 +41,7 @@ protected:
             {"androidProductArgUrl", web.Url(kListPath) + "?vip=%d&amp;pkg=%s&amp;uid=%u"},
             {"androidPrizeIdList", "9001,9002"},
             {"androidBuyProductReferUrl", "https://pay.example/refer?pkg=%s&amp;amount=%d&amp;point=%d&amp;prize=%s"},
-            {"androidBuyProductUrl", "https://pay.example/buy?lc=%s&amp;q=%s"},
+            {"androidBuyProductUrl", buyTemplate},
         };
         s.Start(platform.account.Port());
         ASSERT_TRUE(s.Lua(std::string("net:StartLoginByAccount('alice', '") + kPassword + "', '0')"));
@@ -78,6 +78,7 @@ protected:
         return found;
     }
 
+    std::string buyTemplate = "https://pay.example/buy?lc=%s&amp;q=%s";
     PlatformServers platform;
     TestWebServer web;
     SessionRun s;
@@ -136,6 +137,27 @@ TEST_F(StoreSessionTest, AmountsAboveTwoToThe24KeepEveryDigit)
     EXPECT_EQ("", Drive("CancelRegister"));
     EXPECT_EQ("", Drive("PurchaseResponse", "", "", 0, 0, false));
     ASSERT_TRUE(s.FramesUntil("lua bought false -1"));
+}
+
+// The purchase address template takes one value where two are given.
+class StoreSessionBadTemplateTest : public StoreSessionTest {
+protected:
+    StoreSessionBadTemplateTest() { buyTemplate = "https://pay.example/buy?lc=%s"; }
+};
+
+TEST_F(StoreSessionBadTemplateTest, ABadPurchaseTemplateFailsThePurchaseAndTheOtherCodeWaitersStillHearTheCode)
+{
+    web.Route(kListPath, {WebReply{200, DepositRun::ThreeProducts()}});
+    ASSERT_TRUE(ListArrives());
+    results.clear();
+    TakeJavaCalls();
+    ASSERT_TRUE(store->BuyProductWithIndex(1, "", 2));
+    ASSERT_TRUE(s.Lua("net:ReqLcCode(function(lc) TestLog('code ' .. #lc) end)"));
+    ASSERT_TRUE(s.FramesUntil("lua code 10"));
+    ASSERT_TRUE(s.FramesUntil([this] { return !results.empty(); }));
+    EXPECT_EQ(Lines({"list false 0"}), results);
+    for (const std::string& call : TakeJavaCalls()) EXPECT_NE(0u, call.rfind("Purchase|", 0)) << call;
+    EXPECT_EQ(DEPOSIT_LIST_FAILED, store->GetState());
 }
 
 } // namespace
