@@ -423,6 +423,22 @@ TEST_F(AvatarLoaderTest, BadAddressesFailTheLoadWithoutLeavingItLoading)
         EXPECT_TRUE(loader->GetRecords().empty());
         EXPECT_TRUE(loader->GetRequestsInQueue().empty());
     }
+    // The Facebook road's own template, the same way.
+    ownId = 30;
+    loginType = 1;
+    AvatarLoader::SetFacebookIdForTest([] { return std::string("fb77"); });
+    const std::string good = run.server.Url("/fb/%s/%dx%d");
+    for (const std::string& fb :
+         {std::string("ftp://h/%s/%dx%d"), run.server.Url("/fb/%s/%d/%d/%d"), std::string("")}) {
+        SCOPED_TRACE(fb);
+        std::string xml = SettingsXml(run.server.Url("/av/%d"));
+        xml.replace(xml.find(good), good.size(), fb);
+        run.Settings()->GetSetting()->LoadSetting(xml, "testing");
+        EXPECT_EQ(-1, Lua("Avatars:LoadFBAvatar(Answer('fb'))"));
+        EXPECT_EQ((std::vector<std::string>{"lua cb fb false 2 "}), Answers());
+        EXPECT_TRUE(loader->GetRecords().empty());
+        EXPECT_TRUE(loader->GetRequestsInQueue().empty());
+    }
 }
 
 TEST_F(AvatarLoaderTest, GreyPicturesKeepTheirShadesWhenMadeRound)
