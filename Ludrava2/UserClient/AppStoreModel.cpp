@@ -540,7 +540,7 @@ ProductInfo AppStoreModel::TransferProductInfo(const AppStoreProductInfoV2& item
     product.bonusDesc = BonusDescription(item.bonusJson);
     product.prizeId.clear();
     product.point = 0;
-    product.amount = static_cast<float>(static_cast<double>(item.priceInCents) / 100.0);
+    product.amount = static_cast<double>(item.priceInCents) / 100.0;
     product.currencyId = "USD";
     return product;
 }

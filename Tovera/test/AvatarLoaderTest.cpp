@@ -12,6 +12,7 @@
 #include "Engine/FileUtils.h"
 #include "Tovera/components/AvatarLoader.h"
 #include "Tovera/components/Environment.h"
+#include "Tovera/components/ResourceManager.h"
 #include "Tovera/core/Baal.h"
 #include "Tovera/core/CompIds.h"
 #include "Tovera/core/CompMgr.h"
@@ -399,6 +400,22 @@ TEST_F(AvatarLoaderTest, BadAddressesFailTheLoadWithoutLeavingItLoading)
         EXPECT_TRUE(loader->GetRecords().empty());
         EXPECT_TRUE(loader->GetRequestsInQueue().empty());
     }
+    // The Facebook road's own template, the same way.
+    ownId = 30;
+    loginType = 1;
+    AvatarLoader::SetFacebookIdForTest([] { return std::string("fb77"); });
+    const std::string good = run.server.Url("/fb/%s/%dx%d");
+    for (const std::string& fb :
+         {std::string("ftp://h/%s/%dx%d"), run.server.Url("/fb/%s/%d/%d/%d"), std::string("")}) {
+        SCOPED_TRACE(fb);
+        std::string xml = SettingsXml(run.server.Url("/av/%d"));
+        xml.replace(xml.find(good), good.size(), fb);
+        run.Settings()->GetSetting()->LoadSetting(xml, "testing");
+        EXPECT_EQ(-1, Lua("Avatars:LoadFBAvatar(Answer('fb'))"));
+        EXPECT_EQ((std::vector<std::string>{"lua cb fb false 2 "}), Answers());
+        EXPECT_TRUE(loader->GetRecords().empty());
+        EXPECT_TRUE(loader->GetRequestsInQueue().empty());
+    }
 }
 
 TEST_F(AvatarLoaderTest, GreyPicturesKeepTheirShadesWhenMadeRound)
@@ -573,6 +590,94 @@ TEST_F(AvatarLoaderTest, FailedLoadOfTheOwnPictureFallsBackOnlyToAFileThatExists
     EXPECT_EQ((std::vector<std::string>{"lua cb kept true 1 " + StoredPath(30)}), Answers());
     // A 404 sends the own picture to the server again.
     EXPECT_EQ(1u, lcAnswers.size());
+}
+
+TEST_F(AvatarLoaderTest, FacebookPictureBecomesTheOwnRoundPictureAndGoesToTheServer)
+{
+    ownId = 30;
+    loginType = 1;
+    AvatarLoader::SetFacebookIdForTest([] { return std::string("fb77"); });
+    Start();
+    const std::string fbPath = "/fb/fb77/150x150";
+    const std::string own = StoredPath(30);
+    const std::string picture = Picture("fb.png", 150);
+    // Replies that do not give a picture of the right size fail, with no own
+    // picture to fall back on, and send nothing to the server.
+    struct Case {
+        WebReply reply;
+        std::string answer;
+    };
+    const Case failures[] = {
+        {FileReply(Picture("fb160.png", 160)), "lua cb bad false 2 "},
+        {WebReply{404}, "lua cb bad false 2 "},
+        {WebReply{200, std::string(300, 'x')}, "lua cb bad false 2 "},
+        {FileReply(picture, "truncate"), "lua cb bad false 2 "},
+    };
+    for (const Case& c : failures) {
+        run.server.Route(fbPath, {c.reply});
+        EXPECT_GT(Lua("Avatars:LoadFBAvatar(Answer('bad'))"), 0);
+        ASSERT_TRUE(AnswersReach(1));
+        EXPECT_EQ((std::vector<std::string>{c.answer}), Answers()) << (&c - failures);
+        EXPECT_FALSE(Engine::FileUtils::GetInstance().IsFileExist(own));
+    }
+    EXPECT_EQ(4u, run.server.RequestsFor(fbPath).size());
+    EXPECT_TRUE(lcAnswers.empty());
+
+    // Two callers share one request; the stored picture is round and is
+    // uploaded as the own picture.
+    run.server.Route(fbPath, {FileReply(picture)});
+    run.server.Route("/upload", {WebReply{200, "ok"}});
+    const int first = Lua("Avatars:LoadFBAvatar(Answer('a'))");
+    const int second = Lua("Avatars:LoadFBAvatar(Answer('b'))");
+    EXPECT_GT(second, first);
+    ASSERT_TRUE(AnswersReach(2));
+    EXPECT_EQ((std::vector<std::string>{"lua cb a true 2 " + own, "lua cb b true 2 " + own}), Answers());
+    EXPECT_EQ(5u, run.server.RequestsFor(fbPath).size());
+    const Pixels stored = ReadPicture(own);
+    ASSERT_EQ(150, stored.width);
+    EXPECT_EQ(0, stored.At(0, 0)[3]);
+    EXPECT_EQ(255, stored.At(75, 75)[3]);
+    EXPECT_EQ(kNow, StoredTime(Database(), 30));
+    ASSERT_EQ(1u, lcAnswers.size());
+    lcAnswers[0]("code-1");
+    ASSERT_TRUE(run.FramesUntil([&] { return !run.server.RequestsFor("/upload").empty(); }));
+    EXPECT_EQ(AvatarLoader::UploadForm(30, "a b&c", "code-1", Bytes(picture)),
+              run.server.RequestsFor("/upload")[0].body);
+
+    // Ready: answered from the file without a request.
+    EXPECT_EQ(0, Lua("Avatars:LoadFBAvatar(Answer('again'))"));
+    EXPECT_EQ((std::vector<std::string>{"lua cb again true 2 " + own}), Answers());
+    EXPECT_EQ(5u, run.server.RequestsFor(fbPath).size());
+
+    // Without a Facebook login there is nothing to load.
+    loginType = 0;
+    EXPECT_EQ(-1, Lua("Avatars:LoadFBAvatar(Answer('none'))"));
+    EXPECT_EQ((std::vector<std::string>{"lua cb none false 2 "}), Answers());
+}
+
+TEST_F(AvatarLoaderTest, StopCancelsTheQueuedRequestsAndTheirCallersAreNeverCalled)
+{
+    Start();
+    WebReply slow = FileReply(Picture("slow.png", 150));
+    slow.delayMs = 300;
+    run.server.Route("/av/1/1.png", {slow});
+    run.server.Route("/av/2/2.png", {slow});
+    EXPECT_GT(Load(1, "stopped"), 0);
+    EXPECT_GT(Load(2, "stopped"), 0);
+    EXPECT_EQ(2u, loader->GetRequestsInQueue().size());
+    loader->OnStop();
+    EXPECT_TRUE(loader->GetRequestsInQueue().empty());
+
+    // A request of the queue's own, sent after them, comes back: by then the
+    // stopped ones would have.
+    bool answered = false;
+    run.Queue()->LoadHttpRequest(
+        run.server.Url("/av/2/2.png"), {}, {}, 0, [&](std::shared_ptr<Engine::HttpResponse>) { answered = true; },
+        nullptr, 1, 1, 5000, false);
+    ASSERT_TRUE(run.FramesUntil([&] { return answered; }));
+    run.FramesFor(50);
+    EXPECT_TRUE(Answers().empty());
+    EXPECT_FALSE(Engine::FileUtils::GetInstance().IsFileExist(StoredPath(1)));
 }
 
 } // namespace

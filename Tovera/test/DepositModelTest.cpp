@@ -86,21 +86,22 @@ TEST(DepositModelParse, AmountRuleAndMemberTypes)
     struct Case {
         const char* data;
         bool readable;
-        float amount;
+        double amount;
     };
     const Case cases[] = {
-        {R"([{"Amount":100}])", true, 100.0f},
-        {R"([{"Amount":0.5}])", true, 0.0f},
-        {R"([{"Amount":-0.5}])", true, 0.0f},
-        {R"([{"Amount":-2147483648}])", true, -2147483648.0f},
-        {R"([{"Amount":2147483647}])", true, 2147483647.0f},
-        {R"([{}])", true, 0.0f},
-        {R"([{"Amount":"12"}])", true, 0.0f},
-        {R"([{"Amount":1.5}])", false, 0.0f},
-        {R"([{"Amount":2147483648}])", false, 0.0f},
-        {R"([{"Amount":-2147483649}])", false, 0.0f},
-        {R"([{"Amount":1e300}])", false, 0.0f},
-        {R"([{"Amount":100}, {"Amount":1.5}])", false, 0.0f},
+        {R"([{"Amount":100}])", true, 100.0},
+        {R"([{"Amount":0.5}])", true, 0.0},
+        {R"([{"Amount":-0.5}])", true, 0.0},
+        {R"([{"Amount":-2147483648}])", true, -2147483648.0},
+        {R"([{"Amount":2147483647}])", true, 2147483647.0},
+        {R"([{"Amount":16777217}])", true, 16777217.0}, // past a float's whole numbers
+        {R"([{}])", true, 0.0},
+        {R"([{"Amount":"12"}])", true, 0.0},
+        {R"([{"Amount":1.5}])", false, 0.0},
+        {R"([{"Amount":2147483648}])", false, 0.0},
+        {R"([{"Amount":-2147483649}])", false, 0.0},
+        {R"([{"Amount":1e300}])", false, 0.0},
+        {R"([{"Amount":100}, {"Amount":1.5}])", false, 0.0},
     };
     for (const Case& c : cases) {
         DepositModelAndroid::ProductListInfo info;

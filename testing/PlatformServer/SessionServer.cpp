@@ -209,6 +209,7 @@ bool ServeLobby(Peer& peer, const LobbySpec& lobby, int timeoutMs)
     uint32_t sequence = 1;
     int lcQueries = 0;
     std::string joinedTheme;
+    for (uint8_t service : lobby.availableServices) peer.Send(0x15, Bytes{service, 1});
     while (std::chrono::steady_clock::now() < deadline && !peer.Stopping()) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
@@ -244,6 +245,8 @@ bool ServeLobby(Peer& peer, const LobbySpec& lobby, int timeoutMs)
                 peer.Close();
                 return false;
             }
+        } else if (lobby.otherPackets) {
+            lobby.otherPackets(peer, packet);
         }
     }
     return false;

@@ -90,6 +90,10 @@ struct LobbySpec {
     // with the commands it returns (raw contents, sent in the room's envelope) instead of
     // coming back unchanged.
     std::function<std::vector<std::pair<uint8_t, Bytes>>(uint8_t type, const Bytes& content)> game;
+    // Services whose state 1 (available) the lobby sends as it opens.
+    std::vector<uint8_t> availableServices;
+    // Packets the lobby does not answer itself go here, e.g. a service's commands.
+    std::function<void(Peer&, const Packet&)> otherPackets;
 };
 bool ServeLobby(Peer& peer, const LobbySpec& lobby, int timeoutMs);
 

@@ -13,7 +13,7 @@ struct ProductInfo {
     std::string description;
     std::string bonusDesc;
     std::string prizeId;
-    float amount = 0.0f; // the price in whole currency units
+    double amount = 0.0; // the price in currency units; whole numbers up to 2^31 stay exact
     uint32_t point = 0;
     std::string currencyId;
 };

@@ -127,9 +127,9 @@ std::shared_ptr<DepositComp> DepositComp::GetCompForLua()
     return FindComp<DepositComp>(COMP_ID_DEPOSIT);
 }
 
-double DepositComp::LuaAmount(float amount)
+double DepositComp::LuaAmount(double amount)
 {
-    return std::round(static_cast<double>(amount) * 100.0) * 0.01;
+    return std::round(amount * 100.0) * 0.01;
 }
 
 LuaBind::LuaRef DepositComp::MakeProductTable(lua_State* L, const Qv2::ProductInfo& product)

@@ -176,7 +176,7 @@ bool DepositModelAndroid::ParseProductList(const std::string& body, ProductListI
         item.QueryDouble("Amount", amount);
         std::int32_t whole = 0;
         if (!AmountToWhole(amount, whole)) return false;
-        product.amount = static_cast<float>(whole);
+        product.amount = static_cast<double>(whole);
         std::int32_t point = 0;
         item.QueryInt("Point", point);
         product.point = static_cast<decltype(product.point)>(point);
@@ -276,7 +276,7 @@ void DepositModelAndroid::OnLcForProduct(const std::string& lc, const std::strin
         FailPurchase();
         return;
     }
-    OpenUrlByJava(address, prizeType, static_cast<double>(m_buying.amount));
+    OpenUrlByJava(address, prizeType, m_buying.amount);
 }
 
 void DepositModelAndroid::OnLcForPage(const std::string& lc, const std::string& pageArg)

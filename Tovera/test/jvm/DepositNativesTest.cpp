@@ -31,14 +31,7 @@ protected:
             store.content.FramesUntil([] { return Baal::GetInstance()->GetCompMgr()->IsStartUp(COMP_ID_DEPOSIT); }));
         comp = std::dynamic_pointer_cast<DepositComp>(Baal::GetInstance()->GetCompMgr()->GetComp(COMP_ID_DEPOSIT));
         ASSERT_TRUE(comp);
-        comp->SetCallbacks(
-            [this](bool ok, const std::vector<Qv2::ProductInfo>& products) {
-                results.push_back("list " + std::string(ok ? "true " : "false ") + std::to_string(products.size()));
-            },
-            [this](bool ok, std::int32_t index, const std::string& name, std::int32_t prizeType) {
-                results.push_back("bought " + std::string(ok ? "true " : "false ") + std::to_string(index) + " [" +
-                                  name + "] " + std::to_string(prizeType));
-            });
+        TestSupport::DepositRun::RecordResults(*comp, results);
         comp->RequestProductList(true);
         ASSERT_TRUE(store.content.FramesUntil([this] { return !results.empty(); }));
         store.content.framework.Frame();

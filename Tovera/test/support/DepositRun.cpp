@@ -104,4 +104,16 @@ std::string DepositRun::ThreeProducts()
            R"({"CurrencyID":"TWD","Amount":1000000,"Point":50,"ShortName":"Large","PRIZE_ID":"P3"}]})";
 }
 
+void DepositRun::RecordResults(Tovera::DepositComp& store, std::vector<std::string>& results)
+{
+    store.SetCallbacks(
+        [&results](bool ok, const std::vector<Qv2::ProductInfo>& products) {
+            results.push_back("list " + std::string(ok ? "true " : "false ") + std::to_string(products.size()));
+        },
+        [&results](bool ok, std::int32_t index, const std::string& name, std::int32_t prizeType) {
+            results.push_back("bought " + std::string(ok ? "true " : "false ") + std::to_string(index) + " [" + name +
+                              "] " + std::to_string(prizeType));
+        });
+}
+
 } // namespace TestSupport

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Tovera/components/DepositComp.h"
 #include "Tovera/components/DepositSession.h"
 #include "support/ContentRun.h"
 
@@ -42,6 +43,8 @@ public:
 
     // A reply with three products; the second has both "CurrencyID" and "NAME".
     static std::string ThreeProducts();
+    // The store's results as lines: "list true 3", "bought true 1 [Small] 2".
+    static void RecordResults(Tovera::DepositComp& store, std::vector<std::string>& results);
 
     ContentRun content;
     std::int64_t clock = 1000000;

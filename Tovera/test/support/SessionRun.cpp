@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <utility>
 
 #include "Engine/KeyStore.h"
 #include "Engine/UserDefault.h"
@@ -27,8 +28,9 @@ void WriteFile(const std::string& path, const std::string& text)
 
 } // namespace
 
-PlatformServers::PlatformServers(PlatformTest::AccountLoginOptions options, PlatformTest::LobbySpec lobby)
-    : base([this, lobby](PlatformTest::Peer& peer) {
+PlatformServers::PlatformServers(PlatformTest::AccountLoginOptions options, PlatformTest::LobbySpec lobby,
+                                 PlatformTest::UserInfoSpec user)
+    : info(std::move(user)), base([this, lobby](PlatformTest::Peer& peer) {
           if (PlatformTest::AcceptRegistration(peer, info)) {
               PlatformTest::ServeLobby(peer, lobby, 30000);
           }

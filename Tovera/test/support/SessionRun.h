@@ -46,7 +46,8 @@ public:
 // its lobby.
 struct PlatformServers {
     explicit PlatformServers(PlatformTest::AccountLoginOptions account = PlatformTest::AccountLoginOptions(),
-                             PlatformTest::LobbySpec lobby = PlatformTest::LobbySpec());
+                             PlatformTest::LobbySpec lobby = PlatformTest::LobbySpec(),
+                             PlatformTest::UserInfoSpec user = PlatformTest::UserInfoSpec());
 
     PlatformTest::UserInfoSpec info;
     PlatformTest::Server base;

@@ -83,7 +83,7 @@ public:
     // A product as the scripts see it: exactly nine keys.
     static LuaBind::LuaRef MakeProductTable(lua_State* L, const Qv2::ProductInfo& product);
     // The amount as the scripts see it: to the cent, halves away from zero.
-    static double LuaAmount(float amount);
+    static double LuaAmount(double amount);
 
 private:
     void RequestState(DEPOSIT_STATE next);
