@@ -27,9 +27,6 @@ static_assert(kStrips * kStripBytes == VerifyCodeModel::PICTURE_SIZE, "the strip
 
 } // namespace
 
-constexpr std::chrono::milliseconds VerifyCodeModel::PICTURE_WAIT;
-constexpr std::chrono::milliseconds VerifyCodeModel::RESULT_WAIT;
-
 VerifyCodeModel::VerifyCodeModel(VerifyCodeModelCallbacks* callbacks, const std::vector<VerifyConnectEntry>& servers)
     : m_callbacks(callbacks)
 {
