@@ -188,6 +188,7 @@ TEST_F(NetCompLoginTest, RefusalsAreCountedUntilTheVerifyCode)
         PlatformTest::AccountLoginOptions options;
         options.permission = static_cast<std::uint8_t>(c.permission);
         PlatformServers platform(options);
+        run.settings["verifyPort"] = std::to_string(PlatformTest::UnusedLoopbackPort());
         run.Start(platform.account.Port());
         for (std::size_t attempt = 0; attempt < c.afterEach.size(); ++attempt) {
             ASSERT_TRUE(run.FramesUntil([&] { return run.net->GetState() == Tovera::STATE_IDLE; })) << c.name;
@@ -198,7 +199,7 @@ TEST_F(NetCompLoginTest, RefusalsAreCountedUntilTheVerifyCode)
             if (!c.afterEach[attempt].empty()) {
                 EXPECT_TRUE(run.Logged(c.afterEach[attempt])) << c.name << " attempt " << attempt;
             } else {
-                // Silently on to the verify code; without a verify-code client it fails as a connect.
+                // Silently on to the verify code; with no verify server there it fails as a connect.
                 EXPECT_EQ(run.net->GetState(), Tovera::STATE_VERIFY_CODE) << c.name;
                 for (const std::string& line : run.LuaLines()) {
                     EXPECT_EQ(line.find("OnAccessDenied"), std::string::npos) << c.name;

@@ -40,10 +40,11 @@ public:
     }
     void MainProcess() override {}
     int GetState() const override { return state; }
-    void RequestToVerifyPic(const std::string& account, int code) override
+    bool RequestToVerifyPic(const std::string& account, int code) override
     {
         requests.push_back(account + " " + std::to_string(code));
         state = nextVerdict;
+        return true;
     }
     void ConvertVerifyCodeToImageAndWriteToFile() override { ++pictures; }
     std::uint32_t GetCheckKey() const override { return 0xC0DE; }

@@ -286,7 +286,7 @@ Server::Script AccountLogin(AccountLoginOptions options)
     return [options](Peer& peer) {
         LoginRecord login;
         if (!peer.ReadLogin(login)) return;
-        if (options.permission != 1) {
+        if (options.permission != 1 && (options.refusedLogins < 0 || peer.Index() < options.refusedLogins)) {
             peer.Send(1, login.WithPermission(options.permission).Bytes());
             peer.WaitForClientClose(10000);
             return;

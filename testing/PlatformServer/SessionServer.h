@@ -104,6 +104,7 @@ struct AccountLoginOptions {
     uint16_t targetPort = 0;
     uint32_t checkKey = 0x5EED0003;
     uint8_t permission = 1;      // another value refuses the login with it as the reason
+    int refusedLogins = -1;      // >= 0: only that many first connections are refused
     std::string nameInReply;     // non-empty: the account name the server returns
     std::string passwordInReply; // with nameInReply: the password it returns
 };

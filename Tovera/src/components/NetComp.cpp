@@ -87,9 +87,15 @@ bool IsStarted(int id)
     return comps && comps->IsStartUp(id);
 }
 
+std::shared_ptr<IVerifyCodeModel> MakeVerifyCodeModel(VerifyCodeModelCallbacks* callbacks,
+                                                      const std::vector<VerifyConnectEntry>& servers)
+{
+    return std::make_shared<VerifyCodeModel>(callbacks, servers);
+}
+
 IVerifyCodeModel::Factory& VerifyCodeModelFactory()
 {
-    static IVerifyCodeModel::Factory factory;
+    static IVerifyCodeModel::Factory factory = MakeVerifyCodeModel;
     return factory;
 }
 
@@ -240,7 +246,7 @@ NetComp::~NetComp()
 
 void NetComp::SetVerifyCodeModelFactory(IVerifyCodeModel::Factory factory)
 {
-    VerifyCodeModelFactory() = std::move(factory);
+    VerifyCodeModelFactory() = factory ? std::move(factory) : IVerifyCodeModel::Factory(MakeVerifyCodeModel);
 }
 
 // ---------------------------------------------------------------------------
@@ -1197,10 +1203,11 @@ void NetComp::StartLoginByAccount(std::string account, std::string password, std
     FillAccountRecords(account, password, settings);
     m_loginType = LOGIN_TYPE_ACCOUNT;
     if (state == STATE_VERIFY_CODE_INPUT) {
-        if (m_verifyCodeModel) {
-            m_verifyCodeModel->RequestToVerifyPic(account, static_cast<int>(verifyCode));
-        }
-        RequestState(STATE_VERIFY_CODE_CHECK);
+        // A verify connection that closed while the player typed sends
+        // nothing: no result would come, so a new picture is fetched instead.
+        const bool sent =
+            m_verifyCodeModel && m_verifyCodeModel->RequestToVerifyPic(account, static_cast<int>(verifyCode));
+        RequestState(sent ? STATE_VERIFY_CODE_CHECK : STATE_VERIFY_CODE);
     } else {
         RequestState(STATE_ACCOUNT_LOGIN_L0);
     }

@@ -217,8 +217,9 @@ public:
     QvLegacy::LOGIN_TRANSFER_REQUEST GetTransferRequest() const { return m_transferRequest; }
     std::int32_t GetAccessDeniedCount() const { return m_accessDeniedCount; }
 
-    // How the picture verify-code client is made; without one, the verify
-    // state reports a connect failure.
+    // How the picture verify-code client is made (tests script their own);
+    // an empty factory brings back the real client. A factory that makes no
+    // model has the verify state report a connect failure.
     static void SetVerifyCodeModelFactory(IVerifyCodeModel::Factory factory);
 
 private:
