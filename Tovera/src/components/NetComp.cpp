@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "Engine/FileUtils.h"
+#include "Engine/HttpClient.h"
 #include "Engine/KeyStore.h"
 #include "LuaBind/LuaBind.h"
 #include "Nodrik/Base64.h"
@@ -18,6 +19,8 @@
 #include "Tovera/components/FileManager.h"
 #include "Tovera/components/GuestRequest.h"
 #include "Tovera/components/ISessionDevice.h"
+#include "Tovera/components/MemberRegistration.h"
+#include "Tovera/components/ResourceManager.h"
 #include "Tovera/components/TaskQueue.h"
 #include "Tovera/core/Baal.h"
 #include "Tovera/core/CompIds.h"
@@ -49,13 +52,11 @@ const char* const kErrorVerifyConnect = "verifyCode OnConnectFailed";
 const char* const kErrorVerifyServers = "ConnectFailedWithHSServer";
 const char* const kErrorCallFunc = "Call Func Error";
 const char* const kErrorInvalidLc = "Invalid login code";
-const char* const kErrorExchangeUnavailable = "Login code exchange unavailable";
 const char* const kAppleWebLoginMark = "IOS Version Less than";
 
 const char* const kLaunchFromUrl = "LaunchAppFromURL";
 
 // A login code: two kind digits and 64 hexadecimal digits for 32 bytes.
-constexpr std::size_t kLcLength = 66;
 constexpr std::size_t kLcBytes = 32;
 constexpr std::uint32_t kLcKindAccountCode = 1;
 constexpr std::uint32_t kLcLoginTypeAccountCode = 99;
@@ -1214,8 +1215,8 @@ void NetComp::StartLoginByLc(std::string lc)
     default:
         return;
     }
-    if (lc.size() < kLcLength) {
-        // Too short to hold a code: refused like a missing one.
+    if (!IsLoginCodeForm(lc)) {
+        // An error page or a refusal taken as a code: never sent as a login.
         SetErrorText(kErrorInvalidLc);
         RequestState(STATE_CONNECT_FAILED);
         return;
@@ -1546,30 +1547,241 @@ void NetComp::OnAppleLoginFailed()
     RequestState(STATE_APPLE_LOGIN_ERROR);
 }
 
-// The web exchanges of a social proof for a login code are not part of
-// this build yet: each road ends in its error state, reported to Lua.
+namespace {
+
+// The states of one social road: waiting for the exchange, registering,
+// holding a code, failed.
+struct RoadStates {
+    NET_STATE exchange;
+    NET_STATE registering;
+    NET_STATE gotCode;
+    NET_STATE failed;
+};
+
+RoadStates StatesOf(LoginRoad road)
+{
+    switch (road) {
+    case LoginRoad::FACEBOOK:
+        return {STATE_FB_AUTH_CHECK, STATE_FB_REGISTER, STATE_FB_GOT_LC, STATE_FB_LOGIN_ERROR};
+    case LoginRoad::LINE:
+        return {STATE_LINE_LOGIN, STATE_LINE_REGISTER, STATE_LINE_GOT_LC, STATE_LINE_LOGIN_ERROR};
+    case LoginRoad::WECHAT:
+        return {STATE_WECHAT_LOGIN, STATE_WECHAT_REGISTER, STATE_WECHAT_GOT_LC, STATE_WECHAT_LOGIN_ERROR};
+    case LoginRoad::APPLE:
+        break;
+    }
+    return {STATE_APPLE_LOGIN, STATE_APPLE_REGISTER, STATE_APPLE_GOT_LC, STATE_APPLE_LOGIN_ERROR};
+}
+
+const char* const kErrorNoAddress = "no usable address";
+
+} // namespace
+
+LoginIdentity NetComp::ReadLoginIdentity()
+{
+    LoginIdentity identity;
+    if (std::shared_ptr<ISessionDevice> device = SessionDeviceOf(CompAs<IComp>(COMP_ID_DEVICE_UTILITY))) {
+        identity.webDeviceId = device->GetNewDeviceId(true);
+        identity.webAppStorageId = device->GetUUIDFromAppStorage(true);
+        identity.webDeviceStorageId = device->GetUUIDFromDeviceStorage(true);
+        identity.deviceNumber = device->GetDeviceId(true);
+    }
+    return identity;
+}
+
+void NetComp::QueueLoginRequest(HttpReqElement request, std::function<void(NetComp&, const WebLoginReply&)> handler)
+{
+    std::shared_ptr<ResourceManager> queue = CompAs<ResourceManager>(COMP_ID_RESOURCE_MANAGER);
+    if (!queue || !Engine::HttpClient::IsFetchableUrl(request.m_url)) {
+        WebLoginReply failed;
+        failed.error = kErrorNoAddress;
+        handler(*this, failed);
+        return;
+    }
+    std::weak_ptr<NetComp> weak = weak_from_this();
+    const std::uint32_t road = m_roadGeneration;
+    request.m_callback = [weak, road, handler](std::shared_ptr<Engine::HttpResponse> response) {
+        std::shared_ptr<NetComp> self = weak.lock();
+        if (self && self->m_running && self->m_roadGeneration == road && response) {
+            handler(*self, WebLoginReply::Of(*response));
+        }
+    };
+    queue->LoadHttpRequest(request);
+}
+
+void NetComp::ApplyLoginStep(LoginRoad road, const LoginStep& step, bool backup)
+{
+    const RoadStates states = StatesOf(road);
+    switch (step.kind) {
+    case LoginStep::GOT_CODE:
+        if (step.hasCode) {
+            m_lc = step.lc;
+        }
+        RequestState(states.gotCode);
+        break;
+    case LoginStep::REGISTER:
+        RequestSocialRegister(road, step.cookies);
+        break;
+    case LoginStep::FAILED: {
+        Nodrik::Mutex::scoped_lock lock(m_state.GetMutex());
+        m_errorText = step.errorText;
+        m_isBackupLogin = m_isBackupLogin || backup;
+        RequestState(states.failed);
+        break;
+    }
+    }
+}
+
 void NetComp::RequestFbAuthCheck()
 {
-    SetErrorText(kErrorExchangeUnavailable);
-    RequestState(STATE_FB_LOGIN_ERROR);
+    const HttpReqElement request =
+        WebLoginExchange::FbAuthCheck(ReadSetting(SettingXML::TAG_FB_AUTH_CHECK), ReadSetting(SettingXML::TAG_FB_ID),
+                                      FacebookCross::getUserId(), FacebookCross::getAccessToken(), ReadLoginIdentity());
+    RequestState(STATE_FB_AUTH_CHECK);
+    QueueLoginRequest(request, [](NetComp& self, const WebLoginReply& reply) {
+        self.ApplyLoginStep(LoginRoad::FACEBOOK, WebLoginExchange::FbAuthCheckReply(reply), false);
+    });
 }
 
 void NetComp::RequestLcWithLineToken()
 {
-    SetErrorText(kErrorExchangeUnavailable);
-    RequestState(STATE_LINE_LOGIN_ERROR);
+    LoginProof proof;
+    proof.token = m_lineText;
+    RequestState(STATE_LINE_LOGIN);
+    QueueLoginRequest(WebLoginExchange::TokenExchange(LoginRoad::LINE, ReadSetting(SettingXML::TAG_LINE_LOGIN), proof,
+                                                      ReadLoginIdentity()),
+                      [](NetComp& self, const WebLoginReply& reply) {
+                          self.ApplyLoginStep(LoginRoad::LINE,
+                                              WebLoginExchange::TokenExchangeReply(LoginRoad::LINE, reply), false);
+                      });
 }
 
 void NetComp::RequestLcWithWeChatToken()
 {
-    SetErrorText(kErrorExchangeUnavailable);
-    RequestState(STATE_WECHAT_LOGIN_ERROR);
+    LoginProof proof;
+    proof.token = m_weChatText;
+    RequestState(STATE_WECHAT_LOGIN);
+    QueueLoginRequest(WebLoginExchange::TokenExchange(LoginRoad::WECHAT, ReadSetting(SettingXML::TAG_WECHAT_LOGIN),
+                                                      proof, ReadLoginIdentity()),
+                      [](NetComp& self, const WebLoginReply& reply) {
+                          self.ApplyLoginStep(LoginRoad::WECHAT,
+                                              WebLoginExchange::TokenExchangeReply(LoginRoad::WECHAT, reply), false);
+                      });
 }
 
 void NetComp::RequestLcWithAppleToken()
 {
-    SetErrorText(kErrorExchangeUnavailable);
-    RequestState(STATE_APPLE_LOGIN_ERROR);
+    LoginProof proof;
+    {
+        Nodrik::Mutex::scoped_lock lock(m_state.GetMutex());
+        proof = LoginProof{m_appleLoginInfo.code, m_appleLoginInfo.familyName, m_appleLoginInfo.givenName,
+                           m_appleLoginInfo.email};
+    }
+    RequestState(STATE_APPLE_LOGIN);
+    QueueLoginRequest(WebLoginExchange::TokenExchange(LoginRoad::APPLE, ReadSetting(SettingXML::TAG_APPLE_LOGIN), proof,
+                                                      ReadLoginIdentity()),
+                      [](NetComp& self, const WebLoginReply& reply) {
+                          self.ApplyLoginStep(LoginRoad::APPLE,
+                                              WebLoginExchange::TokenExchangeReply(LoginRoad::APPLE, reply), false);
+                      });
+}
+
+void NetComp::RequestSocialRegister(LoginRoad road, const std::string& cookies)
+{
+    const char* tag = SettingXML::TAG_APPLE_REGISTER_RUL;
+    switch (road) {
+    case LoginRoad::FACEBOOK:
+        tag = SettingXML::TAG_FB_REGISTER_RUL;
+        break;
+    case LoginRoad::LINE:
+        tag = SettingXML::TAG_LINE_REGISTER_RUL;
+        break;
+    case LoginRoad::WECHAT:
+        tag = SettingXML::TAG_WECHAT_REGISTER_RUL;
+        break;
+    case LoginRoad::APPLE:
+        break;
+    }
+    RequestState(StatesOf(road).registering);
+    QueueLoginRequest(
+        MemberRegistration::SocialRegister(ReadSetting(tag), ReadSetting(SettingXML::TAG_REFER_URL), cookies),
+        [road](NetComp& self, const WebLoginReply& reply) {
+            if (road == LoginRoad::FACEBOOK && MemberRegistration::WantsRegisterCount(reply)) {
+                // Only counted; its answer is not read.
+                if (auto queue = CompAs<ResourceManager>(COMP_ID_RESOURCE_MANAGER)) {
+                    queue->LoadHttpRequest(
+                        WebLoginExchange::Request(self.ReadSetting(SettingXML::TAG_FB_REGISTER_COUNT_RUL), 0));
+                }
+            }
+            self.ApplyLoginStep(road, MemberRegistration::SocialRegisterReply(road, reply), false);
+        });
+}
+
+void NetComp::RequestFbRegister(const std::string& cookies)
+{
+    RequestSocialRegister(LoginRoad::FACEBOOK, cookies);
+}
+
+void NetComp::RequestLineRegister(const std::string& cookies)
+{
+    RequestSocialRegister(LoginRoad::LINE, cookies);
+}
+
+void NetComp::RequestWeChatRegister(const std::string& cookies)
+{
+    RequestSocialRegister(LoginRoad::WECHAT, cookies);
+}
+
+void NetComp::RequestAppleRegister(const std::string& cookies)
+{
+    RequestSocialRegister(LoginRoad::APPLE, cookies);
+}
+
+void NetComp::SendBackupRequest(LoginRoad road)
+{
+    std::shared_ptr<FileManager> files = CompAs<FileManager>(COMP_ID_FILE_MANAGER);
+    const std::string account =
+        WebLoginExchange::LastAccount(files ? files->LoadGameData(kKeyLastLoginAccount) : std::string(), road);
+    const LoginIdentity identity = ReadLoginIdentity();
+    const std::string errorText = GetErrorText();
+    const HttpReqElement request =
+        road == LoginRoad::FACEBOOK
+            ? WebLoginExchange::FbBackup(ReadSetting(SettingXML::TAG_FB_AUTH_CHECK), ReadSetting(SettingXML::TAG_FB_ID),
+                                         FacebookCross::getUserId(), identity, account, m_lastErrorCode, errorText)
+            : WebLoginExchange::FormBackup(
+                  road, ReadSetting(road == LoginRoad::LINE ? SettingXML::TAG_LINE_LOGIN : SettingXML::TAG_APPLE_LOGIN),
+                  identity, account, m_lastErrorCode, errorText);
+    RequestState(STATE_BACKUP_LOGIN_WAIT);
+    QueueLoginRequest(request, [road](NetComp& self, const WebLoginReply& reply) {
+        self.ApplyLoginStep(road, WebLoginExchange::BackupReply(road, reply), true);
+    });
+}
+
+void NetComp::RegisterMember(std::string id, std::string password, std::string passwordCheck, std::string email,
+                             std::string guid, std::string registerCode, LuaBind::LuaRef tbl)
+{
+    MemberRegistration::Queue(MemberRegistration::Member(ReadSetting(SettingXML::TAG_REGISTER_URL),
+                                                         ReadSetting(SettingXML::TAG_REFER_URL), id, password,
+                                                         passwordCheck, email, guid, registerCode),
+                              tbl, "OnRegisterReponse", &MemberRegistration::MemberReply);
+}
+
+void NetComp::RegisterNickname(int avatarNo, std::string nickname, LuaBind::LuaRef tbl)
+{
+    const std::string loginCode = m_loginTransceiver ? m_loginTransceiver->GetLoginCode() : std::string();
+    HttpReqElement request;
+    if (!MemberRegistration::Nickname(ReadSetting(SettingXML::TAG_NICKNAME_REGISTER_URL), loginCode,
+                                      ReadSetting(SettingXML::TAG_NICKNAME_REFER_URL), avatarNo, nickname, request)) {
+        MemberRegistration::Answer(tbl, "OnRegisterNicknameReponse", RegistrationAnswer{"-100", std::string()});
+        return;
+    }
+    MemberRegistration::Queue(request, tbl, "OnRegisterNicknameReponse", &MemberRegistration::NicknameReply);
+}
+
+void NetComp::RequestRandomNickname(LuaBind::LuaRef tbl)
+{
+    MemberRegistration::Queue(MemberRegistration::RandomNickname(ReadSetting(SettingXML::TAG_RANDOM_NICKNAME_URL)), tbl,
+                              "OnRegisterRandomNicknameReponse", &MemberRegistration::RandomNicknameReply);
 }
 
 void NetComp::BackupChoice()
@@ -1600,14 +1812,14 @@ void NetComp::BackupChoice()
         SetErrorText(std::string());
         return;
     }
-    m_isBackupLogin = true;
     if (!files || files->LoadGameData(kKeyLastLoginAccount).empty()) {
+        m_isBackupLogin = true;
         RequestState(errorState);
         return;
     }
-    // The backup web request is not part of this build yet.
-    SetErrorText(kErrorExchangeUnavailable);
-    RequestState(errorState);
+    SendBackupRequest(m_loginType == LOGIN_TYPE_FACEBOOK ? LoginRoad::FACEBOOK
+                      : m_loginType == LOGIN_TYPE_LINE   ? LoginRoad::LINE
+                                                         : LoginRoad::APPLE);
 }
 
 void NetComp::OnFBGetFriendsResult(const std::vector<std::string>& names, const std::vector<std::string>& picUrls)
@@ -1916,7 +2128,10 @@ void NetComp::RegisterLua()
         .AddFunction("GetAccountId", &NetComp::GetAccountIdForLua)
         .AddFunction("GetNetworkQuality", &NetComp::GetNetworkQualityForLua)
         .AddFunction("StartLoginByLc", &NetComp::StartLoginByLc)
+        .AddFunction("RegisterMember", &NetComp::RegisterMember)
         .AddFunction("GetLastLoginInfo", &NetComp::GetLastLoginInfo)
+        .AddFunction("RegisterNickname", &NetComp::RegisterNickname)
+        .AddFunction("RequestRandomNickname", &NetComp::RequestRandomNickname)
         .AddFunction("GetAllThemeInfo", &NetComp::GetAllThemeInfoForLua)
         .AddFunction("GetLoginType", &NetComp::GetLoginType)
         .AddFunction("GetDisconnectReason", &NetComp::GetDisconnectReasonForLua)
