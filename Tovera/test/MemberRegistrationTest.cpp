@@ -47,9 +47,8 @@ TEST(MemberRegistration, SocialRepliesGiveTheCodeOrTheRoadsFailure)
         {"code nested deeper", LoginRoad::LINE, Reply("<R><X><LC>" + kCode + "</LC></X></R>"), LoginStep::GOT_CODE,
          false, ""},
         {"empty code", LoginRoad::APPLE, Reply("<R><LC></LC></R>"), LoginStep::GOT_CODE, true, ""},
-        {"LINE message after a state", LoginRoad::LINE,
-         Reply("<R><STATE>1</STATE><MESSAGE>taken</MESSAGE></R>"), LoginStep::FAILED, false,
-         "RequestLineRegister MESSAGE msg:taken"},
+        {"LINE message after a state", LoginRoad::LINE, Reply("<R><STATE>1</STATE><MESSAGE>taken</MESSAGE></R>"),
+         LoginStep::FAILED, false, "RequestLineRegister MESSAGE msg:taken"},
         {"Facebook message", LoginRoad::FACEBOOK, Reply("<R><MESSAGE>m</MESSAGE></R>"), LoginStep::FAILED, false,
          "RequestFbRegister MESSAGE Fail msg:m"},
         {"WeChat message", LoginRoad::WECHAT, Reply("<R><MESSAGE>w</MESSAGE></R>"), LoginStep::FAILED, false,
@@ -95,19 +94,28 @@ TEST(MemberRegistration, ScriptRepliesPassStateAndMessageOn)
         RegistrationAnswer answer;
     };
     const Case cases[] = {
-        {"member", &MemberRegistration::MemberReply, Reply("<R><STATE>0</STATE><MESSAGE>ok</MESSAGE></R>"),
+        {"member",
+         &MemberRegistration::MemberReply,
+         Reply("<R><STATE>0</STATE><MESSAGE>ok</MESSAGE></R>"),
          {"0", "ok"}},
-        {"member, two states", &MemberRegistration::MemberReply,
-         Reply("<R><STATE>1</STATE><MESSAGE>m</MESSAGE><STATE>2</STATE></R>"), {"2", "m"}},
+        {"member, two states",
+         &MemberRegistration::MemberReply,
+         Reply("<R><STATE>1</STATE><MESSAGE>m</MESSAGE><STATE>2</STATE></R>"),
+         {"2", "m"}},
         {"member, no state", &MemberRegistration::MemberReply, Reply("<R><MESSAGE>m</MESSAGE></R>"), {"-1", "m"}},
         {"member, not XML", &MemberRegistration::MemberReply, Reply("oops"), {"-1", "parse xml error"}},
         {"member, transport", &MemberRegistration::MemberReply, Broken("Timeout"), {"-1", "Timeout"}},
-        {"member, error page", &MemberRegistration::MemberReply, Reply("<R><STATE>0</STATE></R>", 500),
+        {"member, error page",
+         &MemberRegistration::MemberReply,
+         Reply("<R><STATE>0</STATE></R>", 500),
          {"-1", "HTTP status 500"}},
-        {"nickname", &MemberRegistration::NicknameReply, Reply("<R><STATE>0</STATE><MESSAGE>n</MESSAGE></R>"),
+        {"nickname",
+         &MemberRegistration::NicknameReply,
+         Reply("<R><STATE>0</STATE><MESSAGE>n</MESSAGE></R>"),
          {"0", "n"}},
         {"nickname, not XML", &MemberRegistration::NicknameReply, Reply("oops"), {"-1", ""}},
-        {"random", &MemberRegistration::RandomNicknameReply,
+        {"random",
+         &MemberRegistration::RandomNicknameReply,
          Reply("{\"strNickname\":\"" + Nodrik::ConvertString(kMahjong, Nodrik::TET_BIG5, Nodrik::TET_UTF8) + "\"}"),
          {"0", kMahjong}},
         {"random, empty", &MemberRegistration::RandomNicknameReply, Reply(""), {"-1", ""}},
@@ -125,8 +133,8 @@ TEST(MemberRegistration, ScriptRepliesPassStateAndMessageOn)
 TEST(MemberRegistration, MemberFormEncodesEveryValue)
 {
     const std::string attack = "x&f_strID=evil";
-    const HttpReqElement request = MemberRegistration::Member("http://h/register", "http://h/refer", attack,
-                                                              "p w+", attack, "mei+tw@example.com", attack, attack);
+    const HttpReqElement request = MemberRegistration::Member("http://h/register", "http://h/refer", attack, "p w+",
+                                                              attack, "mei+tw@example.com", attack, attack);
     const std::map<std::string, std::string> expected = {
         {"f_bConsent", "true"},
         {"f_strID", "x%26f_strID%3devil"},
@@ -151,8 +159,8 @@ TEST(MemberRegistration, NicknameFormCarriesTheAvatarAndTheNicknameInBig5)
     const Case cases[] = {{7, "7"}, {-1, "-1"}};
     for (const Case& c : cases) {
         HttpReqElement request;
-        ASSERT_TRUE(MemberRegistration::Nickname("http://h/nick?lc=%s", kCode, "http://h/nref", c.avatarNo, kMahjong,
-                                                 request));
+        ASSERT_TRUE(
+            MemberRegistration::Nickname("http://h/nick?lc=%s", kCode, "http://h/nref", c.avatarNo, kMahjong, request));
         EXPECT_EQ("http://h/nick?lc=" + kCode, request.m_url);
         EXPECT_EQ(c.sent, request.m_variables["f_nAvatraNo"]);
         const std::string big5 = Nodrik::ConvertString(kMahjong, Nodrik::TET_BIG5, Nodrik::TET_UTF8);

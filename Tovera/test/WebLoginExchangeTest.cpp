@@ -91,12 +91,15 @@ TEST(WebLoginExchange, FacebookCheckRepliesRegisterRefuseOrGiveTheCode)
         Expected expected;
     };
     const Case cases[] = {
-        {"transport", Broken("Timeout was reached"),
+        {"transport",
+         Broken("Timeout was reached"),
          {LoginStep::FAILED, "RequestFbAuthCheck Fail msg:Timeout was reached"}},
-        {"server error", Reply(500, "<html>oops</html>"),
+        {"server error",
+         Reply(500, "<html>oops</html>"),
          {LoginStep::FAILED, "RequestFbAuthCheck Fail msg:HTTP status 500"}},
         {"redirect page", Reply(302, kCode), {LoginStep::FAILED, "RequestFbAuthCheck Fail msg:HTTP status 302"}},
-        {"new account", Reply(200, "0", "HTTP/1.1 200 OK\r\nSET-COOKIE: s=1; Path=/\r\nset-cookie: t=2\n"),
+        {"new account",
+         Reply(200, "0", "HTTP/1.1 200 OK\r\nSET-COOKIE: s=1; Path=/\r\nset-cookie: t=2\n"),
          {LoginStep::REGISTER, " s=1; t=2;"}},
         {"new account without cookies", Reply(200, "0"), {LoginStep::REGISTER, ""}},
         {"-99", Reply(200, "-99"), {LoginStep::FAILED, "responseStr: -99"}},
@@ -124,22 +127,36 @@ TEST(WebLoginExchange, TokenExchangeRepliesByRoad)
     const Case cases[] = {
         {"LINE -100 is a code", LoginRoad::LINE, Reply(200, "-100"), {LoginStep::GOT_CODE, "-100"}},
         {"LINE code", LoginRoad::LINE, Reply(200, kCode), {LoginStep::GOT_CODE, kCode}},
-        {"LINE XML registers, exact-case cookies", LoginRoad::LINE, Reply(200, "<page><x/></page>", cookieHeader),
+        {"LINE XML registers, exact-case cookies",
+         LoginRoad::LINE,
+         Reply(200, "<page><x/></page>", cookieHeader),
          {LoginStep::REGISTER, " s=1;"}},
         {"LINE -99", LoginRoad::LINE, Reply(200, "-99"), {LoginStep::FAILED, "responseStr: -99"}},
-        {"LINE transport", LoginRoad::LINE, Broken("Couldn't connect to server"),
+        {"LINE transport",
+         LoginRoad::LINE,
+         Broken("Couldn't connect to server"),
          {LoginStep::FAILED, "RequestLcWithLineToken Fail msg:Couldn't connect to server"}},
-        {"LINE ok 500", LoginRoad::LINE, appleOk500,
+        {"LINE ok 500",
+         LoginRoad::LINE,
+         appleOk500,
          {LoginStep::FAILED, "RequestLcWithLineToken Fail msg:HTTP status 500"}},
         {"WeChat 0 registers", LoginRoad::WECHAT, Reply(200, "0", cookieHeader), {LoginStep::REGISTER, " s=1;"}},
         {"WeChat -101 is a code", LoginRoad::WECHAT, Reply(200, "-101"), {LoginStep::GOT_CODE, "-101"}},
-        {"WeChat 404", LoginRoad::WECHAT, Reply(404, "not found"),
+        {"WeChat 404",
+         LoginRoad::WECHAT,
+         Reply(404, "not found"),
          {LoginStep::FAILED, "RequestLcWithWeChatToken Fail msg:HTTP status 404"}},
-        {"Apple 500", LoginRoad::APPLE, Reply(500, "x"),
+        {"Apple 500",
+         LoginRoad::APPLE,
+         Reply(500, "x"),
          {LoginStep::FAILED, "RequestLcWithAppleToken Fail msg:HTTP status 500"}},
-        {"Apple ok 500", LoginRoad::APPLE, appleOk500,
+        {"Apple ok 500",
+         LoginRoad::APPLE,
+         appleOk500,
          {LoginStep::FAILED, "RequestLcWithAppleToken Fail msg:HTTP status 500"}},
-        {"Apple 201", LoginRoad::APPLE, Reply(201, kCode),
+        {"Apple 201",
+         LoginRoad::APPLE,
+         Reply(201, kCode),
          {LoginStep::FAILED, "RequestLcWithAppleToken Fail msg:HTTP status 201"}},
         {"LINE 201 is an answer", LoginRoad::LINE, Reply(201, kCode), {LoginStep::GOT_CODE, kCode}},
         {"Apple code", LoginRoad::APPLE, Reply(200, kCode), {LoginStep::GOT_CODE, kCode}},
@@ -160,7 +177,9 @@ TEST(WebLoginExchange, BackupRepliesNeverRegister)
     const Case cases[] = {
         {"Facebook transport", LoginRoad::FACEBOOK, Broken("e"), {LoginStep::FAILED, "FB_BackupLoginFail Fail msg:e"}},
         {"LINE transport", LoginRoad::LINE, Broken("e"), {LoginStep::FAILED, "LINE_BackupLoginFail Fail msg:e"}},
-        {"Apple 500", LoginRoad::APPLE, Reply(500, ""),
+        {"Apple 500",
+         LoginRoad::APPLE,
+         Reply(500, ""),
          {LoginStep::FAILED, "APPLE_BackupLoginFail Fail msg:HTTP status 500"}},
         {"refused", LoginRoad::LINE, Reply(200, "-99"), {LoginStep::FAILED, "responseStr: -99"}},
         {"XML is not read", LoginRoad::APPLE, Reply(200, "<a/>"), {LoginStep::GOT_CODE, "<a/>"}},
@@ -191,8 +210,8 @@ TEST(WebLoginExchange, LoginCodeFormIsTwoDigitsAnd64HexDigits)
 
 TEST(WebLoginExchange, FacebookCheckAddressEncodesEveryValue)
 {
-    const HttpReqElement request = WebLoginExchange::FbAuthCheck("http://h/fb/check?app=%s&user=%s&token=%s", "app1",
-                                                                 "u 1", "t&k+=", kIdentity);
+    const HttpReqElement request =
+        WebLoginExchange::FbAuthCheck("http://h/fb/check?app=%s&user=%s&token=%s", "app1", "u 1", "t&k+=", kIdentity);
     EXPECT_EQ("http://h/fb/check?app=app1&user=u+1&token=t%26k%2b%3d&q_strWebDeviceID=WD-1"
               "&q_strWebAppStorageInstallationID=app-uuid&q_strWebDeviceStorageInstallationID=disk-uuid"
               "&q_nSdkDeviceType=1&q_nDeviceNo=N1",
@@ -203,9 +222,8 @@ TEST(WebLoginExchange, FacebookCheckAddressEncodesEveryValue)
 
 TEST(WebLoginExchange, FacebookBackupSendsNoTokenAndEncodesTheLastLogin)
 {
-    const HttpReqElement request =
-        WebLoginExchange::FbBackup("http://h/fb/check?app=%s&user=%s&token=%s", "app1", "u1", kIdentity, "bob+1",
-                                   "E 7", "bad thing \xC3\xA9");
+    const HttpReqElement request = WebLoginExchange::FbBackup("http://h/fb/check?app=%s&user=%s&token=%s", "app1", "u1",
+                                                              kIdentity, "bob+1", "E 7", "bad thing \xC3\xA9");
     EXPECT_EQ("http://h/fb/check?app=app1&user=u1&token=&q_strWebDeviceID=WD-1"
               "&q_strWebAppStorageInstallationID=app-uuid&q_strWebDeviceStorageInstallationID=disk-uuid"
               "&q_nSdkDeviceType=1&q_nDeviceNo=N1&q_strLastAccount=bob%2b1&q_strLastErrorCode=E+7"
@@ -245,10 +263,7 @@ TEST(WebLoginExchange, ExchangeAndBackupFormsCarryTheirFieldsEncoded)
         {"WeChat", WebLoginExchange::TokenExchange(LoginRoad::WECHAT, "http://h/wechat", proof, kIdentity),
          with({{"code", "tok+en"}})},
         {"Apple", WebLoginExchange::TokenExchange(LoginRoad::APPLE, "http://h/apple", proof, kIdentity),
-         with({{"code", "tok+en"},
-               {"familyname", "Chen"},
-               {"givenname", "Mei"},
-               {"email", "mei%2btw%40example.com"}})},
+         with({{"code", "tok+en"}, {"familyname", "Chen"}, {"givenname", "Mei"}, {"email", "mei%2btw%40example.com"}})},
         {"LINE backup", WebLoginExchange::FormBackup(LoginRoad::LINE, "http://h/line", kIdentity, "bob", "E7", "a b"),
          with({{"access_token", ""},
                {"f_strLastAccount", "bob"},
@@ -282,8 +297,8 @@ TEST(WebLoginExchange, NoValueCanAddAFormField)
         EXPECT_EQ(expected, FieldNames(form)) << form.m_url;
         EXPECT_EQ(ResourceManager::FormBody(form.m_variables).find_first_of("\r\n "), std::string::npos);
     }
-    const HttpReqElement check = WebLoginExchange::FbAuthCheck("http://h/c?a=%s&u=%s&t=%s", attack, attack, attack,
-                                                               hostile);
+    const HttpReqElement check =
+        WebLoginExchange::FbAuthCheck("http://h/c?a=%s&u=%s&t=%s", attack, attack, attack, hostile);
     EXPECT_EQ(check.m_url.find("&mode="), std::string::npos);
     EXPECT_EQ(check.m_url.find_first_of("\r\n "), std::string::npos);
 }

@@ -183,8 +183,8 @@ HttpReqElement WebLoginExchange::FbAuthCheck(const std::string& urlTemplate, con
                                              const std::string& userId, const std::string& accessToken,
                                              const LoginIdentity& identity)
 {
-    const std::string url = Nodrik::Sprintf(urlTemplate, Encoded(fbAppId), Encoded(userId), Encoded(accessToken)) +
-                            IdentityQuery(identity);
+    const std::string url =
+        Nodrik::Sprintf(urlTemplate, Encoded(fbAppId), Encoded(userId), Encoded(accessToken)) + IdentityQuery(identity);
     return Request(url, 0);
 }
 
