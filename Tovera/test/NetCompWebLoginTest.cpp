@@ -144,8 +144,7 @@ void StartApple(SessionRun& s)
 const Road kRoads[] = {
     {"facebook", "/fb/check", "token", kFbToken, "/fb/register", "OnFacebookLoginError", true, 1, StartFacebook},
     {"line", "/line/login", "access_token", kLineToken, "/line/register", "OnLineLoginError", true, 4, StartLine},
-    {"wechat", "/wechat/login", "code", kWeChatCode, "/wechat/register", "OnWeChatLoginError", false, 5,
-     StartWeChat},
+    {"wechat", "/wechat/login", "code", kWeChatCode, "/wechat/register", "OnWeChatLoginError", false, 5, StartWeChat},
     {"apple", "/apple/login", "code", kAppleCode, "/apple/register", "OnAppleLoginError", true, 6, StartApple},
 };
 
@@ -341,8 +340,8 @@ TEST(NetCompWebLoginTest, AStalledExchangeIsSentAgainOnceItTimesOut)
     StartLine(run.s);
     run.s.Frames(20);
     EXPECT_EQ(Tovera::STATE_LINE_LOGIN, run.s.net->GetState()) << "waits while the server holds the reply";
-    ASSERT_TRUE(run.s.FramesUntil(
-        ErrorLine(RoadNamed("line"), "RequestLcWithLineToken Fail msg:HTTP status 503"), 20000));
+    ASSERT_TRUE(
+        run.s.FramesUntil(ErrorLine(RoadNamed("line"), "RequestLcWithLineToken Fail msg:HTTP status 503"), 20000));
     EXPECT_EQ(3u, run.web.RequestsFor("/line/login").size()) << "the queue's three sends";
     Engine::HttpClient::GetInstance()->SetTimeoutForRead(Engine::HttpClient::DEFAULT_READ_TIMEOUT_SECONDS);
 }
@@ -424,8 +423,9 @@ TEST(NetCompWebLoginTest, ScriptRegistrationsAnswerTheirTablesAndLeaveTheLoginAl
         {"member", "net:RegisterMember('mei', 'pw 1', 'pw 1', 'mei+tw@example.com', 'guid-1', 'RC', Reg)",
          "lua member 0 mei+tw@example.com"},
         {"member taken", "net:RegisterMember('bob', 'p', 'p', 'b@x', 'g', 'r', Reg)", "lua member 1 taken"},
-        {"member form injection", "net:RegisterMember('x&f_strID=bob', 'p&f_strPasswordTempCheck=q', 'p', "
-                                  "'e&f_strAreaCode=US', 'g', 'r', Reg)",
+        {"member form injection",
+         "net:RegisterMember('x&f_strID=bob', 'p&f_strPasswordTempCheck=q', 'p', "
+         "'e&f_strAreaCode=US', 'g', 'r', Reg)",
          "lua member -2 bad form"},
         {"random nickname in Big5", "net:RequestRandomNickname(Reg)", "lua random 0 " + kMahjong},
         {"nickname without a login", "net:RegisterNickname(7, '" + kMahjong + "', Reg)", "lua nick -3 no login"},
