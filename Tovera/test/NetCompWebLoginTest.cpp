@@ -11,6 +11,7 @@
 #include "Engine/HttpClient.h"
 #include "Nodrik/Unicode.h"
 #include "Nodrik/UrlEncode.h"
+#include "TestSupport/StepUntil.h"
 #include "Tovera/components/FileManager.h"
 #include "Tovera/cross/FacebookCross.h"
 #include "Tovera/cross/LineCross.h"
@@ -246,12 +247,11 @@ TEST(NetCompWebLoginTest, EveryRoadLogsInWithAKnownProofOrRegistersANewOne)
                                                   "&q_strWebDeviceID=WD-77&q_strWebAppStorageInstallationID="
                                                   "0b7c5e2a-app&q_strWebDeviceStorageInstallationID=9f1d3c4b-disk"
                                                   "&q_nSdkDeviceType=1&q_nDeviceNo=D-1234"),
-                          std::string::npos)
-                    << exchanges[0].query;
+                          std::string::npos);
             } else {
                 EXPECT_EQ("POST", exchanges[0].method);
                 std::map<std::string, std::string> form = FormOf(exchanges[0].body);
-                EXPECT_EQ(road.proof, form[road.proofField]);
+                EXPECT_TRUE(form[road.proofField] == road.proof) << "the proof as sent";
                 EXPECT_EQ("1", form["mode"]);
                 EXPECT_EQ("PVX", form["gametype"]);
                 EXPECT_EQ("WD-77", form["f_strSdkDeviceID"]);
@@ -294,7 +294,8 @@ TEST(NetCompWebLoginTest, RefusalsErrorPagesAndStrangeRepliesNeverLogIn)
         {"Facebook -100", "facebook", WebReply{200, "-100"}, none, "responseStr: -100"},
         {"Facebook -101", "facebook", WebReply{200, "-101"}, none, "responseStr: -101"},
         {"Facebook 404", "facebook", none, none, "RequestFbAuthCheck Fail msg:HTTP status 404"},
-        {"Facebook HTML page", "facebook", WebReply{200, "<html><body>Maintenance</body></html>"}, none, ""},
+        {"Facebook HTML page longer than a code", "facebook",
+         WebReply{200, "<html><head><title>Unavailable</title></head><body>Back in a minute</body></html>"}, none, ""},
         {"Facebook unknown registration reply", "facebook", WebReply{200, "0"}, WebReply{200, "thanks"},
          "RequestFbRegister Unknow Fail"},
         {"LINE -100 is taken as a code", "line", WebReply{200, "-100"}, none, ""},
@@ -477,4 +478,23 @@ TEST(NetCompWebLoginTest, ScriptRegistrationsAnswerTheirTablesAndLeaveTheLoginAl
         return traced;
     }));
     EXPECT_EQ(Tovera::STATE_IDLE, s.net->GetState());
+}
+
+TEST(NetCompWebLoginTest, AReplyAfterTheSceneChangeToTheLoginSceneStartsNoLogin)
+{
+    PlatformServers platform;
+    WebLoginRun run(platform.account.Port());
+    WebReply late = Exchange("access_token", kLineToken, true);
+    late.delayMs = 300;
+    run.web.Route("/line/login", {late});
+    StartLine(run.s);
+    ASSERT_TRUE(run.s.FramesUntil([&] { return !run.web.RequestsFor("/line/login").empty(); }));
+    run.s.net->OnChangeSceneStart(1, 2);
+    run.s.net->OnChangeSceneComplete(2);
+    run.s.Frames(2);
+    ASSERT_EQ(Tovera::STATE_IDLE, run.s.net->GetState());
+    // Long enough for the delayed answer to arrive and be handled.
+    TestSupport::StepFor([&] { run.s.Frames(1); }, 800, 5);
+    EXPECT_EQ(Tovera::STATE_IDLE, run.s.net->GetState());
+    EXPECT_EQ(0, platform.account.Connections());
 }

@@ -1646,7 +1646,10 @@ void NetComp::RequestFbAuthCheck()
 void NetComp::RequestLcWithLineToken()
 {
     LoginProof proof;
-    proof.token = m_lineText;
+    {
+        Nodrik::Mutex::scoped_lock lock(m_state.GetMutex());
+        proof.token = m_lineText;
+    }
     RequestState(STATE_LINE_LOGIN);
     QueueLoginRequest(WebLoginExchange::TokenExchange(LoginRoad::LINE, ReadSetting(SettingXML::TAG_LINE_LOGIN), proof,
                                                       ReadLoginIdentity()),
@@ -1659,7 +1662,11 @@ void NetComp::RequestLcWithLineToken()
 void NetComp::RequestLcWithWeChatToken()
 {
     LoginProof proof;
-    proof.token = m_weChatText;
+    {
+        // Written by the Java side's result under the same lock.
+        Nodrik::Mutex::scoped_lock lock(m_state.GetMutex());
+        proof.token = m_weChatText;
+    }
     RequestState(STATE_WECHAT_LOGIN);
     QueueLoginRequest(WebLoginExchange::TokenExchange(LoginRoad::WECHAT, ReadSetting(SettingXML::TAG_WECHAT_LOGIN),
                                                       proof, ReadLoginIdentity()),
