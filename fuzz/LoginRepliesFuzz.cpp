@@ -20,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     reply.header = in.TakeString(200);
     reply.body = in.TakeRest();
     const bool answer = reply.ok && reply.status >= 200 && reply.status <= 299;
-    const Tovera::LoginRoad roads[] = {Tovera::LoginRoad::FACEBOOK, Tovera::LoginRoad::LINE,
-                                       Tovera::LoginRoad::WECHAT, Tovera::LoginRoad::APPLE};
+    const Tovera::LoginRoad roads[] = {Tovera::LoginRoad::FACEBOOK, Tovera::LoginRoad::LINE, Tovera::LoginRoad::WECHAT,
+                                       Tovera::LoginRoad::APPLE};
     for (Tovera::LoginRoad road : roads) {
         const Tovera::LoginStep steps[] = {Tovera::WebLoginExchange::TokenExchangeReply(road, reply),
                                            Tovera::WebLoginExchange::BackupReply(road, reply),

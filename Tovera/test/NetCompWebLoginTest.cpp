@@ -164,7 +164,7 @@ std::string ErrorLine(const Road& road, const std::string& text, bool backup = f
 // its own web-services test server, and a Java side that answers the
 // Facebook and LINE calls.
 struct WebLoginRun {
-    explicit WebLoginRun(std::uint16_t loginPort)
+    explicit WebLoginRun(std::uint16_t loginPort, const std::map<std::string, std::string>& overrides = {})
     {
         // Values of the settings file are XML text.
         s.settings = {
@@ -184,6 +184,9 @@ struct WebLoginRun {
             {"nicknameRegister", web.Url("/nick/register") + "?lc=%s"},
             {"randomNickname", web.Url("/nick/random")},
         };
+        for (const auto& tag : overrides) {
+            s.settings[tag.first] = tag.second;
+        }
         s.AnswerJava("startFacebookLogin");
         s.AnswerJava("getUserId", "fb-user-1");
         s.AnswerJava("getFacebookAccessToken", kFbToken);
@@ -497,4 +500,42 @@ TEST(NetCompWebLoginTest, AReplyAfterTheSceneChangeToTheLoginSceneStartsNoLogin)
     TestSupport::StepFor([&] { run.s.Frames(1); }, 800, 5);
     EXPECT_EQ(Tovera::STATE_IDLE, run.s.net->GetState());
     EXPECT_EQ(0, platform.account.Connections());
+}
+
+TEST(NetCompWebLoginTest, AnUnusableAddressEndsTheRoadInsteadOfWaiting)
+{
+    struct Case {
+        const char* name;
+        const char* road;
+        std::map<std::string, std::string> settings;
+        std::string heard;
+    };
+    const Case cases[] = {
+        {"a check template of two values",
+         "facebook",
+         {{"facebookAuthCheck", "http://127.0.0.1:1/c?%s&amp;%s"}},
+         "RequestFbAuthCheck Fail msg:"},
+        {"no LINE address", "line", {{"LineLogin", ""}}, "RequestLcWithLineToken Fail msg:no usable address"},
+        {"an Apple address of another scheme",
+         "apple",
+         {{"AppleLogin", "file:///etc/passwd"}},
+         "RequestLcWithAppleToken Fail msg:no usable address"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Road& road = RoadNamed(c.road);
+        WebLoginRun run(PlatformTest::UnusedLoopbackPort(), c.settings);
+        road.start(run.s);
+        const std::string prefix = std::string("lua ") + road.errorCallback + " " + c.heard;
+        ASSERT_TRUE(run.s.FramesUntil([&] {
+            for (const std::string& line : run.s.LuaLines()) {
+                if (line.rfind(prefix, 0) == 0) {
+                    return true;
+                }
+            }
+            return false;
+        }));
+        ASSERT_TRUE(run.s.FramesUntil([&] { return run.s.net->GetState() == Tovera::STATE_IDLE; }));
+        EXPECT_TRUE(run.web.Requests().empty());
+    }
 }
