@@ -3,6 +3,7 @@
 #include "Nodrik/Unicode.h"
 #include "Nodrik/UrlEncode.h"
 #include "Tovera/components/MemberRegistration.h"
+#include "support/WebLoginReplies.h"
 
 using namespace Tovera;
 
@@ -14,20 +15,10 @@ const std::string kMahjong = "\xE9\xBA\xBB\xE5\xB0\x87";
 
 WebLoginReply Reply(const std::string& body, long status = 200)
 {
-    WebLoginReply reply;
-    reply.ok = status < 400;
-    reply.status = status;
-    reply.body = body;
-    reply.error = status >= 400 ? "HTTP status " + std::to_string(status) : "";
-    return reply;
+    return TestSupport::ReplyWith(status, body);
 }
 
-WebLoginReply Broken(const std::string& error)
-{
-    WebLoginReply reply;
-    reply.error = error;
-    return reply;
-}
+using TestSupport::BrokenReply;
 
 } // namespace
 
@@ -61,7 +52,8 @@ TEST(MemberRegistration, SocialRepliesGiveTheCodeOrTheRoadsFailure)
          "RequestWeChatRegister Unkonw msg:whatever"},
         {"LINE unknown", LoginRoad::LINE, Reply("<html/>"), LoginStep::FAILED, false,
          "RequestLineRegister Unkonw msg:<html/>"},
-        {"Apple transport", LoginRoad::APPLE, Broken("e"), LoginStep::FAILED, false, "RequestAppleRegister Fail msg:e"},
+        {"Apple transport", LoginRoad::APPLE, BrokenReply("e"), LoginStep::FAILED, false,
+         "RequestAppleRegister Fail msg:e"},
         {"an error page with a code", LoginRoad::FACEBOOK, Reply("<R><LC>" + kCode + "</LC></R>", 500),
          LoginStep::FAILED, false, "RequestFbRegister Fail msg:HTTP status 500"},
     };
@@ -73,7 +65,7 @@ TEST(MemberRegistration, SocialRepliesGiveTheCodeOrTheRoadsFailure)
     }
     EXPECT_TRUE(MemberRegistration::WantsRegisterCount(Reply("<R><LC>x</LC></R>")));
     EXPECT_FALSE(MemberRegistration::WantsRegisterCount(Reply("<R><MESSAGE>x</MESSAGE></R>")));
-    EXPECT_FALSE(MemberRegistration::WantsRegisterCount(Broken("<LC>")));
+    EXPECT_FALSE(MemberRegistration::WantsRegisterCount(BrokenReply("<LC>")));
 }
 
 TEST(MemberRegistration, SocialRequestSendsRefererAndCookieWithoutASpace)
@@ -104,7 +96,7 @@ TEST(MemberRegistration, ScriptRepliesPassStateAndMessageOn)
          {"2", "m"}},
         {"member, no state", &MemberRegistration::MemberReply, Reply("<R><MESSAGE>m</MESSAGE></R>"), {"-1", "m"}},
         {"member, not XML", &MemberRegistration::MemberReply, Reply("oops"), {"-1", "parse xml error"}},
-        {"member, transport", &MemberRegistration::MemberReply, Broken("Timeout"), {"-1", "Timeout"}},
+        {"member, transport", &MemberRegistration::MemberReply, BrokenReply("Timeout"), {"-1", "Timeout"}},
         {"member, error page",
          &MemberRegistration::MemberReply,
          Reply("<R><STATE>0</STATE></R>", 500),
@@ -121,7 +113,7 @@ TEST(MemberRegistration, ScriptRepliesPassStateAndMessageOn)
         {"random, empty", &MemberRegistration::RandomNicknameReply, Reply(""), {"-1", ""}},
         {"random, no nickname", &MemberRegistration::RandomNicknameReply, Reply("{\"strNickname\":\"\"}"), {"-1", ""}},
         {"random, not JSON", &MemberRegistration::RandomNicknameReply, Reply("<html/>"), {"-1", ""}},
-        {"random, transport", &MemberRegistration::RandomNicknameReply, Broken("e"), {"-1", "e"}},
+        {"random, transport", &MemberRegistration::RandomNicknameReply, BrokenReply("e"), {"-1", "e"}},
     };
     for (const Case& c : cases) {
         const RegistrationAnswer answer = c.decode(c.reply);

@@ -5,6 +5,7 @@
 
 #include "Tovera/components/ResourceManager.h"
 #include "Tovera/components/WebLoginExchange.h"
+#include "support/WebLoginReplies.h"
 
 using namespace Tovera;
 
@@ -12,23 +13,8 @@ namespace {
 
 const std::string kCode = "04A1B2C3D4E5F60718293A4B5C6D7E8F9000112233445566778899AABBCCDDEEFF";
 
-WebLoginReply Reply(long status, const std::string& body, const std::string& header = "")
-{
-    WebLoginReply reply;
-    reply.ok = status >= 200 && status < 400;
-    reply.status = status;
-    reply.body = body;
-    reply.header = header;
-    reply.error = status >= 400 ? "HTTP status " + std::to_string(status) : "";
-    return reply;
-}
-
-WebLoginReply Broken(const std::string& error)
-{
-    WebLoginReply reply;
-    reply.error = error;
-    return reply;
-}
+using TestSupport::BrokenReply;
+using TestSupport::ReplyWith;
 
 struct Expected {
     LoginStep::Kind kind;
@@ -92,21 +78,21 @@ TEST(WebLoginExchange, FacebookCheckRepliesRegisterRefuseOrGiveTheCode)
     };
     const Case cases[] = {
         {"transport",
-         Broken("Timeout was reached"),
+         BrokenReply("Timeout was reached"),
          {LoginStep::FAILED, "RequestFbAuthCheck Fail msg:Timeout was reached"}},
         {"server error",
-         Reply(500, "<html>oops</html>"),
+         ReplyWith(500, "<html>oops</html>"),
          {LoginStep::FAILED, "RequestFbAuthCheck Fail msg:HTTP status 500"}},
-        {"redirect page", Reply(302, kCode), {LoginStep::FAILED, "RequestFbAuthCheck Fail msg:HTTP status 302"}},
+        {"redirect page", ReplyWith(302, kCode), {LoginStep::FAILED, "RequestFbAuthCheck Fail msg:HTTP status 302"}},
         {"new account",
-         Reply(200, "0", "HTTP/1.1 200 OK\r\nSET-COOKIE: s=1; Path=/\r\nset-cookie: t=2\n"),
+         ReplyWith(200, "0", "HTTP/1.1 200 OK\r\nSET-COOKIE: s=1; Path=/\r\nset-cookie: t=2\n"),
          {LoginStep::REGISTER, " s=1; t=2;"}},
-        {"new account without cookies", Reply(200, "0"), {LoginStep::REGISTER, ""}},
-        {"-99", Reply(200, "-99"), {LoginStep::FAILED, "responseStr: -99"}},
-        {"-100", Reply(200, "-100"), {LoginStep::FAILED, "responseStr: -100"}},
-        {"-101", Reply(200, "-101"), {LoginStep::FAILED, "responseStr: -101"}},
-        {"code", Reply(200, kCode), {LoginStep::GOT_CODE, kCode}},
-        {"XML is a code here", Reply(200, "<a/>"), {LoginStep::GOT_CODE, "<a/>"}},
+        {"new account without cookies", ReplyWith(200, "0"), {LoginStep::REGISTER, ""}},
+        {"-99", ReplyWith(200, "-99"), {LoginStep::FAILED, "responseStr: -99"}},
+        {"-100", ReplyWith(200, "-100"), {LoginStep::FAILED, "responseStr: -100"}},
+        {"-101", ReplyWith(200, "-101"), {LoginStep::FAILED, "responseStr: -101"}},
+        {"code", ReplyWith(200, kCode), {LoginStep::GOT_CODE, kCode}},
+        {"XML is a code here", ReplyWith(200, "<a/>"), {LoginStep::GOT_CODE, "<a/>"}},
     };
     for (const Case& c : cases) {
         ExpectStep(c.expected, WebLoginExchange::FbAuthCheckReply(c.reply), c.name);
@@ -122,33 +108,33 @@ TEST(WebLoginExchange, TokenExchangeRepliesByRoad)
         Expected expected;
     };
     const std::string cookieHeader = "HTTP/1.1 200 OK\r\nSet-Cookie: s=1\r\nset-cookie: t=2\r\n";
-    WebLoginReply appleOk500 = Reply(500, "x");
+    WebLoginReply appleOk500 = ReplyWith(500, "x");
     appleOk500.ok = true; // a client that hands status 500 over as an answer
     const Case cases[] = {
-        {"LINE -100 is a code", LoginRoad::LINE, Reply(200, "-100"), {LoginStep::GOT_CODE, "-100"}},
-        {"LINE code", LoginRoad::LINE, Reply(200, kCode), {LoginStep::GOT_CODE, kCode}},
+        {"LINE -100 is a code", LoginRoad::LINE, ReplyWith(200, "-100"), {LoginStep::GOT_CODE, "-100"}},
+        {"LINE code", LoginRoad::LINE, ReplyWith(200, kCode), {LoginStep::GOT_CODE, kCode}},
         {"LINE XML registers, exact-case cookies",
          LoginRoad::LINE,
-         Reply(200, "<page><x/></page>", cookieHeader),
+         ReplyWith(200, "<page><x/></page>", cookieHeader),
          {LoginStep::REGISTER, " s=1;"}},
-        {"LINE -99", LoginRoad::LINE, Reply(200, "-99"), {LoginStep::FAILED, "responseStr: -99"}},
+        {"LINE -99", LoginRoad::LINE, ReplyWith(200, "-99"), {LoginStep::FAILED, "responseStr: -99"}},
         {"LINE transport",
          LoginRoad::LINE,
-         Broken("Couldn't connect to server"),
+         BrokenReply("Couldn't connect to server"),
          {LoginStep::FAILED, "RequestLcWithLineToken Fail msg:Couldn't connect to server"}},
         {"LINE ok 500",
          LoginRoad::LINE,
          appleOk500,
          {LoginStep::FAILED, "RequestLcWithLineToken Fail msg:HTTP status 500"}},
-        {"WeChat 0 registers", LoginRoad::WECHAT, Reply(200, "0", cookieHeader), {LoginStep::REGISTER, " s=1;"}},
-        {"WeChat -101 is a code", LoginRoad::WECHAT, Reply(200, "-101"), {LoginStep::GOT_CODE, "-101"}},
+        {"WeChat 0 registers", LoginRoad::WECHAT, ReplyWith(200, "0", cookieHeader), {LoginStep::REGISTER, " s=1;"}},
+        {"WeChat -101 is a code", LoginRoad::WECHAT, ReplyWith(200, "-101"), {LoginStep::GOT_CODE, "-101"}},
         {"WeChat 404",
          LoginRoad::WECHAT,
-         Reply(404, "not found"),
+         ReplyWith(404, "not found"),
          {LoginStep::FAILED, "RequestLcWithWeChatToken Fail msg:HTTP status 404"}},
         {"Apple 500",
          LoginRoad::APPLE,
-         Reply(500, "x"),
+         ReplyWith(500, "x"),
          {LoginStep::FAILED, "RequestLcWithAppleToken Fail msg:HTTP status 500"}},
         {"Apple ok 500",
          LoginRoad::APPLE,
@@ -156,10 +142,10 @@ TEST(WebLoginExchange, TokenExchangeRepliesByRoad)
          {LoginStep::FAILED, "RequestLcWithAppleToken Fail msg:HTTP status 500"}},
         {"Apple 201",
          LoginRoad::APPLE,
-         Reply(201, kCode),
+         ReplyWith(201, kCode),
          {LoginStep::FAILED, "RequestLcWithAppleToken Fail msg:HTTP status 201"}},
-        {"LINE 201 is an answer", LoginRoad::LINE, Reply(201, kCode), {LoginStep::GOT_CODE, kCode}},
-        {"Apple code", LoginRoad::APPLE, Reply(200, kCode), {LoginStep::GOT_CODE, kCode}},
+        {"LINE 201 is an answer", LoginRoad::LINE, ReplyWith(201, kCode), {LoginStep::GOT_CODE, kCode}},
+        {"Apple code", LoginRoad::APPLE, ReplyWith(200, kCode), {LoginStep::GOT_CODE, kCode}},
     };
     for (const Case& c : cases) {
         ExpectStep(c.expected, WebLoginExchange::TokenExchangeReply(c.road, c.reply), c.name);
@@ -175,16 +161,19 @@ TEST(WebLoginExchange, BackupRepliesNeverRegister)
         Expected expected;
     };
     const Case cases[] = {
-        {"Facebook transport", LoginRoad::FACEBOOK, Broken("e"), {LoginStep::FAILED, "FB_BackupLoginFail Fail msg:e"}},
-        {"LINE transport", LoginRoad::LINE, Broken("e"), {LoginStep::FAILED, "LINE_BackupLoginFail Fail msg:e"}},
+        {"Facebook transport",
+         LoginRoad::FACEBOOK,
+         BrokenReply("e"),
+         {LoginStep::FAILED, "FB_BackupLoginFail Fail msg:e"}},
+        {"LINE transport", LoginRoad::LINE, BrokenReply("e"), {LoginStep::FAILED, "LINE_BackupLoginFail Fail msg:e"}},
         {"Apple 500",
          LoginRoad::APPLE,
-         Reply(500, ""),
+         ReplyWith(500, ""),
          {LoginStep::FAILED, "APPLE_BackupLoginFail Fail msg:HTTP status 500"}},
-        {"refused", LoginRoad::LINE, Reply(200, "-99"), {LoginStep::FAILED, "responseStr: -99"}},
-        {"XML is not read", LoginRoad::APPLE, Reply(200, "<a/>"), {LoginStep::GOT_CODE, "<a/>"}},
-        {"0 is not a registration", LoginRoad::FACEBOOK, Reply(200, "0"), {LoginStep::GOT_CODE, "0"}},
-        {"code", LoginRoad::FACEBOOK, Reply(200, kCode), {LoginStep::GOT_CODE, kCode}},
+        {"refused", LoginRoad::LINE, ReplyWith(200, "-99"), {LoginStep::FAILED, "responseStr: -99"}},
+        {"XML is not read", LoginRoad::APPLE, ReplyWith(200, "<a/>"), {LoginStep::GOT_CODE, "<a/>"}},
+        {"0 is not a registration", LoginRoad::FACEBOOK, ReplyWith(200, "0"), {LoginStep::GOT_CODE, "0"}},
+        {"code", LoginRoad::FACEBOOK, ReplyWith(200, kCode), {LoginStep::GOT_CODE, kCode}},
     };
     for (const Case& c : cases) {
         ExpectStep(c.expected, WebLoginExchange::BackupReply(c.road, c.reply), c.name);
