@@ -22,7 +22,6 @@ const char* const kCodeElement = "LC";
 const char* const kMessageElement = "MESSAGE";
 const char* const kStateElement = "STATE";
 const char* const kFailedState = "-1";
-const char* const kUnconvertibleState = "-100";
 const char* const kParseXmlError = "parse xml error";
 
 std::string Encoded(const std::string& value)

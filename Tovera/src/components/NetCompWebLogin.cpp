@@ -54,6 +54,8 @@ RoadStates StatesOf(LoginRoad road)
 }
 
 const char* const kErrorNoAddress = "no usable address";
+// The nickname registration's answer for a nickname that has no Big5 form.
+const char* const kNicknameUnconvertible = "-100";
 
 } // namespace
 
@@ -278,7 +280,8 @@ void NetComp::RegisterNickname(int avatarNo, std::string nickname, LuaBind::LuaR
     HttpReqElement request;
     if (!MemberRegistration::Nickname(ReadSetting(SettingXML::TAG_NICKNAME_REGISTER_URL), loginCode,
                                       ReadSetting(SettingXML::TAG_NICKNAME_REFER_URL), avatarNo, nickname, request)) {
-        MemberRegistration::Answer(tbl, "OnRegisterNicknameReponse", RegistrationAnswer{"-100", std::string()});
+        MemberRegistration::Answer(tbl, "OnRegisterNicknameReponse",
+                                   RegistrationAnswer{kNicknameUnconvertible, std::string()});
         return;
     }
     MemberRegistration::Queue(request, tbl, "OnRegisterNicknameReponse", &MemberRegistration::NicknameReply);
