@@ -102,6 +102,13 @@ void TestWebServer::Route(const std::string& path, const std::vector<WebReply>& 
         r["delayMs"] = reply.delayMs;
         r["chunkBytes"] = reply.chunkBytes;
         r["chunkDelayMs"] = reply.chunkDelayMs;
+        if (!reply.service.empty()) {
+            Json::CharReaderBuilder builder;
+            std::string errors;
+            std::istringstream in(reply.service);
+            if (!Json::parseFromStream(builder, in, &r["service"], &errors))
+                throw std::runtime_error("TestWebServer: service is not JSON: " + errors);
+        }
         list.append(r);
     }
     command["replies"] = list;

@@ -21,6 +21,7 @@ struct WebReply {
     int delayMs = 0;
     int chunkBytes = 0;   // sends the body in pieces of this size ...
     int chunkDelayMs = 0; // ... with this pause between them
+    std::string service;  // JSON of a login web service that answers instead (WebServer.cpp)
 };
 
 // One request the server saw.

@@ -13,7 +13,11 @@
 // A reply: {"status":200,"body":"text","bodyFile":"/path","headers":{...},
 // "fault":"drop"|"stall"|"truncate","delayMs":0,"chunkBytes":0,"chunkDelayMs":0}.
 // A request that matches no route gets 404. End of input ends the process.
+//
+// A reply may instead name a login web service that answers from what the
+// request carries: {"service":{"kind":...}} (see Service below).
 
+#include <iconv.h>
 #include <json/json.h>
 #include <unistd.h>
 
@@ -26,6 +30,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <map>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -97,6 +102,166 @@ void Pause(int ms)
     if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+// ---- login web services
+//
+// A reply {"service":{...}} is computed from the request:
+//   "exchange"  a token exchange or check: the proof is the form field (POST)
+//               or query value (GET) named "proof"; an empty or unknown proof
+//               is refused with "refusal" (default "-99"); a proof listed in
+//               "codes" answers its login code; one in "newAccounts" answers
+//               "0" with the session cookie "cookie" (a Set-Cookie line).
+//   "register"  a social registration: a Cookie header holding "cookie"
+//               answers <REGISTER><LC>code</LC></REGISTER>, else a MESSAGE.
+//   "member"    a member registration form: an empty id, or a password that
+//               differs from its check, answers STATE -2; an id in "taken"
+//               STATE 1; else STATE 0 with the e-mail as the MESSAGE.
+//   "nickname"  a nickname form, addressed with a non-empty query value "lc"
+//               (equal to "code" when set; else STATE -3); STATE 0 and "avatar <n>".
+//   "random"    a random nickname: {"strNickname":...} in Big5 ("nickname", UTF-8).
+// Values are read URL-decoded, as a service reads them.
+
+std::string UrlDecoded(const std::string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '+') {
+            out.push_back(' ');
+        } else if (text[i] == '%' && i + 2 < text.size() && isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+                   isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+            out.push_back(static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16)));
+            i += 2;
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    return out;
+}
+
+std::map<std::string, std::string> FormValues(const std::string& text)
+{
+    std::map<std::string, std::string> values;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('&', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string pair = text.substr(start, end - start);
+        const size_t equals = pair.find('=');
+        if (!pair.empty()) {
+            values[UrlDecoded(pair.substr(0, equals))] =
+                equals == std::string::npos ? std::string() : UrlDecoded(pair.substr(equals + 1));
+        }
+        start = end + 1;
+    }
+    return values;
+}
+
+std::string XmlEscaped(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '&':
+            out += "&amp;";
+            break;
+        default:
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+std::string ToBig5(const std::string& utf8)
+{
+    iconv_t converter = iconv_open("CP950", "UTF-8");
+    if (converter == reinterpret_cast<iconv_t>(-1)) return std::string();
+    std::string in(utf8);
+    std::string out(in.size() * 2 + 4, '\0');
+    char* inPointer = in.data();
+    char* outPointer = out.data();
+    size_t inLeft = in.size();
+    size_t outLeft = out.size();
+    iconv(converter, &inPointer, &inLeft, &outPointer, &outLeft);
+    iconv_close(converter);
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+bool Contains(const Json::Value& list, const std::string& value)
+{
+    for (const Json::Value& item : list)
+        if (item.asString() == value) return true;
+    return false;
+}
+
+std::string Result(const std::string& state, const std::string& message)
+{
+    return "<RESULT><STATE>" + state + "</STATE><MESSAGE>" + XmlEscaped(message) + "</MESSAGE></RESULT>";
+}
+
+Json::Value Service(const Json::Value& service, const http::request<http::string_body>& request)
+{
+    const std::string target(request.target());
+    const size_t question = target.find('?');
+    const std::map<std::string, std::string> query =
+        FormValues(question == std::string::npos ? std::string() : target.substr(question + 1));
+    const std::map<std::string, std::string> form = FormValues(request.body());
+    auto field = [](const std::map<std::string, std::string>& values, const std::string& name) {
+        auto found = values.find(name);
+        return found == values.end() ? std::string() : found->second;
+    };
+    const std::string kind = service.get("kind", "").asString();
+    Json::Value reply;
+    reply["status"] = 200;
+    if (kind == "exchange") {
+        const std::string name = service.get("proof", "").asString();
+        const std::string proof = request.method() == http::verb::post ? field(form, name) : field(query, name);
+        const Json::Value& codes = service["codes"];
+        reply["body"] = service.get("refusal", "-99").asString();
+        if (proof.empty()) return reply;
+        if (codes.isObject() && codes.isMember(proof)) {
+            reply["body"] = codes[proof].asString();
+        } else if (Contains(service["newAccounts"], proof)) {
+            reply["body"] = "0";
+            reply["headers"]["Set-Cookie"] = service.get("cookie", "").asString() + "; Path=/; HttpOnly";
+        }
+    } else if (kind == "register") {
+        const auto cookie = request.find(http::field::cookie);
+        const std::string sent = cookie == request.end() ? std::string() : std::string(cookie->value());
+        const std::string wanted = service.get("cookie", "").asString();
+        reply["body"] = !wanted.empty() && sent.find(wanted) != std::string::npos
+                            ? "<REGISTER><LC>" + service.get("code", "").asString() + "</LC></REGISTER>"
+                            : "<REGISTER><MESSAGE>no session</MESSAGE></REGISTER>";
+    } else if (kind == "member") {
+        const std::string id = field(form, "f_strID");
+        if (id.empty() || field(form, "f_strPasswordTemp").empty() ||
+            field(form, "f_strPasswordTemp") != field(form, "f_strPasswordTempCheck")) {
+            reply["body"] = Result("-2", "bad form");
+        } else if (Contains(service["taken"], id)) {
+            reply["body"] = Result("1", "taken");
+        } else {
+            reply["body"] = Result("0", field(form, "f_strRegisterEMail"));
+        }
+    } else if (kind == "nickname") {
+        const std::string code = service.get("code", "").asString();
+        const std::string lc = field(query, "lc");
+        reply["body"] = lc.empty() || (!code.empty() && lc != code)
+                            ? Result("-3", "no login")
+                            : Result("0", "avatar " + field(form, "f_nAvatraNo"));
+    } else if (kind == "random") {
+        reply["body"] = "{\"strNickname\":\"" + ToBig5(service.get("nickname", "").asString()) + "\"}";
+    } else {
+        reply["status"] = 500;
+        reply["body"] = "unknown service";
+    }
+    return reply;
+}
+
 // Answers one request; false when the connection must close.
 template <class Stream>
 bool Answer(Stream& stream, const http::request<http::string_body>& request)
@@ -108,6 +273,7 @@ bool Answer(Stream& stream, const http::request<http::string_body>& request)
         reply["status"] = 404;
         reply["body"] = "not found";
     }
+    if (reply.isMember("service")) reply = Service(reply["service"], request);
     Pause(reply.get("delayMs", 0).asInt());
     const std::string fault = reply.get("fault", "").asString();
     if (fault == "drop") return false;

@@ -54,13 +54,11 @@ const char* const kErrorVerifyConnect = "verifyCode OnConnectFailed";
 const char* const kErrorVerifyServers = "ConnectFailedWithHSServer";
 const char* const kErrorCallFunc = "Call Func Error";
 const char* const kErrorInvalidLc = "Invalid login code";
-const char* const kErrorExchangeUnavailable = "Login code exchange unavailable";
 const char* const kAppleWebLoginMark = "IOS Version Less than";
 
 const char* const kLaunchFromUrl = "LaunchAppFromURL";
 
 // A login code: two kind digits and 64 hexadecimal digits for 32 bytes.
-constexpr std::size_t kLcLength = 66;
 constexpr std::size_t kLcBytes = 32;
 constexpr std::uint32_t kLcKindAccountCode = 1;
 constexpr std::uint32_t kLcLoginTypeAccountCode = 99;
@@ -1236,8 +1234,8 @@ void NetComp::StartLoginByLc(std::string lc)
     default:
         return;
     }
-    if (lc.size() < kLcLength) {
-        // Too short to hold a code: refused like a missing one.
+    if (!IsLoginCodeForm(lc)) {
+        // An error page or a refusal taken as a code: never sent as a login.
         SetErrorText(kErrorInvalidLc);
         RequestState(STATE_CONNECT_FAILED);
         return;
@@ -1568,32 +1566,6 @@ void NetComp::OnAppleLoginFailed()
     RequestState(STATE_APPLE_LOGIN_ERROR);
 }
 
-// The web exchanges of a social proof for a login code are not part of
-// this build yet: each road ends in its error state, reported to Lua.
-void NetComp::RequestFbAuthCheck()
-{
-    SetErrorText(kErrorExchangeUnavailable);
-    RequestState(STATE_FB_LOGIN_ERROR);
-}
-
-void NetComp::RequestLcWithLineToken()
-{
-    SetErrorText(kErrorExchangeUnavailable);
-    RequestState(STATE_LINE_LOGIN_ERROR);
-}
-
-void NetComp::RequestLcWithWeChatToken()
-{
-    SetErrorText(kErrorExchangeUnavailable);
-    RequestState(STATE_WECHAT_LOGIN_ERROR);
-}
-
-void NetComp::RequestLcWithAppleToken()
-{
-    SetErrorText(kErrorExchangeUnavailable);
-    RequestState(STATE_APPLE_LOGIN_ERROR);
-}
-
 void NetComp::BackupChoice()
 {
     std::shared_ptr<FileManager> files = CompAs<FileManager>(COMP_ID_FILE_MANAGER);
@@ -1622,14 +1594,14 @@ void NetComp::BackupChoice()
         SetErrorText(std::string());
         return;
     }
-    m_isBackupLogin = true;
     if (!files || files->LoadGameData(kKeyLastLoginAccount).empty()) {
+        m_isBackupLogin = true;
         RequestState(errorState);
         return;
     }
-    // The backup web request is not part of this build yet.
-    SetErrorText(kErrorExchangeUnavailable);
-    RequestState(errorState);
+    SendBackupRequest(m_loginType == LOGIN_TYPE_FACEBOOK ? LoginRoad::FACEBOOK
+                      : m_loginType == LOGIN_TYPE_LINE   ? LoginRoad::LINE
+                                                         : LoginRoad::APPLE);
 }
 
 void NetComp::OnFBGetFriendsResult(const std::vector<std::string>& names, const std::vector<std::string>& picUrls)
@@ -1938,7 +1910,10 @@ void NetComp::RegisterLua()
         .AddFunction("GetAccountId", &NetComp::GetAccountIdForLua)
         .AddFunction("GetNetworkQuality", &NetComp::GetNetworkQualityForLua)
         .AddFunction("StartLoginByLc", &NetComp::StartLoginByLc)
+        .AddFunction("RegisterMember", &NetComp::RegisterMember)
         .AddFunction("GetLastLoginInfo", &NetComp::GetLastLoginInfo)
+        .AddFunction("RegisterNickname", &NetComp::RegisterNickname)
+        .AddFunction("RequestRandomNickname", &NetComp::RequestRandomNickname)
         .AddFunction("GetAllThemeInfo", &NetComp::GetAllThemeInfoForLua)
         .AddFunction("GetLoginType", &NetComp::GetLoginType)
         .AddFunction("GetDisconnectReason", &NetComp::GetDisconnectReasonForLua)

@@ -25,6 +25,21 @@ public:
         std::shared_ptr<DeviceUtility> device = m_device.lock();
         return device ? device->GetDeviceId(web) : std::string();
     }
+    std::string GetNewDeviceId(bool web) override
+    {
+        std::shared_ptr<DeviceUtility> device = m_device.lock();
+        return device ? device->GetNewDeviceId(web) : std::string();
+    }
+    std::string GetUUIDFromAppStorage(bool web) override
+    {
+        std::shared_ptr<DeviceUtility> device = m_device.lock();
+        return device ? device->GetUUIDFromAppStorage(web) : std::string();
+    }
+    std::string GetUUIDFromDeviceStorage(bool web) override
+    {
+        std::shared_ptr<DeviceUtility> device = m_device.lock();
+        return device ? device->GetUUIDFromDeviceStorage(web) : std::string();
+    }
     void RequestUserLC(bool web) override
     {
         if (std::shared_ptr<DeviceUtility> device = m_device.lock()) {

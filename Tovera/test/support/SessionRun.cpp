@@ -60,6 +60,15 @@ SessionRun::SessionRun() : run("session")
     Engine::KeyStore::GetInstance().Reset();
     Engine::JavaBridge::SetFake([this](const Engine::JavaCall& call) {
         Engine::JavaAnswer answer;
+        {
+            std::lock_guard<std::mutex> lock(m_javaMutex);
+            auto found = m_javaAnswers.find(call.methodName);
+            if (found != m_javaAnswers.end()) {
+                answer.found = true;
+                answer.text = found->second;
+                return answer;
+            }
+        }
         if (call.className != "org/orvantix/cpp/AppActivity" ||
             (call.methodName != "OnConnected" && call.methodName != "OnDisconnected")) {
             return answer;
@@ -160,6 +169,12 @@ bool SessionRun::Logged(const std::string& line) const
 std::size_t SessionRun::Count(const std::string& line) const
 {
     return static_cast<std::size_t>(std::count(run.log->lines.begin(), run.log->lines.end(), line));
+}
+
+void SessionRun::AnswerJava(const std::string& method, const std::string& text)
+{
+    std::lock_guard<std::mutex> lock(m_javaMutex);
+    m_javaAnswers[method] = text;
 }
 
 std::vector<std::string> SessionRun::JavaCalls()

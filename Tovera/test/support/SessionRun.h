@@ -23,6 +23,9 @@ public:
     std::uint32_t GetUserClientType(bool) override { return 0x421; }
     std::string GetVersion() override { return version; }
     std::string GetDeviceId(bool) override { return deviceId; }
+    std::string GetNewDeviceId(bool) override { return webDeviceId; }
+    std::string GetUUIDFromAppStorage(bool) override { return webAppUuid; }
+    std::string GetUUIDFromDeviceStorage(bool) override { return webDeviceUuid; }
     void RequestUserLC(bool web) override { m_log->Add(web ? "guest-request web" : "guest-request"); }
     bool GetUserLC(std::string& lc) override
     {
@@ -36,6 +39,9 @@ public:
 
     std::string version = "2.5.1";
     std::string deviceId = "D-1234";
+    std::string webDeviceId = "WD-77";
+    std::string webAppUuid = "0b7c5e2a-app";
+    std::string webDeviceUuid = "9f1d3c4b-disk";
     bool guestAnswered = false;
     std::string guestCode;
     std::string guestError = "guest bind failed";
@@ -78,6 +84,9 @@ public:
     bool Logged(const std::string& line) const;
     std::size_t Count(const std::string& line) const;
     std::vector<std::string> JavaCalls();
+    // The fake Java side answers this static method (of any class) with the
+    // text; a void method answered so counts as present.
+    void AnswerJava(const std::string& method, const std::string& text = "");
     std::vector<std::string> Trace() { return run.TakeTrace(); }
 
     std::shared_ptr<Tovera::NetComp> net;
@@ -90,6 +99,7 @@ private:
 
     std::mutex m_javaMutex;
     std::vector<std::string> m_javaCalls;
+    std::map<std::string, std::string> m_javaAnswers;
 };
 
 } // namespace TestSupport

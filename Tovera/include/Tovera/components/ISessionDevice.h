@@ -22,6 +22,10 @@ public:
     virtual std::uint32_t GetUserClientType(bool android) = 0;
     virtual std::string GetVersion() = 0;
     virtual std::string GetDeviceId(bool web) = 0;
+    // The installation ids the web login forms carry.
+    virtual std::string GetNewDeviceId(bool web) = 0;
+    virtual std::string GetUUIDFromAppStorage(bool web) = 0;
+    virtual std::string GetUUIDFromDeviceStorage(bool web) = 0;
 
     // Starts the guest login-code request (the web flow when web is true).
     virtual void RequestUserLC(bool web) = 0;

@@ -14,6 +14,7 @@
 #include "Qv2/LoginTransferRequest.h"
 #include "Qv2/UserClient.h"
 #include "Tovera/components/VerifyCodeModel.h"
+#include "Tovera/components/WebLoginExchange.h"
 #include "Tovera/core/IComp.h"
 #include "Tovera/core/ILuaBridge.h"
 #include "Tovera/core/IProcess.h"
@@ -196,6 +197,17 @@ public:
     void StartBackupLogin();
     static Qv2::ConnectParameters ConvertToConnectParamFromFBLc(const std::string& lc);
 
+    // Registrations: the social ones end a road whose account is new; the
+    // script ones answer their table and leave the login alone.
+    void RequestFbRegister(const std::string& cookies);
+    void RequestLineRegister(const std::string& cookies);
+    void RequestWeChatRegister(const std::string& cookies);
+    void RequestAppleRegister(const std::string& cookies);
+    void RegisterMember(std::string id, std::string password, std::string passwordCheck, std::string email,
+                        std::string guid, std::string registerCode, LuaBind::LuaRef tbl);
+    void RegisterNickname(int avatarNo, std::string nickname, LuaBind::LuaRef tbl);
+    void RequestRandomNickname(LuaBind::LuaRef tbl);
+
     // Social login results (any thread).
     void OnFBLoginResult(bool ok, const std::string& message, const std::string& code);
     void OnLineLoginResult(bool ok, const std::string& text, const std::string& code) override;
@@ -262,6 +274,14 @@ private:
     void RequestLcWithLineToken();
     void RequestLcWithWeChatToken();
     void RequestLcWithAppleToken();
+    void RequestSocialRegister(LoginRoad road, const std::string& cookies);
+    void SendBackupRequest(LoginRoad road);
+    LoginIdentity ReadLoginIdentity();
+    // Queues a request of the login roads; its reply reaches the handler
+    // only while this component runs the same roads. An address the queue
+    // would never send is answered at once as a failed transport.
+    void QueueLoginRequest(HttpReqElement request, std::function<void(NetComp&, const WebLoginReply&)> handler);
+    void ApplyLoginStep(LoginRoad road, const LoginStep& step, bool backup);
 
     // Lua callback N of the registered table; false when it raised.
     template <class... Args>
