@@ -263,6 +263,27 @@ TEST_F(DeviceUtilityTest, OnlyTheAppFileLeadsToALostIdLookupWithoutTheDeviceStor
     EXPECT_EQ("tok-0", Text(Json(run.server.RequestsFor("/guest/lc")[0].body), "S_TOKEN"));
 }
 
+// Stored ids reach the query encoded: an "&", "=" or "+" in one adds no
+// field and changes no meaning.
+TEST_F(DeviceUtilityTest, StoredIdsAreEncodedIntoTheQueries)
+{
+    WriteAppFile("DeviceUniqueID.json", R"({"appStorageInstallationID":"a&device=evil","deviceID":"d=1+2 x"})");
+    Start();
+    run.server.Route("/guest/device", {WebReply{200, R"({"ST":"","DD":77})"}});
+    run.server.Route("/guest/bind", {WebReply{200, UuidReply("", "", "dsk&gd=0", "")}}, "GET");
+    run.server.Route("/guest/token", {WebReply{200, UuidReply("", "", "", "tok-7")}});
+    run.server.Route("/guest/lc", {WebReply{200, R"({"WI":"Succeed","RD":"LC-7"})"}});
+    std::string lc;
+    ASSERT_TRUE(Guest(false, lc));
+    EXPECT_EQ("LC-7", lc);
+    const std::vector<WebRequest> lookup = run.server.RequestsFor("/guest/bind");
+    ASSERT_EQ(1u, lookup.size());
+    EXPECT_EQ("game=1019&app-storage-installation=a%26device%3devil&device=d%3d1%2b2+x&old-device=77", lookup[0].query);
+    const std::vector<WebRequest> token = run.server.RequestsFor("/guest/token");
+    ASSERT_EQ(1u, token.size());
+    EXPECT_EQ("dsi=dsk%26gd%3d0&gd=1019", token[0].query);
+}
+
 // A torn or foreign identity file counts as none: the road binds afresh and
 // never reads it as empty ids.
 TEST_F(DeviceUtilityTest, AnUnreadableIdentityFileCountsAsAbsent)
