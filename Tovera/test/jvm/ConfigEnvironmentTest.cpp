@@ -10,6 +10,7 @@
 #include "Engine/JavaBridge.h"
 #include "JvmSupport/JvmRun.h"
 #include "Tovera/components/Environment.h"
+#include "Tovera/cross/FireBaseCross.h"
 #include "jvm/support/JavaFakes.h"
 #include "support/ContentRun.h"
 
@@ -83,16 +84,21 @@ TEST_F(ConfigEnvironmentTest, TagNativesAnswerTheLoadedElementOfTheDownloadedSet
 
     // The scripts load another element of the stored copy: the natives
     // follow it; an element the copy lacks leaves no tags and the name.
+    // The analytics that leave the device follow the same name.
     struct Case {
         const char* element;
         const char* number;
         const char* fbid;
+        bool sends;
     };
-    for (const Case& c : {Case{"production", "5", "prod-FBID \xE2\x82\xAC"}, Case{"cloudTesting", "3", "cloud-FBID"},
-                          Case{"nosuch", "3", ""}}) {
+    for (const Case& c : {Case{"production", "5", "prod-FBID \xE2\x82\xAC", true},
+                          Case{"cloudTesting", "3", "cloud-FBID", false}, Case{"nosuch", "3", "", false}}) {
         Env()->SetEnvironment(c.element);
         EXPECT_EQ(c.number, Drive("GetSystemEnvironment")) << c.element;
         EXPECT_EQ(c.fbid, Drive("GetFacebookApplicationId")) << c.element;
+        TakeJavaCalls();
+        Tovera::FireBaseCross::SendEvent("login", "ok");
+        EXPECT_EQ(c.sends ? Lines({"FB.SendEvent|login|ok"}) : Lines(), TakeJavaCalls()) << c.element;
     }
 }
 
