@@ -119,6 +119,30 @@ TEST_F(HttpClientTest, PostSendsTheBodyBytesExactly)
     EXPECT_EQ(body, seen[0].body);
 }
 
+// Bytes that are not UTF-8 (a Big5 reply, binary data) cross both ways as
+// they are: what the server sends and what it records.
+TEST_F(HttpClientTest, BodiesThatAreNotUtf8ArriveAndAreRecordedByteForByte)
+{
+    const std::string bodies[] = {
+        "\xA5\x78\xA5\x5F,203.0.113.9,x",   // Big5 text
+        "\xB3\x5C\\\x5C",                   // a 0x5C second byte beside real backslashes
+        std::string("\x00\x80\xFF\xC3", 4), // NUL, a lone UTF-8 lead, bytes no text uses
+    };
+    for (const std::string& body : bodies) {
+        server.Clear();
+        server.Route("/bytes", {WebReply{200, body}});
+        auto request = Get(server.Url("/bytes"));
+        request->SetRequestType(Engine::HttpRequest::Type::POST);
+        request->SetRequestData(body.data(), body.size());
+        std::shared_ptr<Engine::HttpResponse> answer = Fetch(request);
+        ASSERT_TRUE(answer && answer->IsSucceed());
+        EXPECT_EQ(body, std::string(answer->GetResponseData().begin(), answer->GetResponseData().end()));
+        std::vector<TestSupport::WebRequest> seen = server.RequestsFor("/bytes");
+        ASSERT_EQ(1u, seen.size());
+        EXPECT_EQ(body, seen[0].body);
+    }
+}
+
 // Every way a request fails ends in exactly one failed answer.
 TEST_F(HttpClientTest, FaultsEndInOneFailedAnswer)
 {

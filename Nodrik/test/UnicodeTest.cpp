@@ -120,6 +120,38 @@ TEST(UnicodeTest, ByteToByteConversionsWithTheBig5Fallback)
     EXPECT_EQ(utf8, Nodrik::ConvertStringEx(big5, "utf-8", "big5//ignore"));
 }
 
+// Both Big5 readers agree on every input, the converted prefix of invalid
+// bytes included; only an invalid input leaves a report.
+TEST(UnicodeTest, Big5ToUtf8AgreesWithTheByteToByteConversion)
+{
+    struct Case {
+        const char* name;
+        std::string big5;
+        std::string utf8;
+        bool reported;
+    } cases[] = {
+        {"area reply", "\xA5\x78\xA5\x5F,203.0.113.9,x", "\xE5\x8F\xB0\xE5\x8C\x97,203.0.113.9,x", false},
+        {"ASCII only", "TW,1.2.3.4", "TW,1.2.3.4", false},
+        {"ASCII around two-byte",
+         "A\xA4\xA4"
+         "B\xA4\xE5.",
+         "A\xE4\xB8\xAD"
+         "B\xE6\x96\x87.",
+         false},
+        {"0x5C second byte", "\xB3\x5C\xA5\x5C\\", "\xE8\xA8\xB1\xE5\x8A\x9F\\", false},
+        {"code page 950 only", "\xA3\xE1", "\xE2\x82\xAC", false},
+        {"empty", "", "", false},
+        {"invalid lead byte", "ok\xFF,203.0.113.9", "ok", true},
+        {"cut two-byte", "x\xA5", "x", true},
+    };
+    for (const Case& c : cases) {
+        TraceCapture capture;
+        EXPECT_EQ(c.utf8, Nodrik::ConvertString_BIG5_TO_UTF8(c.big5)) << c.name;
+        EXPECT_EQ(c.utf8, Nodrik::ConvertString(c.big5, Nodrik::TET_UTF8, Nodrik::TET_BIG5)) << c.name;
+        EXPECT_EQ(c.reported, !capture.Messages().empty()) << c.name;
+    }
+}
+
 TEST(UnicodeTest, AConverterThatCannotOpenThrowsInvalidOperation)
 {
     TraceCapture capture;

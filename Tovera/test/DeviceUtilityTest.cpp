@@ -8,13 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "Engine/HttpClient.h"
 #include "Engine/JavaBridge.h"
 #include "Qv2/JsonValue.h"
+#include "TestSupport/StepUntil.h"
 #include "Tovera/components/DeviceUtility.h"
 #include "Tovera/components/FileManager.h"
 #include "Tovera/core/Baal.h"
 #include "Tovera/core/CompIds.h"
 #include "Tovera/core/CompMgr.h"
+#include "Tovera/utils/EventTracker.h"
 #include "support/ContentRun.h"
 
 using namespace TestSupport;
@@ -53,9 +56,17 @@ protected:
     {
         run.framework.factory->kinds.erase(Tovera::COMP_ID_DEVICE_UTILITY);
         Engine::JavaBridge::SetFake([this](const Engine::JavaCall& call) { return Java(call); });
-        run.server.Route("/area", {WebReply{200, "TW,203.0.113.9,x"}});
+        // The area service answers in Big5 ("Taipei" in two characters).
+        run.server.Route("/area", {WebReply{200, "\xA5\x78\xA5\x5F,203.0.113.9,x"}});
+        Tovera::EventTracker::SetSink([this](const std::string& category, const std::string& action,
+                                             const std::string& label,
+                                             int) { analytics.push_back(category + " " + action + " " + label); });
     }
-    ~DeviceUtilityTest() override { Engine::JavaBridge::SetFake(nullptr); }
+    ~DeviceUtilityTest() override
+    {
+        Tovera::EventTracker::SetSink(nullptr);
+        Engine::JavaBridge::SetFake(nullptr);
+    }
 
     Engine::JavaAnswer Java(const Engine::JavaCall& call)
     {
@@ -134,10 +145,12 @@ protected:
         for (const WebRequest& r : run.server.Requests()) paths.push_back(r.method + " " + r.path);
         return paths;
     }
-    // Secrets of a test never reach the trace.
+    // Secrets of a test never reach the trace nor analytics.
     void ExpectTraceFree(const std::vector<std::string>& secrets)
     {
-        for (const std::string& line : run.framework.TakeTrace())
+        std::vector<std::string> lines = run.framework.TakeTrace();
+        lines.insert(lines.end(), analytics.begin(), analytics.end());
+        for (const std::string& line : lines)
             for (const std::string& secret : secrets) EXPECT_EQ(std::string::npos, line.find(secret)) << line;
     }
     void SeedNativeIdentity()
@@ -151,6 +164,7 @@ protected:
     std::string version = "1.2.3";
     std::map<std::string, std::string> deviceFiles;
     std::shared_ptr<DeviceUtility> device;
+    std::vector<std::string> analytics; // every event sent, as text
 };
 
 TEST_F(DeviceUtilityTest, FreshInstallWalksTheWholeGuestRoadToALoginCode)
@@ -249,6 +263,27 @@ TEST_F(DeviceUtilityTest, OnlyTheAppFileLeadsToALostIdLookupWithoutTheDeviceStor
     EXPECT_EQ("tok-0", Text(Json(run.server.RequestsFor("/guest/lc")[0].body), "S_TOKEN"));
 }
 
+// Stored ids reach the query encoded: an "&", "=" or "+" in one adds no
+// field and changes no meaning.
+TEST_F(DeviceUtilityTest, StoredIdsAreEncodedIntoTheQueries)
+{
+    WriteAppFile("DeviceUniqueID.json", R"({"appStorageInstallationID":"a&device=evil","deviceID":"d=1+2 x"})");
+    Start();
+    run.server.Route("/guest/device", {WebReply{200, R"({"ST":"","DD":77})"}});
+    run.server.Route("/guest/bind", {WebReply{200, UuidReply("", "", "dsk&gd=0", "")}}, "GET");
+    run.server.Route("/guest/token", {WebReply{200, UuidReply("", "", "", "tok-7")}});
+    run.server.Route("/guest/lc", {WebReply{200, R"({"WI":"Succeed","RD":"LC-7"})"}});
+    std::string lc;
+    ASSERT_TRUE(Guest(false, lc));
+    EXPECT_EQ("LC-7", lc);
+    const std::vector<WebRequest> lookup = run.server.RequestsFor("/guest/bind");
+    ASSERT_EQ(1u, lookup.size());
+    EXPECT_EQ("game=1019&app-storage-installation=a%26device%3devil&device=d%3d1%2b2+x&old-device=77", lookup[0].query);
+    const std::vector<WebRequest> token = run.server.RequestsFor("/guest/token");
+    ASSERT_EQ(1u, token.size());
+    EXPECT_EQ("dsi=dsk%26gd%3d0&gd=1019", token[0].query);
+}
+
 // A torn or foreign identity file counts as none: the road binds afresh and
 // never reads it as empty ids.
 TEST_F(DeviceUtilityTest, AnUnreadableIdentityFileCountsAsAbsent)
@@ -324,6 +359,26 @@ TEST_F(DeviceUtilityTest, EveryFaultFinishesWithAnEmptyCodeAndKeepsTheIdentity)
         EXPECT_EQ("app-9", Text(Json(AppFile("DeviceUniqueID.json")), "appStorageInstallationID")) << c.name;
     }
     ExpectTraceFree({"tok-6", "dsk-9", "app-9", "dev-9"});
+}
+
+// A login-code service that accepts and never answers: each of the three
+// sends ends at the request's own time-out, not the client's long default.
+TEST_F(DeviceUtilityTest, AStalledGuestReplyFinishesWithAnEmptyCodeAndAReason)
+{
+    WebReply stall;
+    stall.fault = "stall";
+    SeedNativeIdentity();
+    Start();
+    run.server.Route("/guest/device", {WebReply{200, R"({"ST":"","DD":77})"}});
+    run.server.Route("/guest/token", {WebReply{200, UuidReply("dev-9", "app-9", "dsk-9", "tok-6")}});
+    run.server.Route("/guest/lc", {stall});
+    Engine::HttpClient::GetInstance()->SetTimeoutForRead(600);
+    std::string lc = "unchanged";
+    device->RequestUserLC(false);
+    ASSERT_TRUE(StepUntil([this] { run.framework.Frame(); }, [&] { return device->GetUserLC(lc); }, 60000, 1));
+    EXPECT_EQ("", lc);
+    EXPECT_FALSE(device->GetUserLCFailure().empty());
+    EXPECT_EQ(3u, run.server.RequestsFor("/guest/lc").size());
 }
 
 TEST_F(DeviceUtilityTest, ASuccessWithEmptyIdsNeverWipesTheStoredIdentity)

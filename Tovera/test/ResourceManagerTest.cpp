@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "Engine/FileUtils.h"
+#include "Engine/HttpClient.h"
 #include "Engine/LuaEngine.h"
 #include "Tovera/components/ResourceManager.h"
 #include "Tovera/utils/EventTracker.h"
@@ -100,6 +101,41 @@ TEST_F(ResourceManagerTest, FailedSendsAreRepeatedAndOnlyTheLastAnswerIsReported
         EXPECT_EQ(c.sends, run.server.RequestsFor("/r").size());
         ASSERT_EQ(1u, answers.size());
         EXPECT_EQ(0u, answers[0].find(c.answer)) << answers[0];
+    }
+}
+
+// The request's own time-out ends a reply that never comes, however long
+// the client's default silence is; a later send may still answer.
+TEST_F(ResourceManagerTest, AStalledReplyEndsWithinTheRequestsOwnTimeOut)
+{
+    WebReply stall;
+    stall.fault = "stall";
+    struct Case {
+        std::vector<WebReply> replies;
+        unsigned sends;
+        int type; // 0 GET, 1 POST (whose upload once hid the silence)
+        std::string answer;
+    } cases[] = {
+        {{stall}, 1, 0, "failed"},
+        {{stall}, 1, 1, "failed"},
+        {{stall, WebReply{200, "second"}}, 2, 1, "ok second"},
+    };
+    for (const Case& c : cases) {
+        run.server.Clear();
+        run.server.Route("/stalls", c.replies);
+        Engine::HttpClient::GetInstance()->SetTimeoutForRead(600);
+        std::vector<std::string> seen;
+        queue->LoadHttpRequest(
+            run.server.Url("/stalls"), {{"form", "value"}}, {}, c.type,
+            [&](std::shared_ptr<Engine::HttpResponse> response) {
+                const std::vector<char>& body = response->GetResponseData();
+                seen.push_back(response->IsSucceed() ? "ok " + std::string(body.begin(), body.end())
+                                                     : std::string(response->GetErrorBuffer().empty() ? "" : "failed"));
+            },
+            nullptr, c.sends, 1, 1000, false);
+        ASSERT_TRUE(Idle()) << c.answer;
+        EXPECT_EQ(std::vector<std::string>{c.answer}, seen);
+        EXPECT_EQ(c.sends, run.server.RequestsFor("/stalls").size());
     }
 }
 

@@ -18,6 +18,9 @@ std::string Compact(const Json::Value& value)
 {
     Json::StreamWriterBuilder writer;
     writer["indentation"] = "";
+    // Bodies are bytes, not always UTF-8 (Big5 replies): written as they
+    // are, since the escaping form would first decode them as UTF-8.
+    writer["emitUTF8"] = true;
     return Json::writeString(writer, value);
 }
 

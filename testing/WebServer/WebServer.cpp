@@ -375,6 +375,7 @@ std::string Command(const std::string& line)
     if (op == "requests") {
         Json::StreamWriterBuilder writer;
         writer["indentation"] = "";
+        writer["emitUTF8"] = true; // request bodies as their bytes, UTF-8 or not
         return Json::writeString(writer, g_requests);
     }
     if (op == "clear") {

@@ -14,6 +14,7 @@
 #include "Nodrik/Sprintf.h"
 #include "Nodrik/Trace.h"
 #include "Nodrik/Unicode.h"
+#include "Nodrik/UrlEncode.h"
 #include "Qv2/JsonValue.h"
 #include "Tovera/components/Environment.h"
 #include "Tovera/components/FileManager.h"
@@ -486,7 +487,8 @@ void DeviceUtility::RequestSessionToken(const std::string& deviceStorageId)
 {
     std::string url;
     try {
-        url = Nodrik::Sprintf(SettingTag(SettingXML::TAG_SESSION_TOKEN_URL), deviceStorageId, GD);
+        url =
+            Nodrik::Sprintf(SettingTag(SettingXML::TAG_SESSION_TOKEN_URL), Nodrik::UrlEncodeValue(deviceStorageId), GD);
     } catch (const std::exception&) {
         return Finish("the session-token address takes no two values");
     }
@@ -496,10 +498,12 @@ void DeviceUtility::RequestSessionToken(const std::string& deviceStorageId)
 void DeviceUtility::RequestLostDeviceUniqueID(const std::string& deviceStorageId, const std::string& appStorageId,
                                               const std::string& deviceId, unsigned oldDevice)
 {
+    // The ids come from the server and from storage: encoded, so that an
+    // "&" or "=" in one can add no field to the query.
     std::string url = SettingTag(SettingXML::TAG_GUEST_BIND_ID_URL) + "?game=" + GD;
-    if (!deviceStorageId.empty()) url += "&device-storage-installation=" + deviceStorageId;
-    if (!appStorageId.empty()) url += "&app-storage-installation=" + appStorageId;
-    if (!deviceId.empty()) url += "&device=" + deviceId;
+    if (!deviceStorageId.empty()) url += "&device-storage-installation=" + Nodrik::UrlEncodeValue(deviceStorageId);
+    if (!appStorageId.empty()) url += "&app-storage-installation=" + Nodrik::UrlEncodeValue(appStorageId);
+    if (!deviceId.empty()) url += "&device=" + Nodrik::UrlEncodeValue(deviceId);
     if (oldDevice != 0) url += "&old-device=" + std::to_string(oldDevice);
     Get(url, [this, oldDevice](const std::shared_ptr<Engine::HttpResponse>& response) {
         OnUUIDResponse(oldDevice, response);

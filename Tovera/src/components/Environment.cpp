@@ -153,34 +153,62 @@ SettingXML::~SettingXML() = default;
 
 void SettingXML::LoadSetting(const std::string& xml, const std::string& name)
 {
+    // Parsed aside, then swapped in, so a reader on another thread holds
+    // the lock only for the swap and never sees a half-built document.
     // White space inside texts is kept as written.
-    m_document = std::make_unique<tinyxml2::XMLDocument>(true, tinyxml2::PRESERVE_WHITESPACE);
-    m_element = nullptr;
-    if (!ParseXml(*m_document, xml)) return;
-    for (tinyxml2::XMLElement* child = m_document->RootElement()->FirstChildElement(); child != nullptr;
-         child = child->NextSiblingElement()) {
-        if (name == child->Name()) {
-            m_element = child;
-            m_environment = name;
-            return;
+    auto document = std::make_unique<tinyxml2::XMLDocument>(true, tinyxml2::PRESERVE_WHITESPACE);
+    tinyxml2::XMLElement* element = nullptr;
+    if (ParseXml(*document, xml)) {
+        for (tinyxml2::XMLElement* child = document->RootElement()->FirstChildElement(); child != nullptr;
+             child = child->NextSiblingElement()) {
+            if (name == child->Name()) {
+                element = child;
+                break;
+            }
         }
     }
+    std::unique_ptr<tinyxml2::XMLDocument> previous;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    previous = std::move(m_document);
+    m_document = std::move(document);
+    m_element = element;
+    if (element != nullptr) m_environment = name;
 }
 
 std::string SettingXML::GetTagData(const std::string& tag) const
 {
-    if (m_element == nullptr) return std::string();
-    for (const tinyxml2::XMLElement* child = m_element->FirstChildElement(); child != nullptr;
-         child = child->NextSiblingElement()) {
-        if (tag != child->Name()) continue;
-        const char* text = child->GetText();
-        const std::string value = text != nullptr ? text : "";
-        std::shared_ptr<CompMgr> compMgr = Manager();
-        auto environment =
-            compMgr ? std::dynamic_pointer_cast<Environment>(compMgr->GetComp(COMP_ID_ENVIRONMENT)) : nullptr;
-        return environment ? environment->ReplaceCDNDomain(value) : value;
+    bool found = false;
+    std::string value;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_element == nullptr) return std::string();
+        for (const tinyxml2::XMLElement* child = m_element->FirstChildElement(); child != nullptr;
+             child = child->NextSiblingElement()) {
+            if (tag != child->Name()) continue;
+            const char* text = child->GetText();
+            value = text != nullptr ? text : "";
+            found = true;
+            break;
+        }
     }
-    return std::string();
+    if (!found) return std::string();
+    // Outside the reader's lock: the component takes its own.
+    std::shared_ptr<CompMgr> compMgr = Manager();
+    auto environment =
+        compMgr ? std::dynamic_pointer_cast<Environment>(compMgr->GetComp(COMP_ID_ENVIRONMENT)) : nullptr;
+    return environment ? environment->ReplaceCDNDomain(value) : value;
+}
+
+std::string SettingXML::GetEnvironment() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_environment;
+}
+
+bool SettingXML::HasElement() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_element != nullptr;
 }
 
 bool SettingXML::IsSettingDocument(const std::string& xml)
@@ -305,23 +333,53 @@ std::string Environment::GetEnvironmentTag() const
 
 std::string Environment::GetSettingURL() const
 {
-    if (m_environment == ENV_PROGRAM) return PROGRAM_SETTING_URL();
-    if (m_environment == ENV_DEVELOP) return DEVELOP_SETTING_URL();
-    if (m_environment == ENV_TESTING) return TESTING_SETTING_URL();
-    if (m_environment == ENV_CLOUDTESTING) return CLOUDTESTING_SETTING_URL();
-    if (m_environment == ENV_IOS_TESTING) return ReplaceCDNDomain(IOS_TESTING_SETTING_URL());
+    const std::string chosen = GetChosenEnvironment();
+    if (chosen == ENV_PROGRAM) return PROGRAM_SETTING_URL();
+    if (chosen == ENV_DEVELOP) return DEVELOP_SETTING_URL();
+    if (chosen == ENV_TESTING) return TESTING_SETTING_URL();
+    if (chosen == ENV_CLOUDTESTING) return CLOUDTESTING_SETTING_URL();
+    if (chosen == ENV_IOS_TESTING) return ReplaceCDNDomain(IOS_TESTING_SETTING_URL());
     return ReplaceCDNDomain(PRODUCTION_SETTING_URL());
 }
 
 std::string Environment::ReplaceCDNDomain(const std::string& url) const
 {
-    if (m_environment != ENV_PRODUCTION) return url;
+    std::string cdnDomain;
+    {
+        std::lock_guard<std::mutex> lock(m_namesMutex);
+        if (m_environment != ENV_PRODUCTION) return url;
+        cdnDomain = m_cdnDomain;
+    }
     const std::string domain = PRODUCTION_CDN_DOMAIN();
     const size_t at = domain.empty() ? std::string::npos : url.find(domain);
     if (at == std::string::npos) return url;
     std::string replaced = url;
-    replaced.replace(at, domain.size(), m_cdnDomain);
+    replaced.replace(at, domain.size(), cdnDomain);
     return replaced;
+}
+
+std::string Environment::GetCDNDomain() const
+{
+    std::lock_guard<std::mutex> lock(m_namesMutex);
+    return m_cdnDomain;
+}
+
+std::string Environment::GetChosenEnvironment() const
+{
+    std::lock_guard<std::mutex> lock(m_namesMutex);
+    return m_environment;
+}
+
+void Environment::SetChosenEnvironment(const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(m_namesMutex);
+    m_environment = name;
+}
+
+void Environment::SetCDNDomain(const std::string& domain)
+{
+    std::lock_guard<std::mutex> lock(m_namesMutex);
+    m_cdnDomain = domain;
 }
 
 std::string Environment::ReadStoredText(const std::string& path)
@@ -357,7 +415,7 @@ void Environment::SetEnvironment(const std::string& name)
 void Environment::ReloadEnvironment()
 {
     std::string name;
-    m_environment = FirstChildText(ReadStoredText(ENVIRONMENT_FILE), name) ? name : ENV_PRODUCTION;
+    SetChosenEnvironment(FirstChildText(ReadStoredText(ENVIRONMENT_FILE), name) ? name : ENV_PRODUCTION);
     DownloadSetting();
 }
 
@@ -407,13 +465,13 @@ void Environment::OnSettingDownloaded()
         return;
     }
     utils.PurgeCachedEntries();
-    SetEnvironment(m_environment);
+    SetEnvironment(GetChosenEnvironment());
     m_state.ChangeState(SETTING_READY);
 }
 
 void Environment::OnSettingFailed()
 {
-    if (m_environment == ENV_PRODUCTION && !m_isBackupDomain) {
+    if (GetChosenEnvironment() == ENV_PRODUCTION && !m_isBackupDomain) {
         if (m_retryCount < MAX_RETRY_COUNT) {
             ++m_retryCount;
             DownloadSetting();
@@ -422,7 +480,7 @@ void Environment::OnSettingFailed()
         }
         return;
     }
-    SetEnvironment(m_environment);
+    SetEnvironment(GetChosenEnvironment());
     m_state.ChangeState(SETTING_READY);
 }
 
@@ -432,7 +490,7 @@ void Environment::LoadBackupDomain()
     auto queue =
         compMgr ? std::dynamic_pointer_cast<ResourceManager>(compMgr->GetComp(COMP_ID_RESOURCE_MANAGER)) : nullptr;
     if (!queue) {
-        SetEnvironment(m_environment);
+        SetEnvironment(GetChosenEnvironment());
         m_state.ChangeState(SETTING_READY);
         return;
     }
@@ -447,11 +505,11 @@ void Environment::LoadBackupDomain()
             std::string domain;
             if (response->IsSucceed() && FirstChildText(std::string(body.begin(), body.end()), domain) &&
                 IsHostName(domain)) {
-                self.m_cdnDomain = domain;
+                self.SetCDNDomain(domain);
                 self.DownloadSetting();
                 return;
             }
-            self.SetEnvironment(self.m_environment);
+            self.SetEnvironment(self.GetChosenEnvironment());
             self.m_state.ChangeState(SETTING_READY);
         },
         nullptr, 3, 1, 5000, false);

@@ -20,6 +20,12 @@
 namespace Tovera {
 namespace {
 
+// Whole seconds, rounded up so that a short time-out never becomes none.
+int TimeoutSeconds(const HttpReqElement& element)
+{
+    return static_cast<int>(std::max(1u, (element.m_netBlockTimeout + 999) / 1000));
+}
+
 const Nodrik::Uint64 kNeverSent = std::numeric_limits<Nodrik::Uint64>::max();
 
 std::shared_ptr<FileManager> Files()
@@ -91,6 +97,7 @@ void ResourceManager::Process(float dt)
             if (!m_queue.empty() && m_queue.front().m_request && m_queue.front().m_progressCB) {
                 ReportProgress(m_queue.front());
             }
+            if (!m_isDone) EndIfUnanswered();
             if (m_isDone) m_state.ChangeState(REQUEST_DONE);
         }
         break;
@@ -155,10 +162,31 @@ void ResourceManager::ExecuteRequest()
         if (std::shared_ptr<Alive> live = alive.lock()) live->owner->OnHttpResponseHandler(response);
     });
     Engine::HttpClient* client = Engine::HttpClient::GetInstance();
-    // Whole seconds, rounded up so that a short time-out never becomes none.
-    client->SetTimeoutForConnect(static_cast<int>(std::max(1u, (head.m_netBlockTimeout + 999) / 1000)));
+    // The same time-out ends a reply that stalls (no byte for that long),
+    // or a server that accepts and never answers would hold the queue, and
+    // every request behind it, for the client's much longer default.
+    const int seconds = TimeoutSeconds(head);
+    client->SetTimeoutForConnect(seconds);
+    client->SetTimeoutForRead(seconds);
     head.m_request = request;
     client->Send(request);
+}
+
+// A send whose reply has not begun within the request's time-out counts as
+// a failed send at once. The client's own silence limit would end it too,
+// but only once the speed of the request's upload has faded from its
+// measure, which for a POST is about twice as long. A reply that is
+// arriving is left to the client.
+void ResourceManager::EndIfUnanswered()
+{
+    if (m_queue.empty() || m_sendTick == kNeverSent) return;
+    HttpReqElement& head = m_queue.front();
+    if (!head.m_request || !head.m_isSent || head.m_isAnswered || head.m_request->GetTotalBytesReceived() > 0) return;
+    const Nodrik::Uint64 limitMs = static_cast<Nodrik::Uint64>(TimeoutSeconds(head)) * 1000;
+    if (Nodrik::TickClock::Now() - m_sendTick < limitMs) return;
+    auto response = std::make_shared<Engine::HttpResponse>(head.m_request);
+    response->SetErrorBuffer("no reply within " + std::to_string(limitMs) + " ms");
+    OnHttpResponseHandler(response);
 }
 
 void ResourceManager::OnHttpResponseHandler(const std::shared_ptr<Engine::HttpResponse>& response)

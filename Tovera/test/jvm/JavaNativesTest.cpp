@@ -267,17 +267,7 @@ TEST_F(JavaNativesTest, ConfigurationNativesReadSettingsSessionAndStore)
     auto session = TestSupport::Made<TestSupport::FakeSession>(run, 5);
     ASSERT_TRUE(environment && device && session);
 
-    const std::pair<const char*, const char*> tags[] = {
-        {"GetFacebookRegisterUrl", "facebookRegisterUrl"},
-        {"GetFacebookRegisterCountUrl", "facebookRegisterCountUrl"},
-        {"GetFacebookApplicationId", "FBID"},
-        {"GetFacebookAuthUrl", "facebookAuthCheck"},
-        {"GetPayDataUrl", "payDataUrl"},
-        {"GetPurchaseTraceUrl", "LogPurchaseMoneyTrace"},
-        {"GetPurchaseCheckConsumeUrl", "CheckIsComsume"},
-        {"GetPurchaseCheckBlackQuotaUrl", "ProductQuotaCheckUrl"},
-        {"GetAPNUrl", "androidAPNS"},
-    };
+    const auto& tags = TestSupport::CONFIG_TAG_NATIVES;
     std::map<std::string, std::string> settings;
     for (const auto& tag : tags) settings[tag.second] = std::string("https://cdn.example/") + tag.second;
     settings.erase("androidAPNS"); // a tag the settings lack

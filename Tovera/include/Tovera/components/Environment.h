@@ -1,11 +1,13 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "Nodrik/FiniteState.h"
 #include "Tovera/core/IComp.h"
 #include "Tovera/core/ILuaBridge.h"
+#include "Tovera/cross/IEnvironmentForJava.h"
 
 namespace tinyxml2 {
 class XMLDocument;
@@ -25,7 +27,8 @@ namespace Tovera {
 //
 // Texts come back with the content-server domain replaced (production
 // only); a missing tag, an empty tag or no loaded environment reads as the
-// empty text. Main thread only.
+// empty text. Loaded on the main thread; read from any thread (the Java
+// side asks on its own threads), under the reader's lock.
 class SettingXML {
 public:
     static const char* const TAG_PATCH_WITH_CDN;
@@ -109,13 +112,14 @@ public:
     // keeps the reader's name.
     void LoadSetting(const std::string& xml, const std::string& name);
     std::string GetTagData(const std::string& tag) const;
-    std::string GetEnvironment() const { return m_environment; }
-    bool HasElement() const { return m_element != nullptr; }
+    std::string GetEnvironment() const;
+    bool HasElement() const;
 
     // Whether the text is a settings document at all (parses, has a root).
     static bool IsSettingDocument(const std::string& xml);
 
 private:
+    mutable std::mutex m_mutex; // guards the three below
     std::unique_ptr<tinyxml2::XMLDocument> m_document;
     tinyxml2::XMLElement* m_element = nullptr;
     std::string m_environment;
@@ -138,8 +142,10 @@ enum SETTING_STATE {
 //
 // It reports ready to start only once settings are loaded, so everything
 // that waits for it sees them. A download replaces the stored copy only
-// when it arrived whole and is a settings document. Main thread only.
-class Environment : public IComp, public ILuaBridge {
+// when it arrived whole and is a settings document. Driven on the main
+// thread; the names, the domain and the settings may be read from any
+// thread (the Java side's configuration natives), each under its lock.
+class Environment : public IComp, public ILuaBridge, public IEnvironmentForJava {
 public:
     static const char* const ENV_PROGRAM;
     static const char* const ENV_DEVELOP;
@@ -195,7 +201,7 @@ public:
     bool IsProduction() const { return GetEnvironment() == ENV_PRODUCTION; }
     std::string GetEnvironmentTag() const;
     std::string GetSettingURL() const;
-    std::string GetCDNDomain() const { return m_cdnDomain; }
+    std::string GetCDNDomain() const;
     std::string ReplaceCDNDomain(const std::string& url) const;
 
     void SetEnvironment(const std::string& name);
@@ -206,7 +212,7 @@ public:
 
     SETTING_STATE GetState() const { return m_state.GetState(); }
     // The chosen name (m_environment), which may differ from the loaded one.
-    const std::string& GetChosenEnvironment() const { return m_environment; }
+    std::string GetChosenEnvironment() const;
     int GetRetryCount() const { return m_retryCount; }
 
     // The reader of the environment and back-up domain files: the text of
@@ -216,14 +222,21 @@ public:
     // Tovera.GetEnvironment(): component 4, or nil.
     static std::shared_ptr<Environment> GetCompForLua();
 
+    // IEnvironmentForJava: the loaded environment's name and its tags.
+    std::string GetEnvironmentName() override { return GetEnvironment(); }
+    std::string GetTagDataForJava(const std::string& tag) override { return m_setting->GetTagData(tag); }
+
 private:
     struct Alive;
 
     void OnSettingDownloaded();
     void OnSettingFailed();
+    void SetChosenEnvironment(const std::string& name);
+    void SetCDNDomain(const std::string& domain);
     static std::string ReadStoredText(const std::string& path);
 
-    std::shared_ptr<SettingXML> m_setting;
+    const std::shared_ptr<SettingXML> m_setting;
+    mutable std::mutex m_namesMutex; // guards the two below
     std::string m_environment;
     std::string m_cdnDomain;
     bool m_isBackupDomain = false;

@@ -105,6 +105,7 @@ private:
     void ExecuteRequest();
     void OnHttpResponseHandler(const std::shared_ptr<Engine::HttpResponse>& response);
     void ReportProgress(HttpReqElement& head);
+    void EndIfUnanswered();
     static void MakeFolder(const std::string& path);
     void LoadHttpRequestForLua(LuaBind::LuaRef table);
     void LoadImageFromURLForLua(const std::string& url, const std::string& folder, const std::string& file, bool force,

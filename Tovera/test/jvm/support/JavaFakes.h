@@ -4,6 +4,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "Tovera/cross/IDeviceForJava.h"
 #include "Tovera/cross/IEnvironmentForJava.h"
@@ -11,6 +12,20 @@
 #include "support/RecordingComp.h"
 
 namespace TestSupport {
+
+// The configuration natives that answer a remote-settings tag, each with
+// its tag.
+inline const std::pair<const char*, const char*> CONFIG_TAG_NATIVES[] = {
+    {"GetFacebookRegisterUrl", "facebookRegisterUrl"},
+    {"GetFacebookRegisterCountUrl", "facebookRegisterCountUrl"},
+    {"GetFacebookApplicationId", "FBID"},
+    {"GetFacebookAuthUrl", "facebookAuthCheck"},
+    {"GetPayDataUrl", "payDataUrl"},
+    {"GetPurchaseTraceUrl", "LogPurchaseMoneyTrace"},
+    {"GetPurchaseCheckConsumeUrl", "CheckIsComsume"},
+    {"GetPurchaseCheckBlackQuotaUrl", "ProductQuotaCheckUrl"},
+    {"GetAPNUrl", "androidAPNS"},
+};
 
 // Stand-ins for the components the Java bridges read: the environment (4),
 // the device (2) and the session (5), each answering under its own lock as

@@ -1,5 +1,8 @@
 package org.orvantix.cpp;
 
+import java.util.Set;
+import java.util.TreeSet;
+import java.util.concurrent.atomic.AtomicInteger;
 import java.util.concurrent.atomic.AtomicReference;
 
 /**
@@ -89,6 +92,56 @@ public final class NativeDriver {
         Thread thread = new Thread(() -> FacebookAdapter.OnFBGetFriendsResult(names, urls), "native-driver");
         thread.start();
         thread.join();
+    }
+
+    private static volatile boolean looping;
+    private static Thread loopThread;
+    private static final Set<String> loopAnswers = new TreeSet<>();
+    private static final AtomicInteger loopCalls = new AtomicInteger();
+
+    /**
+     * Starts one java.lang.Thread that calls the natives named in the comma-separated list, in turn,
+     * until stopLoop; meanwhile the native side changes what they read.
+     */
+    public static void startLoop(String whats) {
+        String[] names = whats.split(",");
+        synchronized (loopAnswers) {
+            loopAnswers.clear();
+        }
+        loopCalls.set(0);
+        looping = true;
+        loopThread = new Thread(() -> {
+            while (looping) {
+                for (String what : names) {
+                    String answer;
+                    try {
+                        answer = call(what, "", "", 0, 0, false);
+                    } catch (Throwable t) {
+                        answer = "<failed " + t + ">";
+                    }
+                    synchronized (loopAnswers) {
+                        loopAnswers.add(what + "=" + answer);
+                    }
+                }
+                loopCalls.incrementAndGet();
+            }
+        }, "native-loop");
+        loopThread.start();
+    }
+
+    /** How many rounds the loop has made since it started. */
+    public static int loopRounds() {
+        return loopCalls.get();
+    }
+
+    /** Stops the loop; the distinct answers it saw, sorted, one a line. */
+    public static String stopLoop() throws Exception {
+        looping = false;
+        if (loopThread != null) loopThread.join();
+        loopThread = null;
+        synchronized (loopAnswers) {
+            return String.join("\n", loopAnswers);
+        }
     }
 
     /** How many threads the VM knows right now. */

@@ -77,7 +77,13 @@ public final class AppActivity {
         deviceStorage.put(name, content);
     }
 
-    public static String GetAppPath() { Recorder.record("GetAppPath"); return "/data/app/"; }
+    private static String appPath = "/data/app/";
+
+    /** Where GetAppPath points (a test's writable folder); and a fresh device storage. */
+    public static synchronized void setAppPath(String path) { appPath = path; }
+    public static synchronized void clearDeviceStorage() { deviceStorage.clear(); }
+
+    public static synchronized String GetAppPath() { Recorder.record("GetAppPath"); return appPath; }
     public static String GetDevicePath() { Recorder.record("GetDevicePath"); return "/sdcard/"; }
 
     public static void AddNoticfy(String title, String text, int a, int b, int c) {
