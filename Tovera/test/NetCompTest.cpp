@@ -7,8 +7,12 @@
 
 #include "Engine/KeyStore.h"
 #include "Nodrik/Base64.h"
+#include "TestSupport/Eventually.h"
 #include "Tovera/components/FileManager.h"
+#include "Tovera/components/TaskQueue.h"
 #include "Tovera/core/Baal.h"
+#include "Tovera/core/CompIds.h"
+#include "Tovera/core/CompMgr.h"
 #include "Tovera/cross/FacebookCross.h"
 #include "support/SessionRun.h"
 
@@ -320,6 +324,35 @@ TEST_F(NetCompTest, LoginCodeWaitersShareOneQuery)
     s.net->QueryLcEncode(nullptr);
     ASSERT_TRUE(platform.base.WaitForPacket(0x28, 10000) &&
                 s.FramesUntil([&] { return platform.base.CountReceived(0x28) == 3; }));
+}
+
+TEST_F(NetCompTest, SessionRepliesDoNotWaitForTheComponentManager)
+{
+    PlatformServers platform;
+    s.Start(platform.account.Port());
+    ASSERT_TRUE(s.Lua("net:StartLoginByAccount('alice', 'pw', '0')"));
+    ASSERT_TRUE(s.FramesUntil([&] { return s.net->IsConnected(); }));
+    ASSERT_TRUE(s.FramesUntil([&] { return platform.base.CountReceived(0x28) == 1 && !s.JavaCalls().empty(); }));
+    std::shared_ptr<Tovera::CompMgr> comps = Tovera::Baal::GetInstance()->GetCompMgr();
+    auto queue = std::dynamic_pointer_cast<Tovera::TaskQueue>(comps->GetComp(Tovera::COMP_ID_TASK_QUEUE));
+    ASSERT_TRUE(queue);
+
+    // The main thread holds the component manager's lock, as it does while it
+    // stops the components or changes to scene 2 and waits for the session's
+    // threads: the session's replies must still be handed over.
+    bool handedOver = false;
+    std::string code;
+    s.device->whileSceneStarts = [&] {
+        const std::size_t before = queue->GetTaskCount();
+        s.net->QueryLcEncode([&](const std::string& lc) { code = lc; });
+        ASSERT_TRUE(s.Lua("net:FindThemes(function(t) TestLog('themes ' .. #t) end)"));
+        handedOver = TestSupport::Eventually([&] { return queue->GetTaskCount() >= before + 2; }, 10000);
+    };
+    comps->NotifyOnChangeSceneStart(Tovera::COMP_ID_DEVICE_UTILITY, 1, 3);
+    s.device->whileSceneStarts = nullptr;
+    EXPECT_TRUE(handedOver) << "a session thread waited for the component manager";
+    ASSERT_TRUE(s.FramesUntil("lua themes 1"));
+    EXPECT_EQ(code, "0412345678");
 }
 
 TEST_F(NetCompTest, LuaErrorsInCallbacksAreTracedAndTheLoginGoesOn)

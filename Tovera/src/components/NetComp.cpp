@@ -323,7 +323,11 @@ void NetComp::OnTapjoyState(bool) {}
 
 void NetComp::PostTask(std::function<void(NetComp&)> task)
 {
-    std::shared_ptr<TaskQueue> queue = CompAs<TaskQueue>(COMP_ID_TASK_QUEUE);
+    std::shared_ptr<TaskQueue> queue;
+    {
+        Nodrik::Mutex::scoped_lock lock(m_state.GetMutex());
+        queue = m_taskQueue.lock();
+    }
     if (!queue) {
         return;
     }
@@ -347,6 +351,10 @@ bool NetComp::IsReadyToStart()
 
 void NetComp::OnStart()
 {
+    {
+        Nodrik::Mutex::scoped_lock lock(m_state.GetMutex());
+        m_taskQueue = CompAs<TaskQueue>(COMP_ID_TASK_QUEUE);
+    }
     m_running = true;
     RequestState(STATE_IDLE);
 }
@@ -436,7 +444,9 @@ void NetComp::ReleaseSession(bool offMainThread)
     if (manager) {
         // Dropping a session waits for its threads; a new login must not
         // wait for the old one on the main thread.
-        manager->AddOnceThread("NetComp::ReleaseSession", [session]() mutable { session.reset(); });
+        // Moved, not copied: a copy left here could be the last one.
+        manager->AddOnceThread("NetComp::ReleaseSession",
+                               [session = std::move(session)]() mutable { session.reset(); });
         return;
     }
     session.reset();
