@@ -168,13 +168,13 @@ public:
     void OnAccessDenied() override
     {
         if (std::shared_ptr<NetComp> owner = Live()) {
-            owner->OnAccessDenied();
+            owner->SessionAccessDenied(m_session);
         }
     }
     void OnConnected() override
     {
         if (std::shared_ptr<NetComp> owner = Live()) {
-            owner->OnConnected();
+            owner->SessionConnected(m_session);
         }
     }
     void OnDisconnected() override
@@ -282,16 +282,28 @@ void NetComp::OnConnectFailed(bool& retry, unsigned int& delayMs)
 
 void NetComp::OnAccessDenied()
 {
-    std::shared_ptr<Qv2::IUserClient> session = GetUserClient();
+    SessionAccessDenied(GetUserClient().get());
+}
+
+void NetComp::OnConnected()
+{
+    SessionConnected(GetUserClient().get());
+}
+
+// The reporting session's own threads call these with that session: a
+// reference of theirs could be the last one, and the session would then
+// stop on its own thread after its listener had gone.
+void NetComp::SessionAccessDenied(Qv2::IUserClient* session)
+{
     Nodrik::Mutex::scoped_lock lock(m_state.GetMutex());
     m_denyReason = session ? static_cast<std::int32_t>(session->GetAccessDenyReason()) : 0;
     RequestState(STATE_ACCESS_DENIED);
 }
 
-void NetComp::OnConnected()
+void NetComp::SessionConnected(Qv2::IUserClient* session)
 {
     RequestState(STATE_CONNECTED);
-    if (std::shared_ptr<Qv2::IUserClient> session = GetUserClient()) {
+    if (session) {
         session->FindThemes(GetSessionInitGameName());
     }
 }
