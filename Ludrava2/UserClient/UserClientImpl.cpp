@@ -42,6 +42,17 @@ void TraceWarning(const char* operation, const char* text)
     Nodrik::Trace::WriteWarning("WARNING: %s - %s", operation, text);
 }
 
+// A session whose thread would not stop (blocked in a callback) is never
+// freed under that thread: it is left alive, as late in process exit.
+void LeaveRunning(std::shared_ptr<UserClient> owner)
+{
+    {
+        Nodrik::Mutex::scoped_lock traceLock(*Nodrik::Trace::GetMutex());
+        TraceWarning("WaitToStop", "A thread still runs: the user client is not deleted");
+    }
+    new std::shared_ptr<UserClient>(std::move(owner));
+}
+
 std::string MakeTraceName(const ConnectParameters& parameters)
 {
     return parameters.loginType == kLoginCodeLoginType ? std::string("(login code)") : parameters.userName;
@@ -91,7 +102,9 @@ void UserClient::Destroy(IUserClient* pointer)
             const std::string name = Nodrik::Sprintf("UserClient[%s]::WaitToStop", raw->TraceableUserName());
             lock.unlock();
             manager->AddOnceThread(name, [holder] {
-                (*holder)->WaitToStop();
+                if (!(*holder)->WaitToStop()) {
+                    LeaveRunning(std::move(*holder));
+                }
                 holder->reset();
             });
             return;
@@ -103,10 +116,12 @@ void UserClient::Destroy(IUserClient* pointer)
         return;
     }
     lock.unlock();
-    raw->WaitToStop();
+    if (!raw->WaitToStop()) {
+        LeaveRunning(std::move(owner));
+    }
 }
 
-void UserClient::WaitToStop()
+bool UserClient::WaitToStop()
 {
     {
         Nodrik::Mutex::scoped_lock lock(m_apiMutex);
@@ -155,6 +170,7 @@ void UserClient::WaitToStop()
             Nodrik::Thread::Sleep(1000);
         }
     }
+    return !m_socketThread.IsAlive() && !m_workerThread.IsAlive();
 }
 
 void UserClient::Connect(const ConnectParameters& parameters)

@@ -200,7 +200,8 @@ public:
 private:
     using StateMachine = Nodrik::FiniteState<State, S_INITIAL>;
 
-    void WaitToStop();
+    // False when a thread of the session would not stop in time.
+    bool WaitToStop();
     void SubmitWork(const std::string& name, std::function<void()> function);
     void Enqueue(CommandEntry entry);
     void SendQueued();
