@@ -68,6 +68,14 @@ std::shared_ptr<IUserClient> IUserClient::Create(IUserClientCallbacks* callbacks
     return std::shared_ptr<UserClient>(session, [](UserClient* p) { UserClient::Destroy(p); });
 }
 
+std::shared_ptr<IUserClient> IUserClient::Create(std::shared_ptr<IUserClientCallbacks> callbacks, bool noThreads)
+{
+    std::shared_ptr<IUserClient> session = Create(callbacks.get(), noThreads);
+    // Before Connect: no thread of the session runs yet.
+    static_cast<UserClient&>(*session).m_callbacksOwner = std::move(callbacks);
+    return session;
+}
+
 UserClient::UserClient(IUserClientCallbacks* callbacks, bool noThreads) : m_callbacks(callbacks), m_noThreads(noThreads)
 {
     if (noThreads) Nodrik::ThreadPool::RegisterScheduling(*this);

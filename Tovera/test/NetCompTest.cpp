@@ -355,6 +355,28 @@ TEST_F(NetCompTest, SessionRepliesDoNotWaitForTheComponentManager)
     EXPECT_EQ(code, "0412345678");
 }
 
+TEST_F(NetCompTest, ASessionKeptByAServiceClientStillReportsToItsListener)
+{
+    PlatformServers platform;
+    s.Start(platform.account.Port());
+    ASSERT_TRUE(s.Lua("net:StartLoginByAccount('alice', 'pw', '0')"));
+    ASSERT_TRUE(s.FramesUntil([&] { return s.net->IsConnected(); }));
+    // Another component keeps a service client, and through it the session.
+    std::shared_ptr<Qv2::IServiceClientForUser> kept =
+        s.net->GetUserClient()->CreateServiceClient(Qv2::SERVICE_TYPE_FINANCE);
+    s.net->OnChangeSceneStart(1, 2);
+    s.net->OnChangeSceneComplete(2);
+    EXPECT_EQ(s.net->GetUserClient(), nullptr);
+    // The session's disconnect report comes after the component let it go,
+    // and reaches a listener that is still there (and abandoned).
+    ASSERT_TRUE(platform.base.WaitForPacket(0x15, 10000));
+    kept.reset();
+    s.Frames(3);
+    EXPECT_EQ(s.net->GetState(), Tovera::STATE_IDLE);
+    const auto calls = s.JavaCalls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), std::string("OnDisconnected")), 0) << "an abandoned report acted";
+}
+
 TEST_F(NetCompTest, LuaErrorsInCallbacksAreTracedAndTheLoginGoesOn)
 {
     PlatformServers platform;

@@ -733,14 +733,10 @@ void NetComp::PumpTransferClose()
     }
     ReleaseSession(true);
     auto listener = std::make_shared<SessionListener>(weak_from_this());
-    std::shared_ptr<Qv2::IUserClient> created = Qv2::IUserClient::Create(listener.get(), false);
-    listener->SetSession(created.get());
-    // Every reference handed out owns the listener too, so the session's
-    // threads never call a listener that is gone.
-    std::shared_ptr<Qv2::IUserClient> session(created.get(), [created, listener](Qv2::IUserClient*) mutable {
-        created.reset();
-        listener.reset();
-    });
+    // The session keeps its listener until its threads have stopped, also
+    // while service or game clients keep the session after this component.
+    std::shared_ptr<Qv2::IUserClient> session = Qv2::IUserClient::Create(listener, false);
+    listener->SetSession(session.get());
     m_sessionListener = listener;
     std::atomic_store(&m_userClient, session);
     RequestState(STATE_SESSION_CONNECTING);
