@@ -38,6 +38,17 @@ const ConfigSection& Settings()
     return s_settings;
 }
 
+// A session whose thread would not stop (blocked in a callback) is never
+// freed under that thread: it is left alive, as late in process exit.
+void LeaveRunning(std::shared_ptr<UserClient> owner)
+{
+    {
+        Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "WaitToStop",
+                                   "A thread still runs: the user client is not deleted");
+    }
+    new std::shared_ptr<UserClient>(std::move(owner));
+}
+
 std::string MakeTraceName(const ConnectParameters& parameters)
 {
     return parameters.loginType == kLoginCodeLoginType ? std::string("(login code)") : parameters.userName;
@@ -51,6 +62,14 @@ std::shared_ptr<IUserClient> IUserClient::Create(IUserClientCallbacks* callbacks
     auto* session = new UserClient(callbacks, noThreads);
     // Owned as the session's own type, so that it can hand out references to itself.
     return std::shared_ptr<UserClient>(session, [](UserClient* p) { UserClient::Destroy(p); });
+}
+
+std::shared_ptr<IUserClient> IUserClient::Create(std::shared_ptr<IUserClientCallbacks> callbacks, bool noThreads)
+{
+    std::shared_ptr<IUserClient> session = Create(callbacks.get(), noThreads);
+    // Before Connect: no thread of the session runs yet.
+    static_cast<UserClient&>(*session).m_callbacksOwner = std::move(callbacks);
+    return session;
 }
 
 UserClient::UserClient(IUserClientCallbacks* callbacks, bool noThreads) : m_callbacks(callbacks), m_noThreads(noThreads)
@@ -87,7 +106,9 @@ void UserClient::Destroy(IUserClient* pointer)
             const std::string name = Nodrik::Sprintf("UserClient[%s]::WaitToStop", raw->TraceableUserName());
             lock.unlock();
             manager->AddOnceThread(name, [holder] {
-                (*holder)->WaitToStop();
+                if (!(*holder)->WaitToStop()) {
+                    LeaveRunning(std::move(*holder));
+                }
                 holder->reset();
             });
             return;
@@ -99,10 +120,12 @@ void UserClient::Destroy(IUserClient* pointer)
         return;
     }
     lock.unlock();
-    raw->WaitToStop();
+    if (!raw->WaitToStop()) {
+        LeaveRunning(std::move(owner));
+    }
 }
 
-void UserClient::WaitToStop()
+bool UserClient::WaitToStop()
 {
     {
         Nodrik::Mutex::scoped_lock lock(m_apiMutex);
@@ -148,6 +171,7 @@ void UserClient::WaitToStop()
             Nodrik::Thread::Sleep(1000);
         }
     }
+    return !m_socketThread.IsAlive() && !m_workerThread.IsAlive();
 }
 
 void UserClient::Connect(const ConnectParameters& parameters)

@@ -88,6 +88,8 @@ public:
 
     // Use IUserClient::Create: it gives the shared pointer whose release stops the session.
     UserClient(IUserClientCallbacks* callbacks, bool noThreads);
+    // Create hands the session its callbacks' owner.
+    friend class IUserClient;
     ~UserClient() override;
     UserClient(const UserClient&) = delete;
     UserClient& operator=(const UserClient&) = delete;
@@ -200,7 +202,8 @@ public:
 private:
     using StateMachine = Nodrik::FiniteState<State, S_INITIAL>;
 
-    void WaitToStop();
+    // False when a thread of the session would not stop in time.
+    bool WaitToStop();
     void SubmitWork(const std::string& name, std::function<void()> function);
     void Enqueue(CommandEntry entry);
     void SendQueued();
@@ -261,6 +264,8 @@ private:
     void OnServiceAnnounce(uint32_t service, const AnnounceContent& announce);
 
     IUserClientCallbacks* m_callbacks;
+    // Set by the owning Create; it outlives the threads, which are the last members.
+    std::shared_ptr<IUserClientCallbacks> m_callbacksOwner;
     const bool m_noThreads;
 
     mutable Nodrik::Mutex m_parametersMutex;

@@ -7,8 +7,12 @@
 
 #include "Engine/KeyStore.h"
 #include "Nodrik/Base64.h"
+#include "TestSupport/Eventually.h"
 #include "Tovera/components/FileManager.h"
+#include "Tovera/components/TaskQueue.h"
 #include "Tovera/core/Baal.h"
+#include "Tovera/core/CompIds.h"
+#include "Tovera/core/CompMgr.h"
 #include "Tovera/cross/FacebookCross.h"
 #include "support/SessionRun.h"
 
@@ -321,6 +325,57 @@ TEST_F(NetCompTest, LoginCodeWaitersShareOneQuery)
     s.net->QueryLcEncode(nullptr);
     ASSERT_TRUE(platform.base.WaitForPacket(0x28, 10000) &&
                 s.FramesUntil([&] { return platform.base.CountReceived(0x28) == 3; }));
+}
+
+TEST_F(NetCompTest, SessionRepliesDoNotWaitForTheComponentManager)
+{
+    PlatformServers platform;
+    s.Start(platform.account.Port());
+    ASSERT_TRUE(s.Lua("net:StartLoginByAccount('alice', 'pw', '0')"));
+    ASSERT_TRUE(s.FramesUntil([&] { return s.net->IsConnected(); }));
+    ASSERT_TRUE(s.FramesUntil([&] { return platform.base.CountReceived(0x28) == 1 && !s.JavaCalls().empty(); }));
+    std::shared_ptr<Tovera::CompMgr> comps = Tovera::Baal::GetInstance()->GetCompMgr();
+    auto queue = std::dynamic_pointer_cast<Tovera::TaskQueue>(comps->GetComp(Tovera::COMP_ID_TASK_QUEUE));
+    ASSERT_TRUE(queue);
+
+    // The main thread holds the component manager's lock, as it does while it
+    // stops the components or changes to scene 2 and waits for the session's
+    // threads: the session's replies must still be handed over.
+    bool handedOver = false;
+    std::string code;
+    s.device->whileSceneStarts = [&] {
+        const std::size_t before = queue->GetTaskCount();
+        s.net->QueryLcEncode([&](const std::string& lc) { code = lc; });
+        ASSERT_TRUE(s.Lua("net:FindThemes(function(t) TestLog('themes ' .. #t) end)"));
+        handedOver = TestSupport::Eventually([&] { return queue->GetTaskCount() >= before + 2; }, 10000);
+    };
+    comps->NotifyOnChangeSceneStart(Tovera::COMP_ID_DEVICE_UTILITY, 1, 3);
+    s.device->whileSceneStarts = nullptr;
+    EXPECT_TRUE(handedOver) << "a session thread waited for the component manager";
+    ASSERT_TRUE(s.FramesUntil("lua themes 1"));
+    EXPECT_EQ(code, "0412345678");
+}
+
+TEST_F(NetCompTest, ASessionKeptByAServiceClientStillReportsToItsListener)
+{
+    PlatformServers platform;
+    s.Start(platform.account.Port());
+    ASSERT_TRUE(s.Lua("net:StartLoginByAccount('alice', 'pw', '0')"));
+    ASSERT_TRUE(s.FramesUntil([&] { return s.net->IsConnected(); }));
+    // Another component keeps a service client, and through it the session.
+    std::shared_ptr<Qv2::IServiceClientForUser> kept =
+        s.net->GetUserClient()->CreateServiceClient(Qv2::SERVICE_TYPE_FINANCE);
+    s.net->OnChangeSceneStart(1, 2);
+    s.net->OnChangeSceneComplete(2);
+    EXPECT_EQ(s.net->GetUserClient(), nullptr);
+    // The session's disconnect report comes after the component let it go,
+    // and reaches a listener that is still there (and abandoned).
+    ASSERT_TRUE(platform.base.WaitForPacket(0x15, 10000));
+    kept.reset();
+    s.Frames(3);
+    EXPECT_EQ(s.net->GetState(), Tovera::STATE_IDLE);
+    const auto calls = s.JavaCalls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), std::string("OnDisconnected")), 0) << "an abandoned report acted";
 }
 
 TEST_F(NetCompTest, LuaErrorsInCallbacksAreTracedAndTheLoginGoesOn)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Engine/Ref.h"
+#include "TestSupport/Eventually.h"
 #include "Tovera/components/TaskQueue.h"
 #include "Tovera/core/Processor.h"
 
@@ -211,6 +212,20 @@ TEST(TaskQueueTest, TaskPostedByATaskRunsNextFrame)
     EXPECT_EQ(ran, (std::vector<std::string>{"first"}));
     queue.Process(0);
     EXPECT_EQ(ran, (std::vector<std::string>{"first", "second"}));
+}
+
+TEST(TaskQueueTest, ATaskMayWaitForAThreadThatPosts)
+{
+    TaskQueue queue;
+    bool posted = false;
+    std::thread poster;
+    queue.PushTask([&] {
+        poster = std::thread([&] { queue.PushTask([] {}); });
+        posted = TestSupport::Eventually([&] { return queue.GetTaskCount() == 1; }, 5000);
+    });
+    queue.Process(0);
+    poster.join();
+    EXPECT_TRUE(posted) << "the posting thread waited for the running task";
 }
 
 TEST(TaskQueueTest, FailingOrEmptyTaskIsReportedAndTheRestRun)

@@ -107,6 +107,9 @@ public:
     // Nothing is started until Connect. With noThreads the owner calls the session's step
     // itself and callbacks run on the process-wide thread pool, one at a time in order.
     static std::shared_ptr<IUserClient> Create(IUserClientCallbacks* callbacks, bool noThreads);
+    // The same with callbacks the session keeps until its threads have stopped, however
+    // long other references (service and game clients) keep it.
+    static std::shared_ptr<IUserClient> Create(std::shared_ptr<IUserClientCallbacks> callbacks, bool noThreads);
 };
 
 class IUserClientConcealed {

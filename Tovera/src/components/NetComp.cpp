@@ -177,13 +177,13 @@ public:
     void OnAccessDenied() override
     {
         if (std::shared_ptr<NetComp> owner = Live()) {
-            owner->OnAccessDenied();
+            owner->SessionAccessDenied(m_session);
         }
     }
     void OnConnected() override
     {
         if (std::shared_ptr<NetComp> owner = Live()) {
-            owner->OnConnected();
+            owner->SessionConnected(m_session);
         }
     }
     void OnDisconnected() override
@@ -291,16 +291,28 @@ void NetComp::OnConnectFailed(bool& retry, unsigned int& delayMs)
 
 void NetComp::OnAccessDenied()
 {
-    std::shared_ptr<Qv2::IUserClient> session = GetUserClient();
+    SessionAccessDenied(GetUserClient().get());
+}
+
+void NetComp::OnConnected()
+{
+    SessionConnected(GetUserClient().get());
+}
+
+// The reporting session's own threads call these with that session: a
+// reference of theirs could be the last one, and the session would then
+// stop on its own thread after its listener had gone.
+void NetComp::SessionAccessDenied(Qv2::IUserClient* session)
+{
     Nodrik::Mutex::scoped_lock lock(m_state.GetMutex());
     m_denyReason = session ? static_cast<std::int32_t>(session->GetAccessDenyReason()) : 0;
     RequestState(STATE_ACCESS_DENIED);
 }
 
-void NetComp::OnConnected()
+void NetComp::SessionConnected(Qv2::IUserClient* session)
 {
     RequestState(STATE_CONNECTED);
-    if (std::shared_ptr<Qv2::IUserClient> session = GetUserClient()) {
+    if (session) {
         session->FindThemes(GetSessionInitGameName());
     }
 }
@@ -332,7 +344,11 @@ void NetComp::OnTapjoyState(bool) {}
 
 void NetComp::PostTask(std::function<void(NetComp&)> task)
 {
-    std::shared_ptr<TaskQueue> queue = CompAs<TaskQueue>(COMP_ID_TASK_QUEUE);
+    std::shared_ptr<TaskQueue> queue;
+    {
+        Nodrik::Mutex::scoped_lock lock(m_state.GetMutex());
+        queue = m_taskQueue.lock();
+    }
     if (!queue) {
         return;
     }
@@ -356,6 +372,10 @@ bool NetComp::IsReadyToStart()
 
 void NetComp::OnStart()
 {
+    {
+        Nodrik::Mutex::scoped_lock lock(m_state.GetMutex());
+        m_taskQueue = CompAs<TaskQueue>(COMP_ID_TASK_QUEUE);
+    }
     m_running = true;
     RequestState(STATE_IDLE);
 }
@@ -455,7 +475,9 @@ void NetComp::ReleaseSession(bool offMainThread)
     if (manager) {
         // Dropping a session waits for its threads; a new login must not
         // wait for the old one on the main thread.
-        manager->AddOnceThread("NetComp::ReleaseSession", [session]() mutable { session.reset(); });
+        // Moved, not copied: a copy left here could be the last one.
+        manager->AddOnceThread("NetComp::ReleaseSession",
+                               [session = std::move(session)]() mutable { session.reset(); });
         return;
     }
     session.reset();
@@ -730,14 +752,10 @@ void NetComp::PumpTransferClose()
     }
     ReleaseSession(true);
     auto listener = std::make_shared<SessionListener>(weak_from_this());
-    std::shared_ptr<Qv2::IUserClient> created = Qv2::IUserClient::Create(listener.get(), false);
-    listener->SetSession(created.get());
-    // Every reference handed out owns the listener too, so the session's
-    // threads never call a listener that is gone.
-    std::shared_ptr<Qv2::IUserClient> session(created.get(), [created, listener](Qv2::IUserClient*) mutable {
-        created.reset();
-        listener.reset();
-    });
+    // The session keeps its listener until its threads have stopped, also
+    // while service or game clients keep the session after this component.
+    std::shared_ptr<Qv2::IUserClient> session = Qv2::IUserClient::Create(listener, false);
+    listener->SetSession(session.get());
     m_sessionListener = listener;
     std::atomic_store(&m_userClient, session);
     RequestState(STATE_SESSION_CONNECTING);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace Tovera {
 
@@ -27,14 +28,22 @@ void TaskList::Clear()
 
 void TaskList::RunSome(size_t max)
 {
-    Nodrik::Mutex::scoped_lock lock(m_mutex);
-    const size_t count = std::min(m_tasks.size(), max);
-    for (size_t i = 0; i < count && !m_tasks.empty(); ++i) {
-        Task task = std::move(m_tasks.front());
-        m_tasks.pop_front();
+    // Taken out first and run without the lock: a task may wait for a
+    // thread (a session stopping) that is posting meanwhile.
+    std::vector<Task> due;
+    {
+        Nodrik::Mutex::scoped_lock lock(m_mutex);
+        const size_t count = std::min(m_tasks.size(), max);
+        for (size_t i = 0; i < count; ++i) {
+            due.push_back(std::move(m_tasks.front()));
+            m_tasks.pop_front();
+        }
+    }
+    for (Task& task : due) {
         // An empty task raises std::bad_function_call, reported like any
         // other failure so that one bad task does not cost the frame.
         Nodrik::ExceptionCatcher<void> run([&task] { task(); });
+        task = nullptr;
     }
 }
 

@@ -36,6 +36,14 @@ public:
         return true;
     }
     std::string GetLastErrorText() override { return guestError; }
+    // Runs inside the component manager's notice, that is with its lock held.
+    void OnChangeSceneStart(int from, int to) override
+    {
+        RecordingComp::OnChangeSceneStart(from, to);
+        if (whileSceneStarts) {
+            whileSceneStarts();
+        }
+    }
 
     std::string version = "2.5.1";
     std::string deviceId = "D-1234";
@@ -45,6 +53,7 @@ public:
     bool guestAnswered = false;
     std::string guestCode;
     std::string guestError = "guest bind failed";
+    std::function<void()> whileSceneStarts;
 };
 
 // The platform as one login meets it: the account-login server, which sends

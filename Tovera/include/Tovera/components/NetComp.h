@@ -31,6 +31,7 @@ class QvLoginTransceiver;
 namespace Tovera {
 
 class GuestRequest;
+class TaskQueue;
 
 // The numbered states of the login machine.
 enum NET_STATE : std::uint32_t {
@@ -380,6 +381,10 @@ private:
     std::atomic<std::uint32_t> m_roadGeneration{0};
     // Cleared by OnStop: posted work finds the component stopped.
     std::atomic<bool> m_running{false};
+    // Taken at the start: the session's threads post through it without the
+    // component manager, whose lock the main thread may hold while it waits
+    // for those threads (a stop, a change to scene 2).
+    std::weak_ptr<TaskQueue> m_taskQueue; // under the state lock
 };
 
 } // namespace Tovera
