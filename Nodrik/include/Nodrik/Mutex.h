@@ -28,7 +28,8 @@ namespace Nodrik {
 // The system's own recursive mutex with its timed lock: taking a free lock is
 // one atomic step. (boost::recursive_timed_mutex, built where the thread
 // library waits on the monotonic clock, is a mutex plus a condition, and costs
-// two pthread calls and a signal per take.) Waits for a time-out run on the
+// two pthread calls and a signal per take.) A taker that finds it held tries
+// again briefly before it sleeps. Waits for a time-out run on the
 // wall clock, as pthread_mutex_timedlock does.
 class Mutex {
 public:
@@ -41,7 +42,12 @@ public:
     Mutex(const Mutex&) = delete;
     Mutex& operator=(const Mutex&) = delete;
 
-    void lock();
+    void lock()
+    {
+        if (pthread_mutex_trylock(&m_mutex) != 0) {
+            LockSlowly();
+        }
+    }
     bool try_lock() { return pthread_mutex_trylock(&m_mutex) == 0; }
     void unlock() { pthread_mutex_unlock(&m_mutex); }
 
@@ -78,6 +84,7 @@ public:
     native_handle_type native_handle() { return &m_mutex; }
 
 private:
+    void LockSlowly();
     bool LockWithin(Sint64 nanoseconds);
 
     pthread_mutex_t m_mutex;

@@ -12,6 +12,10 @@ namespace Nodrik {
 
 Mutex::Mutex()
 {
+#if defined(PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP)
+    // No attribute object to make and drop: every work item builds one.
+    m_mutex = PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP;
+#else
     // The failure texts are those callers know from the thread library.
     pthread_mutexattr_t attributes;
     int result = pthread_mutexattr_init(&attributes);
@@ -28,6 +32,7 @@ Mutex::Mutex()
         throw boost::thread_resource_error(result,
                                            "boost:: recursive_timed_mutex constructor failed in pthread_mutex_init");
     }
+#endif
 }
 
 Mutex::~Mutex()
@@ -35,8 +40,43 @@ Mutex::~Mutex()
     pthread_mutex_destroy(&m_mutex);
 }
 
-void Mutex::lock()
+namespace {
+
+inline void CpuRelax()
 {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__) || defined(__arm__)
+    asm volatile("yield");
+#endif
+}
+
+// Tries before a taker sleeps in the kernel: a holder keeps the lock for a few
+// field updates mostly, and a sleep and a wake cost far more than that.
+const int LOCK_SPIN_TRIES = 64;
+
+// Whether the lock looks free, read without writing: a taker that retries
+// with an exchange would keep pulling the lock's line away from its holder.
+inline bool LooksFree(pthread_mutex_t& mutex)
+{
+#if defined(__GLIBC__)
+    return __atomic_load_n(&mutex.__data.__lock, __ATOMIC_RELAXED) == 0;
+#else
+    (void)mutex;
+    return true;
+#endif
+}
+
+} // namespace
+
+void Mutex::LockSlowly()
+{
+    for (int k = 0; k < LOCK_SPIN_TRIES; ++k) {
+        CpuRelax();
+        if (LooksFree(m_mutex) && pthread_mutex_trylock(&m_mutex) == 0) {
+            return;
+        }
+    }
     int result = pthread_mutex_lock(&m_mutex);
     if (result != 0) {
         // EAGAIN: taken again more often than the count holds.
