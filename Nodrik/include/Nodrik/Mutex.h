@@ -17,6 +17,16 @@
 
 namespace Nodrik {
 
+// One pause in a spin on a word another core holds.
+inline void CpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__) || defined(__arm__)
+    asm volatile("yield");
+#endif
+}
+
 // The library's standard lock: recursive, so an owner may call its own
 // locked operations again, and timed, so the trace can give up on a lock
 // held too long instead of hanging.

@@ -42,15 +42,6 @@ Mutex::~Mutex()
 
 namespace {
 
-inline void CpuRelax()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__) || defined(__arm__)
-    asm volatile("yield");
-#endif
-}
-
 // Tries before a taker sleeps in the kernel: a holder keeps the lock for a few
 // field updates mostly, and a sleep and a wake cost far more than that.
 const int LOCK_SPIN_TRIES = 64;

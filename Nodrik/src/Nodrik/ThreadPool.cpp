@@ -37,15 +37,6 @@ enum Action : Uint32 { ACTION_WORK = 1, ACTION_NOTHING = 2, ACTION_SHUTDOWN = 3 
 const Uint32 MAX_SPINNING_THREADS = 2;
 const auto SPIN_TIME = std::chrono::microseconds(50);
 
-inline void CpuRelax()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__) || defined(__arm__)
-    asm volatile("yield");
-#endif
-}
-
 // Completed works a pooled thread counts before it adds them to the
 // manager's count under its lock.
 const Uint32 COMPLETED_BATCH = 64;
