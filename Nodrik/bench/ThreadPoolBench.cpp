@@ -3,7 +3,8 @@
 // against a strand; and the start latency of an idle pool. Works complete through
 // an atomic counter (the last one wakes the benchmark thread), so the figure is the
 // pools' own cost and not that of a lock both sides would share. The ratios printed
-// at the end are throughputs (pool / asio; 1 means as fast, higher is faster).
+// at the end are throughputs (pool / asio; 1 means as fast, higher is faster), once
+// from runs one after the other and once from batches taken in turns.
 
 #include <benchmark/benchmark.h>
 
@@ -119,46 +120,111 @@ Pools& GetPools(int threads)
 }
 
 template <class Submit>
+void RunBatch(Countdown& countdown, Submit& submit)
+{
+    countdown.Reset(BATCH);
+    for (int i = 0; i < BATCH; ++i) {
+        submit([&countdown] { countdown.Done(); });
+    }
+    countdown.Wait();
+}
+
+template <class Submit>
 void RunBatches(benchmark::State& state, Submit submit)
 {
     Countdown countdown;
     for (auto _ : state) {
-        countdown.Reset(BATCH);
-        for (int i = 0; i < BATCH; ++i) {
-            submit([&countdown] { countdown.Done(); });
-        }
-        countdown.Wait();
+        RunBatch(countdown, submit);
     }
     state.SetItemsProcessed(state.iterations() * BATCH);
+}
+
+template <class Submit>
+double TimeBatch(Countdown& countdown, Submit& submit)
+{
+    const auto start = std::chrono::steady_clock::now();
+    RunBatch(countdown, submit);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// The two sides take turns batch by batch, so that a slow spell of the shared
+// machine falls on both alike; the ratio compares median batch times.
+template <class Ours, class Theirs>
+void RunInTurns(benchmark::State& state, Ours ours, Theirs theirs)
+{
+    Countdown countdown;
+    std::vector<double> ourTimes, theirTimes;
+    for (auto _ : state) {
+        ourTimes.push_back(TimeBatch(countdown, ours));
+        theirTimes.push_back(TimeBatch(countdown, theirs));
+    }
+    state.SetItemsProcessed(state.iterations() * 2 * BATCH);
+    state.counters["ratio"] = Median(theirTimes) / Median(ourTimes);
+}
+
+auto PoolSubmit()
+{
+    return [](std::function<void()> work) { ThreadPool::SubmitWork(WORK_NAME, CALLER_NAME, std::move(work)); };
+}
+
+auto AsioSubmit(Pools& pools)
+{
+    return [&pools](std::function<void()> work) { boost::asio::post(pools.asio, std::move(work)); };
+}
+
+auto OrderedSubmit(ThreadPool::Schedulable& token)
+{
+    return [&token](std::function<void()> work) {
+        ThreadPool::SubmitWork(WORK_NAME, CALLER_NAME, std::move(work),
+                               ThreadPool::Barriers{std::make_shared<ThreadPool::OrderBarrier>(token)});
+    };
+}
+
+auto StrandSubmit(Pools& pools)
+{
+    return [&pools](std::function<void()> work) { boost::asio::post(pools.strand, std::move(work)); };
 }
 
 void BM_PoolTrivialWorks(benchmark::State& state, int threads)
 {
     GetPools(threads);
-    RunBatches(state,
-               [](std::function<void()> work) { ThreadPool::SubmitWork(WORK_NAME, CALLER_NAME, std::move(work)); });
+    RunBatches(state, PoolSubmit());
 }
 
 void BM_AsioTrivialWorks(benchmark::State& state, int threads)
 {
+    RunBatches(state, AsioSubmit(GetPools(threads)));
+}
+
+void BM_TrivialWorksInTurns(benchmark::State& state, int threads)
+{
     Pools& pools = GetPools(threads);
-    RunBatches(state, [&pools](std::function<void()> work) { boost::asio::post(pools.asio, std::move(work)); });
+    RunInTurns(state, PoolSubmit(), AsioSubmit(pools));
 }
 
 void BM_PoolOrderedWorks(benchmark::State& state)
 {
     GetPools(OrderedThreads());
     ThreadPool::Schedulable token;
-    RunBatches(state, [&token](std::function<void()> work) {
-        ThreadPool::SubmitWork(WORK_NAME, CALLER_NAME, std::move(work),
-                               ThreadPool::Barriers{std::make_shared<ThreadPool::OrderBarrier>(token)});
-    });
+    RunBatches(state, OrderedSubmit(token));
 }
 
 void BM_AsioStrandWorks(benchmark::State& state)
 {
+    RunBatches(state, StrandSubmit(GetPools(OrderedThreads())));
+}
+
+void BM_OrderedWorksInTurns(benchmark::State& state)
+{
     Pools& pools = GetPools(OrderedThreads());
-    RunBatches(state, [&pools](std::function<void()> work) { boost::asio::post(pools.strand, std::move(work)); });
+    ThreadPool::Schedulable token;
+    RunInTurns(state, OrderedSubmit(token), StrandSubmit(pools));
 }
 
 // From the submission to the start of the work, on a pool left idle first.
@@ -207,11 +273,17 @@ void RegisterBenchmarks()
         benchmark::RegisterBenchmark(Label("BM_AsioTrivialWorks", threads).c_str(), BM_AsioTrivialWorks, threads)
             ->Unit(benchmark::kMicrosecond)
             ->UseRealTime();
+        benchmark::RegisterBenchmark(Label("BM_TrivialWorksInTurns", threads).c_str(), BM_TrivialWorksInTurns, threads)
+            ->Unit(benchmark::kMicrosecond)
+            ->UseRealTime();
     }
     benchmark::RegisterBenchmark("BM_PoolOrderedWorks", BM_PoolOrderedWorks)
         ->Unit(benchmark::kMicrosecond)
         ->UseRealTime();
     benchmark::RegisterBenchmark("BM_AsioStrandWorks", BM_AsioStrandWorks)
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("BM_OrderedWorksInTurns", BM_OrderedWorksInTurns)
         ->Unit(benchmark::kMicrosecond)
         ->UseRealTime();
     benchmark::RegisterBenchmark("BM_PoolStartLatency", BM_PoolStartLatency)
@@ -232,6 +304,10 @@ public:
         for (const Run& run : runs) {
             if (run.error_occurred) {
                 continue;
+            }
+            auto ratio = run.counters.find("ratio");
+            if (ratio != run.counters.end() && run.run_type == Run::RT_Iteration) {
+                m_inTurns[run.run_name.str()].push_back(ratio->second.value);
             }
             if (run.run_type == Run::RT_Iteration && m_medians.count(run.run_name.str()) == 0) {
                 m_times[run.run_name.str()] = run.GetAdjustedRealTime();
@@ -254,6 +330,12 @@ public:
         std::string ordered = std::to_string(OrderedThreads()) + " threads";
         Print("order barrier vs strand, " + ordered, "BM_PoolOrderedWorks/real_time", "BM_AsioStrandWorks/real_time");
         Print("start latency, " + ordered, "BM_PoolStartLatency/manual_time", "BM_AsioStartLatency/manual_time");
+        std::printf("\nthe same, batches taken in turns (median batch times; steadier on a busy machine):\n");
+        for (int threads : ThreadCounts()) {
+            PrintInTurns("trivial works, " + std::to_string(threads) + " threads",
+                         Label("BM_TrivialWorksInTurns", threads) + "/real_time");
+        }
+        PrintInTurns("order barrier vs strand, " + ordered, "BM_OrderedWorksInTurns/real_time");
     }
 
 private:
@@ -266,7 +348,17 @@ private:
         }
     }
 
+    void PrintInTurns(const std::string& what, const std::string& name) const
+    {
+        auto found = m_inTurns.find(name);
+        if (found != m_inTurns.end() && !found->second.empty()) {
+            // With repetitions, the median of the repetitions' ratios.
+            std::printf("  %-44s %.2f\n", what.c_str(), Median(found->second));
+        }
+    }
+
     std::map<std::string, double> m_times;
+    std::map<std::string, std::vector<double>> m_inTurns;
     std::set<std::string> m_medians;
 };
 

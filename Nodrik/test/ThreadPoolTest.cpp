@@ -408,3 +408,42 @@ TEST_P(ThreadPoolAtSizeTest, ShutdownWithAFullQueueLeavesNoWorkBehind)
         EXPECT_TRUE(holder->IsComplete());
     }
 }
+
+// Cancels that race the pooled threads taking the same works, plain and
+// ordered: each work either ran to completion or was canceled and never ran,
+// its waiter returns, and the token is free once all are through.
+TEST_P(ThreadPoolAtSizeTest, ACancelRacingTheStartEitherWinsOrDoesNothing)
+{
+    const int count = 600;
+    Schedulable token;
+    std::vector<std::atomic<int>> runs(count);
+    std::vector<WorkPtr> works(count);
+    std::atomic<int> submitted{0};
+    std::thread canceler([&] {
+        for (int i = 0; i < count; ++i) {
+            while (submitted.load() <= i) {
+                std::this_thread::yield();
+            }
+            works[i]->Cancel();
+        }
+    });
+    for (int i = 0; i < count; ++i) {
+        auto work = [&runs, i] { ++runs[i]; };
+        works[i] = i % 2 == 0
+                       ? SubmitWork("Racing", "Test", work)
+                       : SubmitWork("Racing ordered", "Test", work, Barriers{std::make_shared<OrderBarrier>(token)});
+        submitted.store(i + 1);
+    }
+    canceler.join();
+    int canceled = 0;
+    for (int i = 0; i < count; ++i) {
+        bool done = works[i]->WaitForComplete(20000);
+        ASSERT_TRUE(done || works[i]->IsCanceled()) << i;
+        EXPECT_EQ(runs[i].load(), works[i]->IsCanceled() ? 0 : 1) << i;
+        EXPECT_NE(works[i]->IsCanceled(), works[i]->IsComplete()) << i;
+        canceled += works[i]->IsCanceled() ? 1 : 0;
+    }
+    EXPECT_TRUE(Eventually([&] { return token.GetNumTotalWorks() == 0u; }));
+    // Some of each kind, or the race was never run.
+    EXPECT_GT(canceled, 0);
+}

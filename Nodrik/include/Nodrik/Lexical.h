@@ -1,9 +1,8 @@
 #pragma once
 
+#include "Nodrik/Mutex.h"
 #include "Nodrik/Singleton.h"
 #include "Nodrik/Types.h"
-
-#include <boost/thread/recursive_mutex.hpp>
 
 #include <sstream>
 #include <string>
@@ -22,7 +21,7 @@ struct Alphabet {};   // bool as "true" / "false"
 // its mutex so that the stream's format state never leaks between them.
 class StringStream : public Singleton<StringStream, 2147483650u> {
 public:
-    boost::recursive_timed_mutex& GetMutex() { return m_mutex; }
+    Mutex& GetMutex() { return m_mutex; }
     std::ostringstream& GetStream() { return m_stream; }
     std::wostringstream& GetWideStream() { return m_wideStream; }
 
@@ -30,7 +29,7 @@ private:
     friend class Singleton<StringStream, 2147483650u>;
     StringStream();
 
-    boost::recursive_timed_mutex m_mutex;
+    Mutex m_mutex;
     std::ostringstream m_stream;
     std::wostringstream m_wideStream;
 };

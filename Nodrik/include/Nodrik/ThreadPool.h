@@ -90,6 +90,9 @@ bool IsRunning();
 WorkPtr SubmitWork(const std::string& name, const std::string& callerName, std::function<void()> function);
 WorkPtr SubmitWork(const std::string& name, const std::string& callerName, std::function<void()> function,
                    const Barriers& barriers);
+// The same, taking the list over instead of copying it.
+WorkPtr SubmitWork(const std::string& name, const std::string& callerName, std::function<void()> function,
+                   Barriers&& barriers);
 
 void RegisterScheduling(Schedulable& schedulable);
 

@@ -21,7 +21,7 @@ namespace {
 
 const char* const kSourceFile = "Nodrik/src/Nodrik/Lexical";
 
-typedef boost::lock_guard<boost::recursive_timed_mutex> RecursiveLock;
+typedef boost::lock_guard<Mutex> RecursiveLock;
 
 std::string DottedText(Uint32 value)
 {

@@ -27,7 +27,7 @@ namespace {
 
 const char* const kSourceFile = "Nodrik/src/Nodrik/Lexical";
 
-typedef boost::lock_guard<boost::recursive_timed_mutex> RecursiveLock;
+typedef boost::lock_guard<Mutex> RecursiveLock;
 
 std::vector<std::string> SplitDroppingEmpty(const std::string& text, const char* separators)
 {

@@ -11,11 +11,31 @@ namespace ThisThread {
 
 namespace {
 
-// A thread's own status handle; the slot is empty on threads we did not start.
-boost::thread_specific_ptr<ThreadStatus>& StatusSlot()
+// The thread's own handle for reading: the owning slot below is a search in
+// the thread's table, and busy regions read it twice per pooled work.
+thread_local ThreadStatus* t_status = nullptr;
+
+void ReleaseStatus(ThreadStatus* status)
 {
-    static boost::thread_specific_ptr<ThreadStatus> s_thisStatus;
+    // Run on the thread that ends, so nothing reads the handle after it.
+    t_status = nullptr;
+    delete status;
+}
+
+// A thread's own status handle; the slot is empty on threads we did not start.
+boost::thread_specific_ptr<ThreadStatus>& OwningSlot()
+{
+    static boost::thread_specific_ptr<ThreadStatus> s_thisStatus(&ReleaseStatus);
     return s_thisStatus;
+}
+
+struct StatusReader {
+    ThreadStatus* get() const { return t_status; }
+};
+
+StatusReader StatusSlot()
+{
+    return StatusReader();
 }
 
 } // namespace
@@ -105,7 +125,8 @@ bool GetStatus(ThreadStatus& status)
 namespace Detail {
 void SetStatus(const ThreadStatus* status)
 {
-    StatusSlot().reset(status ? new ThreadStatus(*status) : nullptr);
+    OwningSlot().reset(status ? new ThreadStatus(*status) : nullptr);
+    t_status = OwningSlot().get();
 }
 } // namespace Detail
 

@@ -37,15 +37,6 @@ enum Action : Uint32 { ACTION_WORK = 1, ACTION_NOTHING = 2, ACTION_SHUTDOWN = 3 
 const Uint32 MAX_SPINNING_THREADS = 2;
 const auto SPIN_TIME = std::chrono::microseconds(50);
 
-inline void CpuRelax()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__) || defined(__arm__)
-    asm volatile("yield");
-#endif
-}
-
 // Completed works a pooled thread counts before it adds them to the
 // manager's count under its lock.
 const Uint32 COMPLETED_BATCH = 64;
@@ -60,38 +51,29 @@ struct HandOffScope {
     ~HandOffScope() { t_takesNextReadyWork = false; }
 };
 
-// The ready works. The count beside the queue is sequentially consistent,
-// which the idle wait relies on: a submitter that sees no idle thread has
-// made its work visible to any thread about to sleep.
+// The ready works. The queue's count is sequentially consistent, which the
+// idle wait relies on: a submitter that sees no idle thread has made its work
+// visible to any thread about to sleep.
 class ReadyQueue {
 public:
-    void Push(const WorkPtr& work)
-    {
-        m_queue.Push(work);
-        m_count.fetch_add(1, std::memory_order_seq_cst);
-    }
+    void Push(const WorkPtr& work) { m_queue.Push(work); }
 
     bool TryPop(WorkPtr& work)
     {
-        if (m_count.load(std::memory_order_seq_cst) == 0) {
+        if (m_queue.Count() == 0) {
             return false;
         }
         // Pooled threads meet at this spin lock first, so that the reader
         // lock behind it, a mutex that puts a contender to sleep, is never
         // fought over by them: it is held for a few instructions.
         SpinMutex::scoped_lock gate(m_popGate);
-        if (!m_queue.Pop(work)) {
-            return false;
-        }
-        m_count.fetch_sub(1, std::memory_order_seq_cst);
-        return true;
+        return m_queue.Pop(work);
     }
 
-    Uint32 Size() const { return m_count.load(std::memory_order_seq_cst); }
+    Uint32 Size() const { return m_queue.Count(); }
 
 private:
     ConcurrentDualQueue<WorkPtr> m_queue;
-    std::atomic<Uint32> m_count{0};
     SpinMutex m_popGate;
 };
 
@@ -118,19 +100,22 @@ private:
 
 // Storage for work items, kept for reuse: items are made by submitters and
 // freed on pooled threads, and a block that size would otherwise pass
-// through the allocator's shared lock twice per work. Never destroyed, so
-// items freed during exit still have a home.
+// through the allocator's shared lock twice per work. Each thread keeps a few
+// blocks of its own and trades them with the shared list in batches, so the
+// submitter and the pooled thread do not meet at a lock for every work. The
+// shared list is never destroyed, so items freed during exit still have a home.
 class WorkItemStorage {
 public:
     static void* Allocate(std::size_t size)
     {
-        if (size <= BLOCK_SIZE) {
-            WorkItemStorage& storage = Get();
-            SpinMutex::scoped_lock lock(storage.m_lock);
-            if (FreeBlock* block = storage.m_free) {
-                storage.m_free = block->next;
-                --storage.m_count;
-                return block;
+        if (KEEPS_BLOCKS && size <= BLOCK_SIZE) {
+            if (ThreadBlocks* own = ThreadBlocks::Get()) {
+                if (own->count == 0) {
+                    Shared().Give(*own, BATCH);
+                }
+                if (own->count != 0) {
+                    return own->Pop();
+                }
             }
         }
         return ::operator new(size <= BLOCK_SIZE ? BLOCK_SIZE : size);
@@ -138,14 +123,12 @@ public:
 
     static void Release(void* memory, std::size_t size)
     {
-        if (size <= BLOCK_SIZE) {
-            WorkItemStorage& storage = Get();
-            SpinMutex::scoped_lock lock(storage.m_lock);
-            if (KEEPS_BLOCKS && storage.m_count < MAX_KEPT) {
-                FreeBlock* block = static_cast<FreeBlock*>(memory);
-                block->next = storage.m_free;
-                storage.m_free = block;
-                ++storage.m_count;
+        if (KEEPS_BLOCKS && size <= BLOCK_SIZE) {
+            if (ThreadBlocks* own = ThreadBlocks::Get()) {
+                own->Push(memory);
+                if (own->count >= 2 * BATCH) {
+                    Shared().Take(*own, BATCH);
+                }
                 return;
             }
         }
@@ -153,7 +136,7 @@ public:
     }
 
 private:
-    enum : std::size_t { BLOCK_SIZE = 384, MAX_KEPT = 1024 };
+    enum : std::size_t { BLOCK_SIZE = 384, BATCH = 32, MAX_KEPT = 1024 };
     // The address sanitizer sees a use after free only of memory handed back.
 #if defined(__SANITIZE_ADDRESS__)
     static constexpr bool KEEPS_BLOCKS = false;
@@ -170,16 +153,88 @@ private:
         FreeBlock* next;
     };
 
-    static WorkItemStorage& Get()
-    {
-        static WorkItemStorage* storage = new WorkItemStorage;
-        return *storage;
-    }
+    struct BlockList {
+        FreeBlock* first = nullptr;
+        std::size_t count = 0;
 
-    SpinMutex m_lock;
-    FreeBlock* m_free = nullptr;
-    std::size_t m_count = 0;
+        void Push(void* memory)
+        {
+            FreeBlock* block = static_cast<FreeBlock*>(memory);
+            block->next = first;
+            first = block;
+            ++count;
+        }
+        void* Pop()
+        {
+            FreeBlock* block = first;
+            first = block->next;
+            --count;
+            return block;
+        }
+    };
+
+    // A thread's own blocks; handed to the shared list when the thread ends.
+    struct ThreadBlocks : BlockList {
+        ~ThreadBlocks()
+        {
+            t_gone = true;
+            Shared().Take(*this, count);
+        }
+        static ThreadBlocks* Get()
+        {
+            if (t_gone) {
+                return nullptr; // ending: its blocks are already handed over
+            }
+            static thread_local ThreadBlocks blocks;
+            return &blocks;
+        }
+        static thread_local bool t_gone;
+    };
+
+    struct SharedBlocks {
+        SpinMutex lock;
+        BlockList list;
+
+        // Moves up to n blocks to a thread.
+        void Give(BlockList& to, std::size_t n)
+        {
+            SpinMutex::scoped_lock guard(lock);
+            for (; n != 0 && list.count != 0; --n) {
+                to.Push(list.Pop());
+            }
+        }
+        // Takes n blocks from a thread; those beyond what is kept go back.
+        void Take(BlockList& from, std::size_t n)
+        {
+            FreeBlock* surplus = nullptr;
+            {
+                SpinMutex::scoped_lock guard(lock);
+                for (; n != 0 && from.count != 0; --n) {
+                    FreeBlock* block = static_cast<FreeBlock*>(from.Pop());
+                    if (list.count < MAX_KEPT) {
+                        list.Push(block);
+                    } else {
+                        block->next = surplus;
+                        surplus = block;
+                    }
+                }
+            }
+            while (surplus) {
+                FreeBlock* next = surplus->next;
+                ::operator delete(surplus);
+                surplus = next;
+            }
+        }
+    };
+
+    static SharedBlocks& Shared()
+    {
+        static SharedBlocks* shared = new SharedBlocks;
+        return *shared;
+    }
 };
+
+thread_local bool WorkItemStorage::ThreadBlocks::t_gone = false;
 
 class ThreadPoolManager;
 
@@ -337,9 +392,8 @@ ThreadPoolManager* GetManager()
 
 class WorkItem : public Work, public InstanceCounted<WorkItem>, public AutoNumbered<WorkItem> {
 public:
-    WorkItem(const std::string& name, const std::string& callerName, std::function<void()> function,
-             const Barriers& barriers)
-        : m_name(name), m_callerName(callerName), m_function(std::move(function)), m_barriers(barriers)
+    WorkItem(const std::string& name, const std::string& callerName, std::function<void()> function, Barriers barriers)
+        : m_name(name), m_callerName(callerName), m_function(std::move(function)), m_barriers(std::move(barriers))
     {
     }
 
@@ -512,14 +566,18 @@ void WorkItem::Invoke()
     if (IsCanceled()) {
         return;
     }
-    {
+    // A ready work leaves that state only here or by a cancel, which makes the
+    // same exchange: one of the two wins without the item's lock. A work seen
+    // still blocked is being resumed under that lock; wait for it there.
+    Uint32 expected = STATE_READY;
+    if (!m_state.compare_exchange_strong(expected, STATE_INVOKED, std::memory_order_acq_rel)) {
         Mutex::scoped_lock lock(m_mutex);
-        if (IsCanceled()) {
-            return;
+        expected = STATE_READY;
+        if (!m_state.compare_exchange_strong(expected, STATE_INVOKED, std::memory_order_acq_rel)) {
+            return; // canceled
         }
-        m_state.store(STATE_INVOKED, std::memory_order_release);
-        m_workingThreadId.store(ThisThread::GetCurrentThreadId(), std::memory_order_release);
     }
+    m_workingThreadId.store(ThisThread::GetCurrentThreadId(), std::memory_order_release);
     std::function<void()> function;
     function.swap(m_function);
     try {
@@ -574,7 +632,10 @@ void WorkItem::Cancel()
             return;
         }
         wasBlocked = state == STATE_BLOCKED;
-        m_state.store(STATE_CANCELED, std::memory_order_release);
+        // A ready work may be invoked at this moment without the lock.
+        if (!m_state.compare_exchange_strong(state, STATE_CANCELED, std::memory_order_acq_rel)) {
+            return;
+        }
     }
     WorkPtr self(this);
     if (wasBlocked) {
@@ -1155,16 +1216,13 @@ bool IsRunning()
     return manager && manager->IsRunning();
 }
 
-WorkPtr SubmitWork(const std::string& name, const std::string& callerName, std::function<void()> function)
-{
-    return SubmitWork(name, callerName, std::move(function), Barriers());
-}
+namespace {
 
-WorkPtr SubmitWork(const std::string& name, const std::string& callerName, std::function<void()> function,
-                   const Barriers& barriers)
+WorkPtr SubmitItem(const std::string& name, const std::string& callerName, std::function<void()>& function,
+                   Barriers& barriers)
 {
     try {
-        boost::intrusive_ptr<WorkItem> item(new WorkItem(name, callerName, std::move(function), barriers));
+        boost::intrusive_ptr<WorkItem> item(new WorkItem(name, callerName, std::move(function), std::move(barriers)));
         item->Submit();
         return item;
     } catch (...) {
@@ -1172,6 +1230,27 @@ WorkPtr SubmitWork(const std::string& name, const std::string& callerName, std::
         report.Detail("  name: %s, callerName: %s", name, callerName);
         throw;
     }
+}
+
+} // namespace
+
+WorkPtr SubmitWork(const std::string& name, const std::string& callerName, std::function<void()> function)
+{
+    Barriers none;
+    return SubmitItem(name, callerName, function, none);
+}
+
+WorkPtr SubmitWork(const std::string& name, const std::string& callerName, std::function<void()> function,
+                   const Barriers& barriers)
+{
+    Barriers copy(barriers);
+    return SubmitItem(name, callerName, function, copy);
+}
+
+WorkPtr SubmitWork(const std::string& name, const std::string& callerName, std::function<void()> function,
+                   Barriers&& barriers)
+{
+    return SubmitItem(name, callerName, function, barriers);
 }
 
 Uint32 GetNumThreads()

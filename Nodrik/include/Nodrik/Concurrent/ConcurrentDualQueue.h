@@ -33,14 +33,14 @@ public:
     {
         typename MutexType::scoped_lock lock(m_writerLock);
         m_writer->push_back(value);
-        m_count.fetch_add(1, std::memory_order_release);
+        m_count.fetch_add(1, std::memory_order_seq_cst);
     }
 
     void Push(T&& value)
     {
         typename MutexType::scoped_lock lock(m_writerLock);
         m_writer->push_back(std::move(value));
-        m_count.fetch_add(1, std::memory_order_release);
+        m_count.fetch_add(1, std::memory_order_seq_cst);
     }
 
     // False (and value untouched) when both deques are empty.
@@ -55,7 +55,7 @@ public:
         }
         value = std::move(m_reader->front());
         m_reader->pop_front();
-        m_count.fetch_sub(1, std::memory_order_release);
+        m_count.fetch_sub(1, std::memory_order_seq_cst);
         return true;
     }
 
@@ -67,7 +67,11 @@ public:
         return static_cast<Uint32>(m_reader->size() + m_writer->size());
     }
 
-    bool IsEmpty() const { return m_count.load(std::memory_order_acquire) == 0; }
+    bool IsEmpty() const { return Count() == 0; }
+    // Both deques, without the locks. Sequentially consistent with every push
+    // and pop, so a producer and a consumer that each look at it after their
+    // own step cannot both miss the other.
+    Uint32 Count() const { return m_count.load(std::memory_order_seq_cst); }
 
     void Clear()
     {
