@@ -4,6 +4,7 @@
 #include "Engine/FileUtils.h"
 #include "Engine/ReleasePool.h"
 #include "Engine/Scene.h"
+#include "EngineLuaThread.h"
 
 namespace Engine {
 
@@ -133,6 +134,7 @@ void Director::Reset()
     m_haveLastFrame = false;
     m_eventDispatcher.DetachFromThread();
     pool.DetachFromThread();
+    Detail::DetachEngineLuaFromThread();
     m_threadChecker.Detach();
 }
 

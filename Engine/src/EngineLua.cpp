@@ -3,11 +3,19 @@
 #include "Engine/Director.h"
 #include "Engine/FileUtils.h"
 #include "Engine/UserDefault.h"
+#include "EngineLuaThread.h"
+#include "Nodrik/ThreadChecker.h"
 
 #include <string>
 
 namespace Engine {
 namespace {
+
+Nodrik::ThreadChecker& Checker()
+{
+    static Nodrik::ThreadChecker checker;
+    return checker;
+}
 
 std::string CheckText(lua_State* L, int index)
 {
@@ -23,12 +31,14 @@ void PushText(lua_State* L, const std::string& text)
 
 int GetFrameInterval(lua_State* L)
 {
+    NODRIK_CHECK_THREAD(Checker());
     lua_pushnumber(L, Director::GetInstance().GetAnimationInterval());
     return 1;
 }
 
 int SetFrameInterval(lua_State* L)
 {
+    NODRIK_CHECK_THREAD(Checker());
     double seconds = luaL_checknumber(L, 1);
     luaL_argcheck(L, seconds > 0, 1, "the frame interval must be positive");
     Director::GetInstance().SetAnimationInterval(seconds);
@@ -37,30 +47,35 @@ int SetFrameInterval(lua_State* L)
 
 int EndFrameLoop(lua_State*)
 {
+    NODRIK_CHECK_THREAD(Checker());
     Director::GetInstance().End();
     return 0;
 }
 
 int GetWritablePath(lua_State* L)
 {
+    NODRIK_CHECK_THREAD(Checker());
     PushText(L, FileUtils::GetInstance().GetWritablePath());
     return 1;
 }
 
 int GetFullPath(lua_State* L)
 {
+    NODRIK_CHECK_THREAD(Checker());
     PushText(L, FileUtils::GetInstance().FullPathForFilename(CheckText(L, 1)));
     return 1;
 }
 
 int FileExists(lua_State* L)
 {
+    NODRIK_CHECK_THREAD(Checker());
     lua_pushboolean(L, FileUtils::GetInstance().IsFileExist(CheckText(L, 1)));
     return 1;
 }
 
 int GetText(lua_State* L)
 {
+    NODRIK_CHECK_THREAD(Checker());
     std::string key = CheckText(L, 1);
     std::string defaultValue = lua_isnoneornil(L, 2) ? std::string() : CheckText(L, 2);
     PushText(L, UserDefault::GetInstance().GetStringForKey(key, defaultValue));
@@ -69,6 +84,7 @@ int GetText(lua_State* L)
 
 int SetText(lua_State* L)
 {
+    NODRIK_CHECK_THREAD(Checker());
     std::string key = CheckText(L, 1);
     std::string value = CheckText(L, 2);
     UserDefault& store = UserDefault::GetInstance();
@@ -79,6 +95,7 @@ int SetText(lua_State* L)
 
 int GetFlag(lua_State* L)
 {
+    NODRIK_CHECK_THREAD(Checker());
     std::string key = CheckText(L, 1);
     bool defaultValue = lua_toboolean(L, 2) != 0;
     lua_pushboolean(L, UserDefault::GetInstance().GetBoolForKey(key, defaultValue));
@@ -87,6 +104,7 @@ int GetFlag(lua_State* L)
 
 int SetFlag(lua_State* L)
 {
+    NODRIK_CHECK_THREAD(Checker());
     std::string key = CheckText(L, 1);
     luaL_checktype(L, 2, LUA_TBOOLEAN);
     UserDefault& store = UserDefault::GetInstance();
@@ -111,8 +129,14 @@ const luaL_Reg kFunctions[] = {
 
 } // namespace
 
+void Detail::DetachEngineLuaFromThread() noexcept
+{
+    Checker().Detach();
+}
+
 void RegisterEngineLua(lua_State* L)
 {
+    NODRIK_CHECK_THREAD(Checker());
     if (!L) {
         return;
     }

@@ -1,4 +1,5 @@
 #include "Engine/Director.h"
+#include "Engine/EngineLua.h"
 #include "Engine/Event.h"
 #include "Engine/ParticleRuntime.h"
 #include "Engine/Ref.h"
@@ -7,6 +8,7 @@
 #include "Engine/View.h"
 
 #include <gtest/gtest.h>
+#include <lua.hpp>
 
 #include <functional>
 #include <memory>
@@ -50,6 +52,22 @@ TEST(MainThreadCheckTest, ResetLetsAnotherThreadDriveAFreshEngine)
 // the main thread, and a call from another thread aborts naming the call.
 struct Pooled : Engine::Ref {};
 
+// A Lua state that closes with the test.
+struct LuaState {
+    LuaState() : L(luaL_newstate()) {}
+    ~LuaState() { lua_close(L); }
+    lua_State* L;
+};
+
+// Calls Engine.<name>() in L.
+void CallEngineLua(lua_State* L, const char* name)
+{
+    lua_getglobal(L, "Engine");
+    lua_getfield(L, -1, name);
+    lua_call(L, 0, 1);
+    lua_pop(L, 2);
+}
+
 struct OffThreadCase {
     const char* name;
     std::function<void()> onMain;
@@ -62,6 +80,7 @@ TEST(MainThreadCheckDeathTest, EnginePiecesCalledFromAnotherThreadAbort)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     std::shared_ptr<Engine::View> view = Engine::View::Create("Checked");
     Engine::ReleasePool& pool = Engine::ReleasePool::GetInstance();
+    LuaState lua;
     const OffThreadCase cases[] = {
         {"view frame", [&] { view->SetFrameSize(640, 1136); }, [&] { view->SetFrameSize(10, 10); },
          "FAIL: SetFrameSize - Called off its thread"},
@@ -76,6 +95,10 @@ TEST(MainThreadCheckDeathTest, EnginePiecesCalledFromAnotherThreadAbort)
          "FAIL: SetScriptEngine - Called off its thread"},
         {"particles", [] { Engine::ParticleRuntime::HasLuaRegistrar(); },
          [] { Engine::ParticleRuntime::RegisterLua(nullptr); }, "FAIL: RegisterLua - Called off its thread"},
+        {"lua interface", [&] { Engine::RegisterEngineLua(lua.L); }, [&] { Engine::RegisterEngineLua(lua.L); },
+         "FAIL: RegisterEngineLua - Called off its thread"},
+        {"lua function", [&] { Engine::RegisterEngineLua(lua.L); }, [&] { CallEngineLua(lua.L, "GetFrameInterval"); },
+         "FAIL: GetFrameInterval - Called off its thread"},
     };
     for (const OffThreadCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -85,7 +108,8 @@ TEST(MainThreadCheckDeathTest, EnginePiecesCalledFromAnotherThreadAbort)
 }
 
 // What hands a piece over lets another thread bind it: a reset engine's pool,
-// an emptied script slot, the particle runtime without a registrar.
+// an emptied script slot, the particle runtime without a registrar, the Lua
+// interface of a reset engine.
 struct HandOverCase {
     const char* name;
     std::function<void()> use;
@@ -95,12 +119,19 @@ struct HandOverCase {
 TEST(MainThreadCheckTest, HandedOverPiecesBindToTheNextThread)
 {
     Engine::ReleasePool& pool = Engine::ReleasePool::GetInstance();
+    LuaState lua;
     const HandOverCase cases[] = {
         {"pool", [&] { pool.Clear(); }, [] { Engine::Director::GetInstance().Reset(); }},
         {"script slot", [] { Engine::ScriptEngineManager::GetScriptEngine(); },
          [] { Engine::ScriptEngineManager::RemoveScriptEngine(); }},
         {"particles", [] { Engine::ParticleRuntime::SetLuaRegistrar([](lua_State*) {}); },
          [] { Engine::ParticleRuntime::SetLuaRegistrar(nullptr); }},
+        {"lua interface",
+         [&] {
+             Engine::RegisterEngineLua(lua.L);
+             CallEngineLua(lua.L, "GetFrameInterval");
+         },
+         [] { Engine::Director::GetInstance().Reset(); }},
     };
     for (const HandOverCase& c : cases) {
         SCOPED_TRACE(c.name);

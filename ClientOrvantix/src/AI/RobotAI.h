@@ -30,7 +30,8 @@ public:
 
     void OnStart() override {}
     void OnEntry() override {}
-    void OnStop() override {}
+    // A stopped robot may be driven again from another thread.
+    void OnStop() override { m_threadChecker.Detach(); }
     void RegisterLua() override;
 
     // Component 200 through the root's component manager; empty when there is

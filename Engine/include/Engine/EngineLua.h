@@ -17,7 +17,8 @@ namespace Engine {
 //
 // The setters of the user defaults write the store through at once, so a
 // value a script set survives the app being killed. Wrong argument types
-// raise a Lua error. Registering again replaces the table. Main thread only.
+// raise a Lua error. Registering again replaces the table. Main thread only
+// (checking builds trap another thread; the engine's Reset() unbinds).
 void RegisterEngineLua(lua_State* L);
 
 } // namespace Engine

@@ -75,6 +75,7 @@ Random* Random::CreateWithSeed(Nodrik::Uint32 seed)
 
 Nodrik::Uint32 Random::NextUint(Nodrik::Uint32 min, Nodrik::Uint32 max)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     return min <= max ? m_generator.NextUint(min, max) : m_generator.NextUint(max, min);
 }
 

@@ -59,8 +59,14 @@ bool ResourceManager::IsReadyToStart()
 
 void ResourceManager::OnStart()
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     m_imagePath = Engine::FileUtils::GetInstance().GetWritablePath() + "image/";
     MakeFolder(m_imagePath);
+}
+
+void ResourceManager::OnStop()
+{
+    m_threadChecker.Detach();
 }
 
 void ResourceManager::MakeFolder(const std::string& path)
@@ -82,6 +88,7 @@ void ResourceManager::MakeFolder(const std::string& path)
 
 void ResourceManager::Process(float dt)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     (void)dt;
     const REQUEST_STATE state = m_state.Tick();
     const bool first = m_state.IsStateEntered();
@@ -232,6 +239,7 @@ void ResourceManager::LoadHttpRequest(const std::string& url, const std::map<std
                                       HttpReqElement::ProgressCallback progress, unsigned int sends, int priority,
                                       unsigned int timeoutMs, bool logToGA)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     HttpReqElement element;
     element.m_url = url;
     element.m_tag = url;
@@ -250,6 +258,7 @@ void ResourceManager::LoadHttpRequest(const std::string& url, const std::map<std
 
 void ResourceManager::LoadHttpRequest(const HttpReqElement& element)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     HttpReqElement copy = element;
     copy.m_isQueued = true;
     copy.m_tag = copy.m_url;
@@ -258,6 +267,7 @@ void ResourceManager::LoadHttpRequest(const HttpReqElement& element)
 
 void ResourceManager::StopLoadingByURL(const std::string& url)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     for (HttpReqElement& element : m_queue) {
         if (element.m_tag == url) element.m_isCancelled = true;
     }
@@ -266,6 +276,7 @@ void ResourceManager::StopLoadingByURL(const std::string& url)
 void ResourceManager::LoadImageFromURL(const std::string& url, const std::string& folder, const std::string& file,
                                        bool force, ImageCallback callback)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     const std::string folderPath = m_imagePath + folder;
     MakeFolder(folderPath);
     const std::string filePath = folderPath + "/" + file;

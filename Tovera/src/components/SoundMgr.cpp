@@ -36,6 +36,7 @@ bool SoundMgr::IsReadyToStart()
 
 void SoundMgr::OnStart()
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     m_osName = DeviceUtility::GetOS();
 }
 
@@ -43,10 +44,12 @@ void SoundMgr::OnStop()
 {
     Audio().End();
     m_loadedEffects.clear();
+    m_threadChecker.Detach();
 }
 
 void SoundMgr::OnChangeSceneStart(int fromSceneId, int toSceneId)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     (void)fromSceneId;
     (void)toSceneId;
     std::vector<std::string> effects;
@@ -58,12 +61,14 @@ void SoundMgr::OnChangeSceneStart(int fromSceneId, int toSceneId)
 
 void SoundMgr::OnAppDidEnterBackgroud()
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     Audio().PauseAllEffects();
     Audio().PauseBackgroundMusic();
 }
 
 void SoundMgr::OnAppWillEnterForeground()
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     Audio().ResumeAllEffects();
     Audio().ResumeBackgroundMusic();
 }
@@ -83,61 +88,73 @@ std::string SoundMgr::SoundFileName(const std::string& osName, const std::string
 
 void SoundMgr::PreloadBackgroundMusic(const std::string& folder, const std::string& name)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     Audio().PreloadBackgroundMusic(ConvertNameForOS(folder, name));
 }
 
 void SoundMgr::PlayBackgroundMusic(const std::string& folder, const std::string& name, bool loop)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     Audio().PlayBackgroundMusic(ConvertNameForOS(folder, name), loop);
 }
 
 void SoundMgr::StopBackgroundMusic(bool release)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     Audio().StopBackgroundMusic(release);
 }
 
 void SoundMgr::PauseBackgroundMusic()
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     Audio().PauseBackgroundMusic();
 }
 
 void SoundMgr::ResumeBackgroundMusic()
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     Audio().ResumeBackgroundMusic();
 }
 
 void SoundMgr::RewindBackgroundMusic()
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     Audio().RewindBackgroundMusic();
 }
 
 bool SoundMgr::WillPlayBackgroundMusic()
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     return Audio().WillPlayBackgroundMusic();
 }
 
 bool SoundMgr::IsBackgroundMusicPlaying()
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     return Audio().IsBackgroundMusicPlaying();
 }
 
 float SoundMgr::GetBackgroundMusicVolume()
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     return Audio().GetBackgroundMusicVolume();
 }
 
 void SoundMgr::SetBackgroundMusicVolume(float volume)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     Audio().SetBackgroundMusicVolume(volume);
 }
 
 float SoundMgr::GetEffectsVolume()
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     return Audio().GetEffectsVolume();
 }
 
 void SoundMgr::SetEffectsVolume(float volume)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     Audio().SetEffectsVolume(volume);
 }
 
@@ -150,6 +167,7 @@ void SoundMgr::RememberEffect(const std::string& path)
 
 unsigned SoundMgr::PlayEffect(const std::string& folder, const std::string& name, bool loop)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (Audio().GetEffectsVolume() == 0.0f) {
         return 0;
     }
@@ -160,36 +178,43 @@ unsigned SoundMgr::PlayEffect(const std::string& folder, const std::string& name
 
 void SoundMgr::PauseEffect(unsigned id)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     Audio().PauseEffect(id);
 }
 
 void SoundMgr::PauseAllEffects()
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     Audio().PauseAllEffects();
 }
 
 void SoundMgr::ResumeEffect(unsigned id)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     Audio().ResumeEffect(id);
 }
 
 void SoundMgr::ResumeAllEffects()
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     Audio().ResumeAllEffects();
 }
 
 void SoundMgr::StopEffect(unsigned id)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     Audio().StopEffect(id);
 }
 
 void SoundMgr::StopAllEffects()
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     Audio().StopAllEffects();
 }
 
 void SoundMgr::PreloadEffect(const std::string& folder, const std::string& name)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     const std::string path = ConvertNameForOS(folder, name);
     Audio().PreloadEffect(path);
     RememberEffect(path);
@@ -197,6 +222,7 @@ void SoundMgr::PreloadEffect(const std::string& folder, const std::string& name)
 
 void SoundMgr::UnloadEffect(const std::string& folder, const std::string& name)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     const std::string path = ConvertNameForOS(folder, name);
     Audio().UnloadEffect(path);
     m_loadedEffects.erase(std::remove(m_loadedEffects.begin(), m_loadedEffects.end(), path), m_loadedEffects.end());
@@ -204,6 +230,7 @@ void SoundMgr::UnloadEffect(const std::string& folder, const std::string& name)
 
 void SoundMgr::SetMuteEnable(bool mute)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (mute == m_mute) {
         return;
     }

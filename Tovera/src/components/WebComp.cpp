@@ -46,6 +46,7 @@ WebComp::~WebComp()
 
 Engine::WebView* WebComp::GetWebView(const std::string& key) const
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     auto found = m_views.find(key);
     return found == m_views.end() ? nullptr : found->second.get();
 }
@@ -75,6 +76,7 @@ void WebComp::DropView(const std::string& key)
 
 void WebComp::OnStart()
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (m_views.count(m_defaultKey) == 0) {
         AddView(m_defaultKey, false, false);
     }
@@ -86,10 +88,12 @@ void WebComp::OnStop()
         entry.second->RemoveFromParent();
     }
     m_views.clear();
+    m_threadChecker.Detach();
 }
 
 void WebComp::OnChangeSceneComplete(int sceneId)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     (void)sceneId;
     for (auto& entry : m_views) {
         entry.second->SetVisible(false);
@@ -98,6 +102,7 @@ void WebComp::OnChangeSceneComplete(int sceneId)
 
 bool WebComp::CreateWebView(const std::string& key)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (Engine::WebView* view = GetWebView(key)) {
         Engine::Scene* scene = Engine::Director::GetInstance().GetRunningScene();
         if (!view->GetParent() && scene) {
@@ -111,6 +116,7 @@ bool WebComp::CreateWebView(const std::string& key)
 
 bool WebComp::RemoveWebView(const std::string& key)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (!GetWebView(key)) {
         return false;
     }
@@ -120,6 +126,7 @@ bool WebComp::RemoveWebView(const std::string& key)
 
 void WebComp::Reset(const std::string& key)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     bool visible = false;
     if (Engine::WebView* view = GetWebView(key)) {
         visible = view->IsVisible();
@@ -130,6 +137,7 @@ void WebComp::Reset(const std::string& key)
 
 void WebComp::SetJavascriptInterfaceScheme(const std::string& scheme, const std::string& key)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (Engine::WebView* view = GetWebView(key)) {
         view->SetJavascriptInterfaceScheme(scheme);
     }
@@ -137,6 +145,7 @@ void WebComp::SetJavascriptInterfaceScheme(const std::string& scheme, const std:
 
 void WebComp::LoadURL(const std::string& url, bool cleanCache, const std::string& key)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (Engine::WebView* view = GetWebView(key)) {
         view->LoadURL(url, cleanCache);
     }
@@ -144,6 +153,7 @@ void WebComp::LoadURL(const std::string& url, bool cleanCache, const std::string
 
 void WebComp::LoadFile(const std::string& fileName, const std::string& key)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (Engine::WebView* view = GetWebView(key)) {
         view->LoadFile(fileName);
     }
@@ -151,6 +161,7 @@ void WebComp::LoadFile(const std::string& fileName, const std::string& key)
 
 void WebComp::StopLoading(const std::string& key)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (Engine::WebView* view = GetWebView(key)) {
         view->StopLoading();
     }
@@ -158,6 +169,7 @@ void WebComp::StopLoading(const std::string& key)
 
 void WebComp::Reload(const std::string& key)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (Engine::WebView* view = GetWebView(key)) {
         view->Reload();
     }
@@ -165,6 +177,7 @@ void WebComp::Reload(const std::string& key)
 
 void WebComp::EvaluateJS(const std::string& script, const std::string& key)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (Engine::WebView* view = GetWebView(key)) {
         view->EvaluateJS(script);
     }
@@ -172,6 +185,7 @@ void WebComp::EvaluateJS(const std::string& script, const std::string& key)
 
 void WebComp::SetScalesPageToFit(bool scales, const std::string& key)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (Engine::WebView* view = GetWebView(key)) {
         view->SetScalesPageToFit(scales);
     }
@@ -179,6 +193,7 @@ void WebComp::SetScalesPageToFit(bool scales, const std::string& key)
 
 void WebComp::SetVisible(bool visible, const std::string& key)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (Engine::WebView* view = GetWebView(key)) {
         view->SetVisible(visible);
     }
@@ -186,12 +201,14 @@ void WebComp::SetVisible(bool visible, const std::string& key)
 
 bool WebComp::IsVisible(const std::string& key) const
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     Engine::WebView* view = GetWebView(key);
     return view && view->IsVisible();
 }
 
 void WebComp::SetPosition(int x, int y, const std::string& key)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (Engine::WebView* view = GetWebView(key)) {
         view->SetPosition(static_cast<float>(x), static_cast<float>(y));
     }
@@ -199,6 +216,7 @@ void WebComp::SetPosition(int x, int y, const std::string& key)
 
 void WebComp::SetSize(int width, int height, const std::string& key)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (Engine::WebView* view = GetWebView(key)) {
         view->SetContentSize(static_cast<float>(width), static_cast<float>(height));
     }
@@ -206,6 +224,7 @@ void WebComp::SetSize(int width, int height, const std::string& key)
 
 void WebComp::SetOnShouldStartLoading(ShouldStartHandler handler, const std::string& key)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (Engine::WebView* view = GetWebView(key)) {
         if (!handler) {
             view->SetOnShouldStartLoading(nullptr);
@@ -229,6 +248,7 @@ Engine::WebView::LoadingEvent PageEvent(WebComp::PageHandler handler)
 
 void WebComp::SetOnDidFinishLoading(PageHandler handler, const std::string& key)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (Engine::WebView* view = GetWebView(key)) {
         view->SetOnDidFinishLoading(PageEvent(std::move(handler)));
     }
@@ -236,6 +256,7 @@ void WebComp::SetOnDidFinishLoading(PageHandler handler, const std::string& key)
 
 void WebComp::SetOnDidFailLoading(PageHandler handler, const std::string& key)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (Engine::WebView* view = GetWebView(key)) {
         view->SetOnDidFailLoading(PageEvent(std::move(handler)));
     }
@@ -243,6 +264,7 @@ void WebComp::SetOnDidFailLoading(PageHandler handler, const std::string& key)
 
 void WebComp::SetOnJSCallback(PageHandler handler, const std::string& key)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (Engine::WebView* view = GetWebView(key)) {
         view->SetOnJSCallback(PageEvent(std::move(handler)));
     }
@@ -276,6 +298,7 @@ void WebComp::SetOnJSCallbackForLua(const LuaBind::LuaRef& function, const std::
 
 void WebComp::OpenUrlByNativeWebBrowser(const std::string& url)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (Engine::Application* app = Engine::Application::GetInstance()) {
         app->OpenURL(url);
     }
@@ -283,6 +306,7 @@ void WebComp::OpenUrlByNativeWebBrowser(const std::string& url)
 
 void WebComp::LoadHTMLString(const std::string& html, const std::string& baseURL)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (Engine::WebView* view = GetWebView(m_defaultKey)) {
         view->LoadHTMLString(html, baseURL);
     }
@@ -291,6 +315,7 @@ void WebComp::LoadHTMLString(const std::string& html, const std::string& baseURL
 void WebComp::LoadData(const std::string& data, const std::string& mimeType, const std::string& encoding,
                        const std::string& baseURL)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (Engine::WebView* view = GetWebView(m_defaultKey)) {
         view->LoadData(data, mimeType, encoding, baseURL);
     }
@@ -298,18 +323,21 @@ void WebComp::LoadData(const std::string& data, const std::string& mimeType, con
 
 bool WebComp::CanGoBack()
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     Engine::WebView* view = GetWebView(m_defaultKey);
     return view && view->CanGoBack();
 }
 
 bool WebComp::CanGoForward()
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     Engine::WebView* view = GetWebView(m_defaultKey);
     return view && view->CanGoForward();
 }
 
 void WebComp::GoBack()
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (Engine::WebView* view = GetWebView(m_defaultKey)) {
         view->GoBack();
     }
@@ -317,6 +345,7 @@ void WebComp::GoBack()
 
 void WebComp::GoForward()
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (Engine::WebView* view = GetWebView(m_defaultKey)) {
         view->GoForward();
     }

@@ -170,6 +170,7 @@ bool StandardWith(const HandProfile& p, int kind)
 
 bool RobotCore::CanWin(unsigned char tile, bool skipScore, bool addOne)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     HandProfile profile;
     BuildProfile(m_aUserCard[PLAYER].m_aucHandCard, profile);
     return WinsWith(profile, tile, skipScore, addOne);
@@ -195,6 +196,7 @@ bool RobotCore::WinsWith(const HandProfile& p, unsigned char tile, bool skipScor
 
 int RobotCore::CanTin(bool skipScore, bool addOne)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     return CountWins(skipScore, addOne, false);
 }
 
@@ -240,6 +242,7 @@ bool RobotCore::AnyWin(bool addOne)
 
 bool RobotCore::CanListen()
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     UserCard& player = Seat(PLAYER);
     for (unsigned char meld : player.m_aucOpenCard)
         if (meld != kNoTile && (meld & 0xC0) != 0xC0) return false;
@@ -260,6 +263,7 @@ bool RobotCore::CanListen()
 
 void RobotCore::WhichOneCanListen(unsigned char tile, unsigned char* out)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     std::memset(out, kNoTile, kHandSlots);
     std::memset(m_winMemo.used, 0, sizeof(m_winMemo.used));
     struct MemoScope {
@@ -283,6 +287,7 @@ void RobotCore::WhichOneCanListen(unsigned char tile, unsigned char* out)
 
 int RobotCore::CheckListen(const unsigned char* card)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     unsigned char counts[kKindCount] = {};
     CountTiles(card, 13, counts);
     int complete = 0, pair = 0, partial = 0, both = 0, single = 0;
@@ -372,6 +377,7 @@ int RobotCore::CheckTypeHaveGroup(unsigned char* counts, int suit) const
 
 void RobotCore::CheckListenCardAmount(USER user)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (!IsSeat(user)) return;
     UserCard& card = Seat(user);
     if (card.m_bListenFlag) return;
@@ -424,6 +430,7 @@ bool RobotCore::IsComputerWait(unsigned char tile) const
 
 bool RobotCore::CanDonDenWho()
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (!Seat(PLAYER).m_bListenFlag) return false;
     CheckListenCardAmount(COMPUTER);
     return IsComputerWait(Seat(PLAYER).m_aucHandCard[kDrawnSlot]);
@@ -431,6 +438,7 @@ bool RobotCore::CanDonDenWho()
 
 void RobotCore::CheckNotifyAfterTakeMJ(const PB_TAKE_MJ_AND_CHANGE_STEP* step)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (!step) return;
     UserCard& player = Seat(PLAYER);
     unsigned char copy[kHandSlots];
@@ -447,6 +455,7 @@ void RobotCore::CheckNotifyAfterTakeMJ(const PB_TAKE_MJ_AND_CHANGE_STEP* step)
 
 void RobotCore::CheckNotifyAfterComputerDesert3MJ(const PB_COMP_DESERT_AND_CHANGE_STEP* step)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (!step) return;
     UserCard& player = Seat(PLAYER);
     const UserCard& computer = Seat(COMPUTER);

@@ -15,10 +15,13 @@ RobotCore::RobotCore()
     std::memset(&m_search, 0, sizeof(m_search));
     std::memset(&m_winMemo, 0, sizeof(m_winMemo));
     InitVariable();
+    // The first table call, not the constructor, binds the robot to its thread.
+    m_threadChecker.Detach();
 }
 
 void RobotCore::InitVariable()
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     for (UserCard& card : m_aUserCard) {
         std::memset(card.m_aucHandCard, kNoTile, sizeof(card.m_aucHandCard));
         std::memset(card.m_aucCheaCard, kNoTile, sizeof(card.m_aucCheaCard));
@@ -45,6 +48,7 @@ void RobotCore::InitVariable()
 
 void RobotCore::SortCard(USER user, int count)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (!IsSeat(user)) return;
     if (count > kHandSlots) count = kHandSlots;
     unsigned char* hand = Seat(user).m_aucHandCard;
@@ -86,11 +90,13 @@ void RobotCore::CountPlayerPon() {}
 
 void RobotCore::CountDoubleChooseKey(PB_USER_DUP_CHOOSE* choose)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (choose) choose->value = 0;
 }
 
 void RobotCore::CountDoubleChooseBigSmall(PB_DUP_BIG_SMALL* choose)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (choose) choose->value = 0;
 }
 

@@ -8,11 +8,14 @@
 //
 // Main thread only; no locks, no allocation after construction. The
 // component `RobotAI` adds the component and Lua plumbing on top of this.
-// Copies are plain value copies of the whole table (used by the bench).
+// Copies are plain value copies of the whole table (used by the bench); a
+// copy is bound to the first thread that drives it.
 
 #include "RobotRecords.h"
 #include "TileCode.h"
 #include "UserCard.h"
+
+#include "Nodrik/ThreadChecker.h"
 
 #include <cstdint>
 #include <string>
@@ -271,6 +274,8 @@ protected:
     UserCard& Seat(int seat) { return m_aUserCard[seat]; }
     static bool IsSeat(int seat) { return seat == PLAYER || seat == COMPUTER; }
 
+    // Traps a table driven from two threads (checking builds only).
+    Nodrik::ThreadChecker m_threadChecker;
     bool m_bWhoOnMySelf;
     bool m_bComputerDesertPlayerCanDo;
     bool m_bPlayDup;

@@ -185,6 +185,7 @@ int SlotKind(unsigned char code)
 
 int RobotCore::SearchDesertCard()
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     InitRuleStc2();
     CountHeld();
     for (int suit = 0; suit < 4; ++suit) SearchBestAssembly(suit);

@@ -77,6 +77,7 @@ unsigned char ChiRunStart(unsigned char h, unsigned char c)
 
 void RobotCore::SetUserHandCard(USER user, const unsigned char* tiles)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (!IsSeat(user) || !tiles) return;
     std::memcpy(Seat(user).m_aucHandCard, tiles, kHandSlots);
     SortCard(user, 13);
@@ -84,6 +85,7 @@ void RobotCore::SetUserHandCard(USER user, const unsigned char* tiles)
 
 void RobotCore::SetUserTakeCard(int user, int tile)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     m_iTakeCardUser = user;
     if (user == PLAYER)
         Seat(PLAYER).m_aucHandCard[kDrawnSlot] = static_cast<unsigned char>(tile);
@@ -94,28 +96,33 @@ void RobotCore::SetUserTakeCard(int user, int tile)
 
 void RobotCore::SetUserListenFlag(int user, bool flag)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (IsSeat(user)) Seat(user).m_bListenFlag = flag;
 }
 
 void RobotCore::SetDolaCard(int tile)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (m_ucDolaCardPoint >= kDoraSlots) return;
     m_aucDolaCard[m_ucDolaCardPoint++] = static_cast<unsigned char>(tile);
 }
 
 void RobotCore::SetLastChanceOverCard(int number)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (m_ucLastChanceOverCardPoint >= kLastChanceSlots) return;
     m_aucLastChanceOverCard[m_ucLastChanceOverCardPoint++] = static_cast<unsigned char>(number);
 }
 
 void RobotCore::SetPlayerCanSo(const unsigned char* flags)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (flags) std::memcpy(m_aucPlayerCanSo, flags, kKindCount);
 }
 
 void RobotCore::SetPlayerCanDo(USER user, const PB_TAKE_MJ_AND_CHANGE_STEP* step)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (user != PLAYER || !step) return;
     m_bPlayerCanChi = false;
     m_bPlayerCanPon = false;
@@ -126,6 +133,7 @@ void RobotCore::SetPlayerCanDo(USER user, const PB_TAKE_MJ_AND_CHANGE_STEP* step
 
 void RobotCore::SetPlayerCanDo(USER user, const PB_COMP_DESERT_AND_CHANGE_STEP* step)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (user != COMPUTER || !step) return;
     m_bPlayerCanChi = step->ucCanChea != 0;
     m_bPlayerCanPon = step->ucCanPon != 0;
@@ -136,6 +144,7 @@ void RobotCore::SetPlayerCanDo(USER user, const PB_COMP_DESERT_AND_CHANGE_STEP* 
 
 void RobotCore::SetPlayerListenCard(const PB_STILL_LISTEN* listen)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (!listen) return;
     UserCard& player = Seat(PLAYER);
     if (listen->IfStillListen != 0) {
@@ -151,6 +160,7 @@ void RobotCore::SetPlayerListenCard(const PB_STILL_LISTEN* listen)
 
 void RobotCore::SetPlayerDesert1MJ(int pos)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (pos < 0 || pos >= kHandSlots) return;
     UserCard& player = Seat(PLAYER);
     AppendDiscard(player, player.m_aucHandCard[pos]);
@@ -161,6 +171,7 @@ void RobotCore::SetPlayerDesert1MJ(int pos)
 
 void RobotCore::SetPlayerDesert2MJ(int pos)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (pos < 0 || pos >= kHandSlots) return;
     UserCard& player = Seat(PLAYER);
     AppendDiscard(player, player.m_aucHandCard[pos]);
@@ -170,17 +181,20 @@ void RobotCore::SetPlayerDesert2MJ(int pos)
 
 void RobotCore::SetPlayerCheaCard(unsigned char tile)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     UserCard& player = Seat(PLAYER);
     if (player.m_ucOpenCardPoint < kMeldSlots) player.m_aucCheaCard[player.m_ucOpenCardPoint] = tile;
 }
 
 void RobotCore::SetPlayerOpenCard(unsigned char code)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     AppendMeld(Seat(PLAYER), code);
 }
 
 void RobotCore::SetPlayerAction(int action, int pos)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (action < CLAIM_CHI || action > CLAIM_KAN) return;
     if (pos < 0 || pos >= kHandSlots) ThrowNotImplemented(kSetPlayerActionLine, "SetPlayerAction");
     UserCard& player = Seat(PLAYER);
@@ -251,6 +265,7 @@ void RobotCore::SetPlayerAction(int action, int pos)
 
 void RobotCore::CountComputerDesertMJ(int tile)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     UserCard& computer = Seat(COMPUTER);
     unsigned char* hand = computer.m_aucHandCard;
     const unsigned char t = static_cast<unsigned char>(tile);
@@ -265,6 +280,7 @@ void RobotCore::CountComputerDesertMJ(int tile)
 
 void RobotCore::CountComputerCheaMJ(const PB_COMP_ACT_MJ_AND_STEP* act)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (!act) return;
     UserCard& computer = Seat(COMPUTER);
     const unsigned char c = TakeLastDiscard(Seat(PLAYER));
@@ -296,6 +312,7 @@ void RobotCore::CountComputerCheaMJ(const PB_COMP_ACT_MJ_AND_STEP* act)
 
 void RobotCore::CountComputerPonMJ(const PB_COMP_ACT_MJ_AND_STEP* act)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (!act) return;
     UserCard& computer = Seat(COMPUTER);
     if (Seat(PLAYER).m_ucSeaCardPoint == 0) return;
@@ -308,6 +325,7 @@ void RobotCore::CountComputerPonMJ(const PB_COMP_ACT_MJ_AND_STEP* act)
 
 void RobotCore::CountComputerGunMJ(const PB_COMP_ACT_MJ_AND_STEP* act)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     // Only a concealed (0) or added (1) kan is a move seat 1 can report.
     if (!act || (act->iCompGunMode != 0 && act->iCompGunMode != 1)) return;
     UserCard& computer = Seat(COMPUTER);
@@ -339,6 +357,7 @@ void RobotCore::CountComputerGunMJ(const PB_COMP_ACT_MJ_AND_STEP* act)
 
 void RobotCore::CountPlayerDonden(const PB_INIT_DONDEN* donden)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (!donden) return;
     UserCard& computer = Seat(COMPUTER);
     std::memcpy(computer.m_aucHandCard, donden->play, 13);

@@ -65,6 +65,7 @@ int FirstSlotHolding(const unsigned char* hand, int slots, unsigned char tile)
 
 unsigned char RobotCore::CheckActionForCheaPon()
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     unsigned char h[kKindCount] = {};
     CountTiles(m_aUserCard[PLAYER].m_aucHandCard, 13, h);
     const unsigned char c = LastDiscard(m_aUserCard[COMPUTER]);
@@ -117,6 +118,7 @@ bool RobotCore::BF_WhenTake(PB_TAKE_MJ_OR_ACTION* act)
 
 void RobotCore::CountPlayerTakeMJ(PB_TAKE_MJ_OR_ACTION* act)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (!act || BF_WhenTake(act)) return;
     if (m_bPlayerCanWho && !m_bWhoOnMySelf) {
         act->iPlayerAction = TAKE_WIN;
@@ -136,6 +138,7 @@ void RobotCore::CountPlayerTakeMJ(PB_TAKE_MJ_OR_ACTION* act)
 
 void RobotCore::CountPlayerChea(PB_PLAYER_CHEA_SELECT* select)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (!select) return;
     const unsigned char* hand = m_aUserCard[PLAYER].m_aucHandCard;
     const unsigned char c = LastDiscard(m_aUserCard[COMPUTER]);
@@ -215,6 +218,7 @@ bool RobotCore::BF_WhenDesert(PB_DESERT_MJ_OR_ACTION* act)
 
 void RobotCore::CountPlayerDesert1MJ(PB_DESERT_MJ_OR_ACTION* act)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (!act || BF_WhenDesert(act)) return;
     CheckListenCardAmount(PLAYER);
     act->iPlayerAction = DESERT_DISCARD;
@@ -241,6 +245,7 @@ void RobotCore::CountPlayerDesert1MJ(PB_DESERT_MJ_OR_ACTION* act)
 
 void RobotCore::CountPlayerDesert2MJ(PB_DESERT2_MJ* act)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (!act) return;
     const int slot = SearchDesertCard();
     // No drawn tile after a claim: slot 13 is never a discard here.
@@ -277,6 +282,7 @@ bool RobotCore::BF_WhenGun(PB_PLAYER_GUN_SELECT* select)
 
 void RobotCore::CountPlayerGun(PB_PLAYER_GUN_SELECT* select)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (!select || BF_WhenGun(select)) return;
     const UserCard& player = m_aUserCard[PLAYER];
     const unsigned char* hand = player.m_aucHandCard;
@@ -320,6 +326,7 @@ bool RobotCore::BF_WhenCanWho(PB_USER_LISTEN_ACT* act)
 
 void RobotCore::CountPlayerCanWhoPro(PB_USER_LISTEN_ACT* act)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (!act || BF_WhenCanWho(act)) return;
     if (m_iTakeCardUser == 0)
         act->iPlayerAction = WIN_ON_OWN_DRAW;
@@ -329,6 +336,7 @@ void RobotCore::CountPlayerCanWhoPro(PB_USER_LISTEN_ACT* act)
 
 void RobotCore::CountPlayerListenGun(PB_USER_LISTEN_GUN* act)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (!act) return;
     const unsigned char* hand = m_aUserCard[PLAYER].m_aucHandCard;
     // An empty drawn slot matches the empty hand slots, not a tile.
@@ -375,6 +383,7 @@ bool RobotCore::BF_WhenSoCard(PB_SO_MJ* so)
 
 void RobotCore::CountPlayerSoCard(PB_SO_MJ* so)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (!so) return;
     CheckListenCardAmount(PLAYER);
     if (BF_WhenSoCard(so)) return;
@@ -411,6 +420,7 @@ void RobotCore::CountPlayerSoCard(PB_SO_MJ* so)
 
 void RobotCore::CountLastChancePro(PB_USER_LAST_CHANCE* chance)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (!chance) return;
     int a = 0;
     do {

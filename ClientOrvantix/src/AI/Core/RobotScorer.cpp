@@ -36,6 +36,7 @@ bool AnyInRange(const unsigned char* counts, int first, int last, int atLeast)
 
 bool RobotCore::CheckTaiAmount(unsigned char tile, bool addOne)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     unsigned char* hand = Seat(PLAYER).m_aucHandCard;
     const unsigned char kept = hand[kDrawnSlot];
     hand[kDrawnSlot] = tile;
@@ -58,6 +59,7 @@ int RobotCore::GetResultTai(int row) const
 
 void RobotCore::CalculateResult()
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     ScorerMemory& s = m_score;
     const UserCard& player = m_aUserCard[PLAYER];
     s.winKind = KindOf(player.m_aucHandCard[kDrawnSlot]);

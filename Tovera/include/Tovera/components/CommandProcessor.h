@@ -11,6 +11,7 @@
 #include "Nodrik/Exception.h"
 #include "Nodrik/MemoryReader.h"
 #include "Nodrik/MemoryWriter.h"
+#include "Nodrik/ThreadChecker.h"
 #include "Nodrik/Trace.h"
 #include "Qv2/Command.h"
 
@@ -26,6 +27,7 @@ namespace Tovera {
 // Main thread only, no lock: the owner moves received commands off the worker
 // thread before they reach the codec. Each Lua call goes through a copy of the
 // registered function, so a callback may change the registrations while it runs.
+// A cleared codec holds no Lua function and may be taken up by another thread.
 // What a received command cannot carry is dropped after a warning trace.
 template <class T>
 class CommandProcessor {
@@ -55,21 +57,28 @@ public:
 
     void RegisterCallback(const LuaBind::LuaRef& table)
     {
+        NODRIK_CHECK_THREAD(m_threadChecker);
         m_general = [table](int type, const std::string& text) { table.CallMethod("OnCommand", type, text); };
     }
 
     void AddCallbackForLuaObserver(int type, const LuaBind::LuaRef& table)
     {
+        NODRIK_CHECK_THREAD(m_threadChecker);
         m_observers.erase(type);
         m_observers[type] = [table](int subType, const std::string& item) {
             table.CallMethod("OnCommand", subType, item);
         };
     }
 
-    void RemoveCallbackForLuaObserver(int type) { m_observers.erase(type); }
+    void RemoveCallbackForLuaObserver(int type)
+    {
+        NODRIK_CHECK_THREAD(m_threadChecker);
+        m_observers.erase(type);
+    }
 
     void AddCallbackForLuaSequenceJsonCommand(int type, const LuaBind::LuaRef& table)
     {
+        NODRIK_CHECK_THREAD(m_threadChecker);
         m_sequences.erase(type);
         SequenceJsonCommandCallback entry;
         entry.header = [table](int value) { table.CallMethod("HandleHeader", value); };
@@ -78,13 +87,19 @@ public:
         m_sequences[type] = std::move(entry);
     }
 
-    void RemoveCallbackForLuaSequenceJsonCommand(int type) { m_sequences.erase(type); }
+    void RemoveCallbackForLuaSequenceJsonCommand(int type)
+    {
+        NODRIK_CHECK_THREAD(m_threadChecker);
+        m_sequences.erase(type);
+    }
 
     void ClearCallback()
     {
+        NODRIK_CHECK_THREAD(m_threadChecker);
         m_general = nullptr;
         m_observers.clear();
         m_sequences.clear();
+        m_threadChecker.Detach();
     }
 
     bool HasGeneralCallback() const { return static_cast<bool>(m_general); }
@@ -92,10 +107,15 @@ public:
     // Errors reach the caller: a bad m_type as a Lua argument error, an
     // unsupported m_content as "Not implemented", an overlong content as the
     // writer's overrun.
-    Qv2::Command GetCommandFromLuaTable(const LuaBind::LuaRef& table) const { return Encode(table, 0); }
+    Qv2::Command GetCommandFromLuaTable(const LuaBind::LuaRef& table) const
+    {
+        NODRIK_CHECK_THREAD(m_threadChecker);
+        return Encode(table, 0);
+    }
 
     void OnCommandInUiThread(const Qv2::Command& command)
     {
+        NODRIK_CHECK_THREAD(m_threadChecker);
         const int type = command.GetType();
         if (m_observers.count(type) != 0) {
             HandleObserverCommand(command);
@@ -108,6 +128,7 @@ public:
 
     void HandleCommand(const Qv2::Command& command)
     {
+        NODRIK_CHECK_THREAD(m_threadChecker);
         Guarded(command, "HandleCommand", [&] {
             const int type = command.GetType();
             if (command.GetContentLength() == 0) {
@@ -126,6 +147,7 @@ public:
 
     void HandleObserverCommand(const Qv2::Command& command)
     {
+        NODRIK_CHECK_THREAD(m_threadChecker);
         Guarded(command, "HandleObserverCommand", [&] {
             const int type = command.GetType();
             Nodrik::MemoryReader reader(command.GetContent(), command.GetContentLength());
@@ -157,6 +179,7 @@ public:
 
     void HandleSequenceJsonCommand(const Qv2::Command& command)
     {
+        NODRIK_CHECK_THREAD(m_threadChecker);
         Guarded(command, "HandleSequenceJsonCommand", [&] {
             auto found = m_sequences.find(command.GetType());
             if (found == m_sequences.end()) {
@@ -259,6 +282,7 @@ private:
         }
     }
 
+    mutable Nodrik::ThreadChecker m_threadChecker; // the encoder checks too
     std::string m_name;
     T* m_owner;
     GeneralCallback m_general;

@@ -7,6 +7,7 @@
 #include "Engine/Ref.h"
 #include "LuaBind/LuaRef.h"
 #include "Nodrik/Random.h"
+#include "Nodrik/ThreadChecker.h"
 #include "Nodrik/Types.h"
 #include "Tovera/core/IComp.h"
 #include "Tovera/core/ILuaBridge.h"
@@ -29,10 +30,18 @@ public:
     static Random* Create();
     static Random* CreateWithSeed(Nodrik::Uint32 seed);
 
-    Nodrik::Uint32 Next() { return m_generator.Next(); }
+    Nodrik::Uint32 Next()
+    {
+        NODRIK_CHECK_THREAD(m_threadChecker);
+        return m_generator.Next();
+    }
     // Both ends included; ends given the wrong way round are swapped.
     Nodrik::Uint32 NextUint(Nodrik::Uint32 min, Nodrik::Uint32 max);
-    float NextFloat() { return m_generator.NextFloat(); }
+    float NextFloat()
+    {
+        NODRIK_CHECK_THREAD(m_threadChecker);
+        return m_generator.NextFloat();
+    }
 
     // What Lua holds: expires when the object is deleted.
     std::weak_ptr<Random> GetWatch() const { return m_watch; }
@@ -41,6 +50,7 @@ private:
     explicit Random(Nodrik::Random generator);
     ~Random() override = default;
 
+    Nodrik::ThreadChecker m_threadChecker;
     Nodrik::Random m_generator;
     std::shared_ptr<Random> m_watch; // owns nothing: only its weak copies matter
 };

@@ -10,6 +10,7 @@
 #include "Engine/HttpRequest.h"
 #include "LuaBind/LuaRef.h"
 #include "Nodrik/FiniteState.h"
+#include "Nodrik/ThreadChecker.h"
 #include "Nodrik/Types.h"
 #include "Tovera/core/IComp.h"
 #include "Tovera/core/ILuaBridge.h"
@@ -75,7 +76,8 @@ public:
     bool IsReadyToStart() override;
     void OnStart() override;
     void OnEntry() override {}
-    void OnStop() override {}
+    // A stopped manager may be started again on another thread.
+    void OnStop() override;
     void Process(float dt) override;
     void RegisterLua() override;
 
@@ -111,6 +113,7 @@ private:
     void LoadImageFromURLForLua(const std::string& url, const std::string& folder, const std::string& file, bool force,
                                 LuaBind::LuaRef function);
 
+    Nodrik::ThreadChecker m_threadChecker;
     Nodrik::FiniteState<REQUEST_STATE, REQUEST_IDLE> m_state;
     bool m_isDone = false;
     std::vector<HttpReqElement> m_queue;

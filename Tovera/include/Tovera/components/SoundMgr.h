@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Nodrik/ThreadChecker.h"
 #include "Tovera/core/IComp.h"
 #include "Tovera/core/ILuaBridge.h"
 #include "Tovera/core/IPlatFormNotify.h"
@@ -31,6 +32,7 @@ public:
     bool IsReadyToStart() override;
     void OnStart() override;
     void OnEntry() override {}
+    // A stopped manager may be started again on another thread.
     void OnStop() override;
     void OnChangeSceneStart(int fromSceneId, int toSceneId) override;
     void RegisterLua() override;
@@ -80,6 +82,7 @@ public:
 private:
     void RememberEffect(const std::string& path);
 
+    Nodrik::ThreadChecker m_threadChecker;
     std::string m_osName = "UNKNOW";
     std::vector<std::string> m_loadedEffects;
     bool m_mute = false;

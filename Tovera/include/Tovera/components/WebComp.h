@@ -6,6 +6,7 @@
 #include <string>
 
 #include "LuaBind/LuaRef.h"
+#include "Nodrik/ThreadChecker.h"
 #include "Tovera/core/IComp.h"
 #include "Tovera/core/ILuaBridge.h"
 
@@ -44,6 +45,7 @@ public:
 
     void OnStart() override;
     void OnEntry() override {}
+    // A stopped component may be started again on another thread.
     void OnStop() override;
     void OnChangeSceneComplete(int sceneId) override;
     void RegisterLua() override;
@@ -102,6 +104,7 @@ private:
     void SetOnDidFailLoadingForLua(const LuaBind::LuaRef& function, const std::string& key);
     void SetOnJSCallbackForLua(const LuaBind::LuaRef& function, const std::string& key);
 
+    mutable Nodrik::ThreadChecker m_threadChecker; // the lookups check too
     std::string m_defaultKey;
     std::map<std::string, ViewHold> m_views;
 };

@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <thread>
+
+#include "Engine/AudioPlayer.h"
+#include "Engine/ReleasePool.h"
+#include "LuaBind/LuaRef.h"
+#include "Qv2/Command.h"
+#include "Tovera/components/CommandProcessor.h"
+#include "Tovera/components/GlobalFuncComp.h"
+#include "Tovera/components/ResourceManager.h"
+#include "Tovera/components/SoundMgr.h"
+#include "Tovera/components/WebComp.h"
+
+namespace {
+
+using namespace Tovera;
+
+struct Owner {};
+
+// The main-thread components, each on its own: bound by a first call on the
+// main thread, so a call from another thread aborts naming the call.
+class MainThreadCheckTest : public ::testing::Test {
+protected:
+    ~MainThreadCheckTest() override
+    {
+        web.OnStop();
+        sound.OnStop();
+        Engine::ReleasePool::GetInstance().Clear();
+    }
+
+    SoundMgr sound;
+    WebComp web;
+    ResourceManager resources;
+    CommandProcessor<Owner> codec{"GameComp", &owner};
+    Owner owner;
+};
+
+using MainThreadCheckDeathTest = MainThreadCheckTest;
+
+struct OffThreadCase {
+    const char* name;
+    std::function<void()> onMain;
+    std::function<void()> offThread;
+    const char* message;
+};
+
+TEST_F(MainThreadCheckDeathTest, ComponentsCalledFromAnotherThreadAbort)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Random* random = Random::CreateWithSeed(7);
+    const Qv2::Command command = Qv2::Command::FromBytes(5, "", 0);
+    const OffThreadCase cases[] = {
+        {"sound mute", [&] { sound.SetMuteEnable(true); }, [&] { sound.SetMuteEnable(false); },
+         "FAIL: SetMuteEnable - Called off its thread"},
+        {"sound scene change", [&] { sound.SetMuteEnable(false); }, [&] { sound.OnChangeSceneStart(1, 2); },
+         "FAIL: OnChangeSceneStart - Called off its thread"},
+        {"web view", [&] { web.OnStart(); }, [&] { web.CreateWebView("Other"); },
+         "FAIL: CreateWebView - Called off its thread"},
+        {"web lookup", [&] { web.OnStart(); }, [&] { web.IsVisible(WebComp::DEFAULT_KEY); },
+         "FAIL: IsVisible - Called off its thread"},
+        {"request queue", [&] { resources.StopLoadingByURL("http://a/"); },
+         [&] { resources.LoadHttpRequest(HttpReqElement()); }, "FAIL: LoadHttpRequest - Called off its thread"},
+        {"request step", [&] { resources.StopLoadingByURL("http://a/"); }, [&] { resources.Process(0.0f); },
+         "FAIL: Process - Called off its thread"},
+        {"random", [&] { random->NextUint(1, 6); }, [&] { random->NextUint(1, 6); },
+         "FAIL: NextUint - Called off its thread"},
+        {"codec receive", [&] { codec.RemoveCallbackForLuaObserver(1); }, [&] { codec.OnCommandInUiThread(command); },
+         "FAIL: OnCommandInUiThread - Called off its thread"},
+        {"codec encode", [&] { codec.RemoveCallbackForLuaObserver(1); },
+         [&] { codec.GetCommandFromLuaTable(LuaBind::LuaRef()); },
+         "FAIL: GetCommandFromLuaTable - Called off its thread"},
+    };
+    for (const OffThreadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.onMain();
+        EXPECT_DEATH(std::thread(c.offThread).join(), c.message);
+    }
+}
+
+// A stopped component, or a cleared codec, binds to the next thread that
+// takes it up, and back.
+struct HandOverCase {
+    const char* name;
+    std::function<void()> use;
+    std::function<void()> handOver;
+};
+
+TEST_F(MainThreadCheckTest, StoppedComponentsBindToTheNextThread)
+{
+    const HandOverCase cases[] = {
+        // The engine's audio player is handed over by its own reset.
+        {"sound", [&] { sound.SetMuteEnable(!sound.IsMuteEnable()); },
+         [&] {
+             sound.OnStop();
+             Engine::AudioPlayer::GetInstance().Reset();
+         }},
+        {"web", [&] { web.IsVisible(WebComp::DEFAULT_KEY); }, [&] { web.OnStop(); }},
+        {"requests", [&] { resources.StopLoadingByURL("http://a/"); }, [&] { resources.OnStop(); }},
+        {"codec", [&] { codec.RemoveCallbackForLuaObserver(1); }, [&] { codec.ClearCallback(); }},
+    };
+    for (const HandOverCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.use();
+        c.handOver();
+        std::thread([&] {
+            c.use();
+            c.handOver();
+        }).join();
+        c.use();
+        c.handOver();
+    }
+    EXPECT_FALSE(codec.HasGeneralCallback());
+    EXPECT_TRUE(resources.GetQueue().empty());
+}
+
+} // namespace
