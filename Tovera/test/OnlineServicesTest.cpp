@@ -170,11 +170,11 @@ TEST(OnlineServicesTest, ChannelsTalkToTheirServicesAndWaitForThemToOpen)
 {
     // Service 9 echoes each command as type + 1; it opens only when the
     // scripts' channel to service 5 asks for it.
-    const uint32_t kEcho = 9;
+    static constexpr uint32_t kEcho = 9;
     std::atomic<int> echoed{0};
     PlatformTest::LobbySpec lobby;
     lobby.availableServices = {5};
-    lobby.otherPackets = [&echoed, kEcho](PlatformTest::Peer& peer, const PlatformTest::Packet& packet) {
+    lobby.otherPackets = [&echoed](PlatformTest::Peer& peer, const PlatformTest::Packet& packet) {
         ServiceCommand command;
         if (PlatformTest::ParseServiceCommand(packet, 5, command)) {
             PlatformTest::SendServiceState(peer, static_cast<uint8_t>(kEcho), 1);
