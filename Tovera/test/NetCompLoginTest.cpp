@@ -32,20 +32,6 @@ bool HasLine(const std::vector<std::string>& lines, const std::string& line)
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-void ExpectNoSecrets(SessionRun& s, const std::vector<std::string>& secrets)
-{
-    for (const std::string& line : s.Trace()) {
-        for (const std::string& secret : secrets) {
-            EXPECT_EQ(line.find(secret), std::string::npos) << "secret in trace: " << line;
-        }
-    }
-    for (const std::string& line : s.run.log->lines) {
-        for (const std::string& secret : secrets) {
-            EXPECT_EQ(line.find(secret), std::string::npos) << "secret in a logged Lua value: " << line;
-        }
-    }
-}
-
 // Frames until the session is logged in, checking on the way that the
 // connected state is never reported as connected.
 void ExpectLoggedIn(SessionRun& s)
@@ -101,7 +87,7 @@ TEST_F(NetCompLoginTest, AccountLoginReachesTheLobbyAndTellsJava)
     ASSERT_TRUE(s.FramesUntil("lua themes 1 Mahjong {}"));
     ASSERT_TRUE(s.FramesUntil([&] { return HasLine(s.JavaCalls(), "OnConnected 0412345678"); }));
     EXPECT_EQ(platform.base.CountReceived(0x28), 1u);
-    ExpectNoSecrets(s, {kPassword});
+    s.ExpectNoSecrets({kPassword});
 }
 
 TEST_F(NetCompLoginTest, LoginCodeRoadsLogInWithTheDecodedCode)
@@ -157,7 +143,7 @@ TEST_F(NetCompLoginTest, LoginCodeRoadsLogInWithTheDecodedCode)
         EXPECT_TRUE(run.Logged("lua account before []")) << road.name;
         ASSERT_TRUE(run.Lua("TestLog('account after ' .. net:GetAccount())"));
         EXPECT_TRUE(run.Logged("lua account after yuki")) << road.name;
-        ExpectNoSecrets(run, {std::string(kLoginCode).substr(2, 16)});
+        run.ExpectNoSecrets({std::string(kLoginCode).substr(2, 16)});
     }
 }
 

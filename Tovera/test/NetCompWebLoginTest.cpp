@@ -203,18 +203,7 @@ struct WebLoginRun {
 
     void ExpectNoSecrets()
     {
-        const std::string secrets[] = {kFbToken, kLineToken, kWeChatCode, kAppleCode,
-                                       std::string(kLoginCode).substr(2, 20)};
-        for (const std::string& line : s.Trace()) {
-            for (const std::string& secret : secrets) {
-                EXPECT_EQ(line.find(secret), std::string::npos) << "secret in trace: " << line;
-            }
-        }
-        for (const std::string& line : s.run.log->lines) {
-            for (const std::string& secret : secrets) {
-                EXPECT_EQ(line.find(secret), std::string::npos) << "secret in a logged Lua value: " << line;
-            }
-        }
+        s.ExpectNoSecrets({kFbToken, kLineToken, kWeChatCode, kAppleCode, std::string(kLoginCode).substr(2, 20)});
     }
 
     TestWebServer web;

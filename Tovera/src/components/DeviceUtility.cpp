@@ -19,9 +19,8 @@
 #include "Tovera/components/Environment.h"
 #include "Tovera/components/FileManager.h"
 #include "Tovera/components/ResourceManager.h"
-#include "Tovera/core/Baal.h"
 #include "Tovera/core/CompIds.h"
-#include "Tovera/core/CompMgr.h"
+#include "Tovera/core/FindComp.h"
 #include "Tovera/core/LuaState.h"
 #include "Tovera/cross/AppsFlyerCross.h"
 #include "Tovera/cross/DeviceCross.h"
@@ -59,19 +58,6 @@ const int ERROR_CODE_NEW_TOKEN = 2012;
 const unsigned WEB_GAME_NO = 3012;
 // Any fixed private address: the service only wants a well-formed one.
 const char* const DEVICE_IP = "192.168.0.1";
-
-template <class T>
-std::shared_ptr<T> Comp(int id)
-{
-    std::shared_ptr<CompMgr> compMgr = Baal::GetInstance()->GetCompMgr();
-    return compMgr ? std::dynamic_pointer_cast<T>(compMgr->GetComp(id)) : nullptr;
-}
-
-bool IsStarted(int id)
-{
-    std::shared_ptr<CompMgr> compMgr = Baal::GetInstance()->GetCompMgr();
-    return compMgr && compMgr->IsStartUp(id);
-}
 
 // Addresses carry ids and tokens in their query: only the rest is traced.
 std::string WithoutQuery(const std::string& url)
@@ -117,7 +103,8 @@ bool VersionPiece(const std::string& text, long long& value)
 
 bool DeviceUtility::IsReadyToStart()
 {
-    return IsStarted(COMP_ID_ENVIRONMENT) && IsStarted(COMP_ID_RESOURCE_MANAGER) && IsStarted(COMP_ID_FILE_MANAGER);
+    return IsCompStarted(COMP_ID_ENVIRONMENT) && IsCompStarted(COMP_ID_RESOURCE_MANAGER) &&
+           IsCompStarted(COMP_ID_FILE_MANAGER);
 }
 
 void DeviceUtility::OnStart()
@@ -128,7 +115,7 @@ void DeviceUtility::OnStart()
 
 std::shared_ptr<DeviceUtility> DeviceUtility::GetCompForLua()
 {
-    return Comp<DeviceUtility>(COMP_ID_DEVICE_UTILITY);
+    return FindComp<DeviceUtility>(COMP_ID_DEVICE_UTILITY);
 }
 
 std::string DeviceUtility::GetOS()
@@ -191,7 +178,7 @@ int DeviceUtility::VersionCodeOf(const std::string& version)
 
 std::string DeviceUtility::GetCurrentVersionFolder()
 {
-    std::shared_ptr<Environment> environment = Comp<Environment>(COMP_ID_ENVIRONMENT);
+    std::shared_ptr<Environment> environment = FindComp<Environment>(COMP_ID_ENVIRONMENT);
     const bool production = environment && environment->IsProduction();
     if (production && !m_largestVersion) {
         if (IsAndroid() || IsAndroidOfficial()) return "android";
@@ -339,19 +326,20 @@ void DeviceUtility::CreateUUID(std::string& first, std::string& second)
 
 std::string DeviceUtility::SettingTag(const char* tag) const
 {
-    std::shared_ptr<Environment> environment = Comp<Environment>(COMP_ID_ENVIRONMENT);
+    std::shared_ptr<Environment> environment = FindComp<Environment>(COMP_ID_ENVIRONMENT);
     std::shared_ptr<SettingXML> setting = environment ? environment->GetSetting() : nullptr;
     return setting ? setting->GetTagData(tag) : std::string();
 }
 
 void DeviceUtility::SaveKeyValue(const std::string& key, const std::string& value)
 {
-    if (std::shared_ptr<FileManager> files = Comp<FileManager>(COMP_ID_FILE_MANAGER)) files->SaveGameData(key, value);
+    if (std::shared_ptr<FileManager> files = FindComp<FileManager>(COMP_ID_FILE_MANAGER))
+        files->SaveGameData(key, value);
 }
 
 std::string DeviceUtility::LoadKeyValue(const std::string& key)
 {
-    std::shared_ptr<FileManager> files = Comp<FileManager>(COMP_ID_FILE_MANAGER);
+    std::shared_ptr<FileManager> files = FindComp<FileManager>(COMP_ID_FILE_MANAGER);
     return files ? files->LoadGameData(key) : std::string();
 }
 
@@ -362,7 +350,7 @@ bool DeviceUtility::Queue(const std::string& url, int type, const std::string& b
                           const std::vector<std::string>& headers,
                           std::function<void(const std::shared_ptr<Engine::HttpResponse>&)> handler)
 {
-    std::shared_ptr<ResourceManager> queue = Comp<ResourceManager>(COMP_ID_RESOURCE_MANAGER);
+    std::shared_ptr<ResourceManager> queue = FindComp<ResourceManager>(COMP_ID_RESOURCE_MANAGER);
     if (!queue || !Engine::HttpClient::IsFetchableUrl(url)) {
         Nodrik::Trace::WriteWarning("WARNING: %s - no usable address: %s", "DeviceUtility", WithoutQuery(url));
         return false;
@@ -731,7 +719,7 @@ void DeviceUtility::OnWebDeviceIdResponse(const std::shared_ptr<Engine::HttpResp
 
 void DeviceUtility::RequestAreaAndIp()
 {
-    std::shared_ptr<ResourceManager> queue = Comp<ResourceManager>(COMP_ID_RESOURCE_MANAGER);
+    std::shared_ptr<ResourceManager> queue = FindComp<ResourceManager>(COMP_ID_RESOURCE_MANAGER);
     if (!queue) return;
     std::weak_ptr<bool> alive = m_alive;
     queue->LoadHttpRequest(

@@ -14,9 +14,8 @@
 #include "Nodrik/Trace.h"
 #include "Tovera/components/FileManager.h"
 #include "Tovera/components/ResourceManager.h"
-#include "Tovera/core/Baal.h"
 #include "Tovera/core/CompIds.h"
-#include "Tovera/core/CompMgr.h"
+#include "Tovera/core/FindComp.h"
 #include "Tovera/core/IDeviceInfo.h"
 #include "Tovera/core/LuaState.h"
 
@@ -120,11 +119,6 @@ Environment::Servers& CurrentServers()
     return servers;
 }
 
-std::shared_ptr<CompMgr> Manager()
-{
-    return Baal::GetInstance()->GetCompMgr();
-}
-
 bool ParseXml(tinyxml2::XMLDocument& document, const std::string& text)
 {
     return document.Parse(text.data(), text.size()) == tinyxml2::XML_SUCCESS && document.RootElement() != nullptr;
@@ -193,9 +187,7 @@ std::string SettingXML::GetTagData(const std::string& tag) const
     }
     if (!found) return std::string();
     // Outside the reader's lock: the component takes its own.
-    std::shared_ptr<CompMgr> compMgr = Manager();
-    auto environment =
-        compMgr ? std::dynamic_pointer_cast<Environment>(compMgr->GetComp(COMP_ID_ENVIRONMENT)) : nullptr;
+    std::shared_ptr<Environment> environment = FindComp<Environment>(COMP_ID_ENVIRONMENT);
     return environment ? environment->ReplaceCDNDomain(value) : value;
 }
 
@@ -296,8 +288,7 @@ bool Environment::IsReadyToStart()
     const bool first = m_state.IsStateEntered();
     switch (state) {
     case SETTING_WAIT_COMPONENTS: {
-        std::shared_ptr<CompMgr> compMgr = Manager();
-        if (compMgr && compMgr->IsStartUp(COMP_ID_RESOURCE_MANAGER) && compMgr->IsStartUp(COMP_ID_FILE_MANAGER)) {
+        if (IsCompStarted(COMP_ID_RESOURCE_MANAGER) && IsCompStarted(COMP_ID_FILE_MANAGER)) {
             m_state.ChangeState(SETTING_READ_ENVIRONMENT);
         }
         return false;
@@ -384,8 +375,7 @@ void Environment::SetCDNDomain(const std::string& domain)
 
 std::string Environment::ReadStoredText(const std::string& path)
 {
-    std::shared_ptr<CompMgr> compMgr = Manager();
-    auto files = compMgr ? std::dynamic_pointer_cast<FileManager>(compMgr->GetComp(COMP_ID_FILE_MANAGER)) : nullptr;
+    std::shared_ptr<FileManager> files = FindComp<FileManager>(COMP_ID_FILE_MANAGER);
     if (files) {
         if (files->IsFileExist(path, APP_FOLDER_WRITABLE)) return files->ReadTextFile(path, APP_FOLDER_WRITABLE);
         return files->ReadTextFile(path, APP_FOLDER_SEARCH_PATHS);
@@ -486,9 +476,7 @@ void Environment::OnSettingFailed()
 
 void Environment::LoadBackupDomain()
 {
-    std::shared_ptr<CompMgr> compMgr = Manager();
-    auto queue =
-        compMgr ? std::dynamic_pointer_cast<ResourceManager>(compMgr->GetComp(COMP_ID_RESOURCE_MANAGER)) : nullptr;
+    std::shared_ptr<ResourceManager> queue = FindComp<ResourceManager>(COMP_ID_RESOURCE_MANAGER);
     if (!queue) {
         SetEnvironment(GetChosenEnvironment());
         m_state.ChangeState(SETTING_READY);
@@ -517,8 +505,7 @@ void Environment::LoadBackupDomain()
 
 std::shared_ptr<Environment> Environment::GetCompForLua()
 {
-    std::shared_ptr<CompMgr> compMgr = Manager();
-    return compMgr ? std::dynamic_pointer_cast<Environment>(compMgr->GetComp(COMP_ID_ENVIRONMENT)) : nullptr;
+    return FindComp<Environment>(COMP_ID_ENVIRONMENT);
 }
 
 void Environment::RegisterLua()

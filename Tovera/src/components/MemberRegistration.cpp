@@ -72,11 +72,6 @@ const tinyxml2::XMLElement* FirstElement(tinyxml2::XMLDocument& document, const 
     return document.FirstChildElement();
 }
 
-bool ParsesAsDocument(tinyxml2::XMLDocument& document, const std::string& body)
-{
-    return document.Parse(body.data(), body.size()) == tinyxml2::XML_SUCCESS && document.RootElement() != nullptr;
-}
-
 // The STATE and MESSAGE children of the first element; a later one wins.
 RegistrationAnswer StateAndMessage(const tinyxml2::XMLElement* first)
 {
@@ -100,7 +95,7 @@ RegistrationAnswer ScriptReply(const WebLoginReply& reply, const char* unparsedM
         return RegistrationAnswer{kFailedState, failure};
     }
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
-    if (!ParsesAsDocument(document, reply.body)) {
+    if (!WebLoginExchange::ParsesAsDocument(document, reply.body)) {
         return RegistrationAnswer{kFailedState, unparsedMessage};
     }
     return StateAndMessage(document.RootElement());

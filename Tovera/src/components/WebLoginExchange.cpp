@@ -100,12 +100,6 @@ std::string IdentityQuery(const LoginIdentity& identity)
                            Encoded(identity.webDeviceStorageId), Encoded(identity.deviceNumber));
 }
 
-bool IsXmlDocument(const std::string& body)
-{
-    tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
-    return document.Parse(body.data(), body.size()) == tinyxml2::XML_SUCCESS && document.RootElement() != nullptr;
-}
-
 bool IsHex(char c)
 {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
@@ -150,6 +144,11 @@ const char* WebLoginExchange::RoadName(LoginRoad road)
         break;
     }
     return "apple";
+}
+
+bool WebLoginExchange::ParsesAsDocument(tinyxml2::XMLDocument& document, const std::string& body)
+{
+    return document.Parse(body.data(), body.size()) == tinyxml2::XML_SUCCESS && document.RootElement() != nullptr;
 }
 
 HttpReqElement WebLoginExchange::Request(const std::string& url, int type)
@@ -263,7 +262,8 @@ LoginStep WebLoginExchange::TokenExchangeReply(LoginRoad road, const WebLoginRep
         return Failed(std::string(ExchangeName(road)) + " Fail msg:" + failure);
     }
     const std::string cookies = CollectLoginCookies(reply.header, CookieMarkerCase::EXACT);
-    if (IsXmlDocument(reply.body)) {
+    tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
+    if (ParsesAsDocument(document, reply.body)) {
         return Register(cookies);
     }
     if (reply.body == kRefusal) {

@@ -161,6 +161,20 @@ bool SessionRun::FramesUntil(const std::function<bool()>& condition, int limit)
     return condition();
 }
 
+void SessionRun::ExpectNoSecrets(const std::vector<std::string>& secrets)
+{
+    for (const std::string& line : Trace()) {
+        for (const std::string& secret : secrets) {
+            EXPECT_EQ(line.find(secret), std::string::npos) << "secret in trace: " << line;
+        }
+    }
+    for (const std::string& line : run.log->lines) {
+        for (const std::string& secret : secrets) {
+            EXPECT_EQ(line.find(secret), std::string::npos) << "secret in a logged Lua value: " << line;
+        }
+    }
+}
+
 bool SessionRun::Logged(const std::string& line) const
 {
     return Count(line) > 0;

@@ -97,6 +97,9 @@ public:
     // text; a void method answered so counts as present.
     void AnswerJava(const std::string& method, const std::string& text = "");
     std::vector<std::string> Trace() { return run.TakeTrace(); }
+    // Takes the trace and fails the test for each secret found in it or in a
+    // value the Lua side logged.
+    void ExpectNoSecrets(const std::vector<std::string>& secrets);
 
     std::shared_ptr<Tovera::NetComp> net;
     std::shared_ptr<FakeSessionDevice> device;

@@ -20,4 +20,13 @@ std::shared_ptr<T> FindComp(int id)
     return compMgr ? std::dynamic_pointer_cast<T>(compMgr->GetComp(id)) : nullptr;
 }
 
+// Whether the running root's component with that id has started; false when
+// the root is gone or has no manager.
+inline bool IsCompStarted(int id)
+{
+    Baal* root = Baal::GetInstance();
+    std::shared_ptr<CompMgr> compMgr = root ? root->GetCompMgr() : nullptr;
+    return compMgr && compMgr->IsStartUp(id);
+}
+
 } // namespace Tovera
