@@ -7,10 +7,15 @@
 #include "Engine/ReleasePool.h"
 #include "LuaBind/LuaRef.h"
 #include "Qv2/Command.h"
+#include "Tovera/components/AvatarLoader.h"
 #include "Tovera/components/CommandProcessor.h"
+#include "Tovera/components/DeviceUtility.h"
+#include "Tovera/components/Environment.h"
 #include "Tovera/components/GlobalFuncComp.h"
+#include "Tovera/components/GuestRequest.h"
 #include "Tovera/components/ResourceManager.h"
 #include "Tovera/components/SoundMgr.h"
+#include "Tovera/components/VerifyCodeModel.h"
 #include "Tovera/components/WebComp.h"
 
 namespace {
@@ -33,6 +38,12 @@ protected:
     SoundMgr sound;
     WebComp web;
     ResourceManager resources;
+    AvatarLoader avatars;
+    DeviceUtility device;
+    Environment environment;
+    GuestRequest guest;
+    VerifyCodeModel verifyCode{nullptr, {}};
+    std::string lc;
     CommandProcessor<Owner> codec{"GameComp", &owner};
     Owner owner;
 };
@@ -71,6 +82,26 @@ TEST_F(MainThreadCheckDeathTest, ComponentsCalledFromAnotherThreadAbort)
         {"codec encode", [&] { codec.RemoveCallbackForLuaObserver(1); },
          [&] { codec.GetCommandFromLuaTable(LuaBind::LuaRef()); },
          "FAIL: GetCommandFromLuaTable - Called off its thread"},
+        {"avatar cancel", [&] { avatars.CancelLoadAvatar(1); }, [&] { avatars.CancelLoadAvatar(1); },
+         "FAIL: CancelLoadAvatar - Called off its thread"},
+        {"avatar upload", [&] { avatars.CancelLoadAvatar(1); }, [&] { avatars.UploadAvatarImg("a.png"); },
+         "FAIL: UploadAvatarImg - Called off its thread"},
+        {"guest code poll", [&] { device.GetUserLC(lc); }, [&] { device.GetUserLC(lc); },
+         "FAIL: GetUserLC - Called off its thread"},
+        {"guest code request", [&] { device.GetUserLC(lc); }, [&] { device.RequestUserLC(false); },
+         "FAIL: RequestUserLC - Called off its thread"},
+        {"device id", [&] { device.GetUserLC(lc); }, [&] { device.GetDeviceId(false); },
+         "FAIL: GetDeviceId - Called off its thread"},
+        {"settings reload", [&] { environment.SetEnvironment(Environment::ENV_PRODUCTION); },
+         [&] { environment.ReloadEnvironment(); }, "FAIL: ReloadEnvironment - Called off its thread"},
+        {"settings download", [&] { environment.SetEnvironment(Environment::ENV_PRODUCTION); },
+         [&] { environment.DownloadSetting(); }, "FAIL: DownloadSetting - Called off its thread"},
+        {"guest forward", [&] { guest.GetUserLC(lc); }, [&] { guest.RequestUserLC(false); },
+         "FAIL: RequestUserLC - Called off its thread"},
+        {"verify step", [&] { verifyCode.SetWaitLimits({}, {}); }, [&] { verifyCode.MainProcess(); },
+         "FAIL: MainProcess - Called off its thread"},
+        {"verify result", [&] { verifyCode.SetWaitLimits({}, {}); }, [&] { verifyCode.GetTicket(); },
+         "FAIL: GetTicket - Called off its thread"},
     };
     for (const OffThreadCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -99,6 +130,9 @@ TEST_F(MainThreadCheckTest, StoppedComponentsBindToTheNextThread)
         {"web", [&] { web.IsVisible(WebComp::DEFAULT_KEY); }, [&] { web.OnStop(); }},
         {"requests", [&] { resources.StopLoadingByURL("http://a/"); }, [&] { resources.OnStop(); }},
         {"codec", [&] { codec.RemoveCallbackForLuaObserver(1); }, [&] { codec.ClearCallback(); }},
+        {"avatars", [&] { avatars.CancelLoadAvatar(1); }, [&] { avatars.OnStop(); }},
+        {"device", [&] { device.GetUserLC(lc); }, [&] { device.OnStop(); }},
+        {"settings", [&] { environment.SetEnvironment(environment.GetEnvironment()); }, [&] { environment.OnStop(); }},
     };
     for (const HandOverCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -113,6 +147,8 @@ TEST_F(MainThreadCheckTest, StoppedComponentsBindToTheNextThread)
     }
     EXPECT_FALSE(codec.HasGeneralCallback());
     EXPECT_TRUE(resources.GetQueue().empty());
+    EXPECT_FALSE(device.GetUserLC(lc));
+    EXPECT_EQ(Environment::ENV_PRODUCTION, environment.GetEnvironment());
 }
 
 } // namespace

@@ -122,6 +122,7 @@ bool DeviceUtility::IsReadyToStart()
 
 void DeviceUtility::OnStart()
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     m_wantLC = false;
     RequestAreaAndIp();
 }
@@ -286,6 +287,7 @@ std::string DeviceUtility::GetIp()
 
 std::string DeviceUtility::GetDeviceId(bool web)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (web) m_webMode = true;
     if (!m_deviceNumber.empty()) return m_deviceNumber;
     Qv2::JsonValue file;
@@ -304,6 +306,7 @@ std::string DeviceUtility::GetDeviceId(bool web)
 
 std::string DeviceUtility::GetNewDeviceId(bool web)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (web) m_webMode = true;
     std::string& held = m_webMode ? m_webDeviceId : m_deviceId;
     if (!held.empty()) return held;
@@ -315,6 +318,7 @@ std::string DeviceUtility::GetNewDeviceId(bool web)
 
 std::string DeviceUtility::GetLoginFlagToStorage()
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (!m_loginFlag.empty()) return m_loginFlag;
     Qv2::JsonValue file;
     if (ParseIdentityFile(DeviceCross::UUID::GetLoginFlagToStorage(), file))
@@ -324,6 +328,7 @@ std::string DeviceUtility::GetLoginFlagToStorage()
 
 void DeviceUtility::SaveLoginFlagToStorage(const std::string& flag)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     DeviceCross::UUID::SaveLoginFlagToStorage(flag);
 }
 
@@ -407,6 +412,7 @@ void DeviceUtility::Finish(const std::string& reason)
 
 void DeviceUtility::RequestUserLC(bool web)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     m_finished = false;
     m_wantLC = true;
     m_loginCode.clear();
@@ -419,12 +425,14 @@ void DeviceUtility::RequestUserLC(bool web)
 
 bool DeviceUtility::GetUserLC(std::string& lc)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (m_finished) lc = m_loginCode;
     return m_finished;
 }
 
 void DeviceUtility::RequestDeviceID()
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     m_sessionToken.clear();
     Qv2::JsonValue body = Qv2::JsonValue::EmptyObject();
     body.SetUint("pt", IsiOS() ? 1 : 2);
@@ -457,6 +465,7 @@ void DeviceUtility::OnDeviceIdResponse(const std::shared_ptr<Engine::HttpRespons
 
 void DeviceUtility::CheckAllIdentifiers(unsigned deviceNumber)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     std::string appUuid;
     std::string deviceUuid;
     std::string deviceId;
@@ -485,6 +494,7 @@ void DeviceUtility::CheckAllIdentifiers(unsigned deviceNumber)
 
 void DeviceUtility::RequestSessionToken(const std::string& deviceStorageId)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     std::string url;
     try {
         url =
@@ -498,6 +508,7 @@ void DeviceUtility::RequestSessionToken(const std::string& deviceStorageId)
 void DeviceUtility::RequestLostDeviceUniqueID(const std::string& deviceStorageId, const std::string& appStorageId,
                                               const std::string& deviceId, unsigned oldDevice)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     // The ids come from the server and from storage: encoded, so that an
     // "&" or "=" in one can add no field to the query.
     std::string url = SettingTag(SettingXML::TAG_GUEST_BIND_ID_URL) + "?game=" + GD;
@@ -512,6 +523,7 @@ void DeviceUtility::RequestLostDeviceUniqueID(const std::string& deviceStorageId
 
 void DeviceUtility::RequestBindID(unsigned oldDevice)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     std::string appUuid;
     std::string deviceUuid;
     CreateUUID(appUuid, deviceUuid);
@@ -576,6 +588,7 @@ void DeviceUtility::OnFailed(const std::string& reason)
 
 void DeviceUtility::DoRequestUserLC()
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (!m_wantLC) return;
     Qv2::JsonValue body = Qv2::JsonValue::EmptyObject();
     body.SetString("S_TOKEN", m_sessionToken);
@@ -625,6 +638,7 @@ void DeviceUtility::OnUserLCResponse(const std::shared_ptr<Engine::HttpResponse>
 
 void DeviceUtility::CheckAllIdentifiersForWeb(int mode)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     m_webMode = true;
     Qv2::JsonValue file;
     if (ParseIdentityFile(DeviceCross::UUID::GetUUIDFromAppStorage(false), file)) {
@@ -660,6 +674,7 @@ void DeviceUtility::CheckAllIdentifiersForWeb(int mode)
 
 void DeviceUtility::RequesWebtDeviceID(int mode)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     Qv2::JsonValue body = Qv2::JsonValue::EmptyObject();
     body.SetUint("Platform", IsiOS() ? 2 : IsAndroid() ? 1 : 0);
     body.SetUint("GameNo", WEB_GAME_NO);
@@ -731,6 +746,7 @@ void DeviceUtility::OnWebDeviceIdResponse(const std::shared_ptr<Engine::HttpResp
 
 void DeviceUtility::RequestAreaAndIp()
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     std::shared_ptr<ResourceManager> queue = Comp<ResourceManager>(COMP_ID_RESOURCE_MANAGER);
     if (!queue) return;
     std::weak_ptr<bool> alive = m_alive;
