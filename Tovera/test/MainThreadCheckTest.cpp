@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <thread>
+#include <string>
 
 #include "Engine/AudioPlayer.h"
 #include "Engine/ReleasePool.h"
 #include "LuaBind/LuaRef.h"
 #include "Qv2/Command.h"
+#include "TestSupport/ThreadCheckCases.h"
 #include "Tovera/components/AvatarLoader.h"
 #include "Tovera/components/CommandProcessor.h"
 #include "Tovera/components/DeviceUtility.h"
@@ -50,19 +50,12 @@ protected:
 
 using MainThreadCheckDeathTest = MainThreadCheckTest;
 
-struct OffThreadCase {
-    const char* name;
-    std::function<void()> onMain;
-    std::function<void()> offThread;
-    const char* message;
-};
-
 TEST_F(MainThreadCheckDeathTest, ComponentsCalledFromAnotherThreadAbort)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     Random* random = Random::CreateWithSeed(7);
     const Qv2::Command command = Qv2::Command::FromBytes(5, "", 0);
-    const OffThreadCase cases[] = {
+    const TestSupport::OffThreadCase cases[] = {
         {"sound mute", [&] { sound.SetMuteEnable(true); }, [&] { sound.SetMuteEnable(false); },
          "FAIL: SetMuteEnable - Called off its thread"},
         {"sound scene change", [&] { sound.SetMuteEnable(false); }, [&] { sound.OnChangeSceneStart(1, 2); },
@@ -103,24 +96,14 @@ TEST_F(MainThreadCheckDeathTest, ComponentsCalledFromAnotherThreadAbort)
         {"verify result", [&] { verifyCode.SetWaitLimits({}, {}); }, [&] { verifyCode.GetTicket(); },
          "FAIL: GetTicket - Called off its thread"},
     };
-    for (const OffThreadCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        c.onMain();
-        EXPECT_DEATH(std::thread(c.offThread).join(), c.message);
-    }
+    TestSupport::ExpectOffThreadCallsAbort(cases);
 }
 
 // A stopped component, or a cleared codec, binds to the next thread that
 // takes it up, and back.
-struct HandOverCase {
-    const char* name;
-    std::function<void()> use;
-    std::function<void()> handOver;
-};
-
 TEST_F(MainThreadCheckTest, StoppedComponentsBindToTheNextThread)
 {
-    const HandOverCase cases[] = {
+    const TestSupport::HandOverCase cases[] = {
         // The engine's audio player is handed over by its own reset.
         {"sound", [&] { sound.SetMuteEnable(!sound.IsMuteEnable()); },
          [&] {
@@ -134,17 +117,7 @@ TEST_F(MainThreadCheckTest, StoppedComponentsBindToTheNextThread)
         {"device", [&] { device.GetUserLC(lc); }, [&] { device.OnStop(); }},
         {"settings", [&] { environment.SetEnvironment(environment.GetEnvironment()); }, [&] { environment.OnStop(); }},
     };
-    for (const HandOverCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        c.use();
-        c.handOver();
-        std::thread([&] {
-            c.use();
-            c.handOver();
-        }).join();
-        c.use();
-        c.handOver();
-    }
+    TestSupport::ExpectHandOversRebind(cases);
     EXPECT_FALSE(codec.HasGeneralCallback());
     EXPECT_TRUE(resources.GetQueue().empty());
     EXPECT_FALSE(device.GetUserLC(lc));
