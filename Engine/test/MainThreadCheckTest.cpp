@@ -6,11 +6,11 @@
 #include "Engine/ReleasePool.h"
 #include "Engine/ScriptEngineManager.h"
 #include "Engine/View.h"
+#include "TestSupport/ThreadCheckCases.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
-#include <functional>
 #include <memory>
 #include <thread>
 
@@ -68,20 +68,13 @@ void CallEngineLua(lua_State* L, const char* name)
     lua_pop(L, 2);
 }
 
-struct OffThreadCase {
-    const char* name;
-    std::function<void()> onMain;
-    std::function<void()> offThread;
-    const char* message;
-};
-
 TEST(MainThreadCheckDeathTest, EnginePiecesCalledFromAnotherThreadAbort)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     std::shared_ptr<Engine::View> view = Engine::View::Create("Checked");
     Engine::ReleasePool& pool = Engine::ReleasePool::GetInstance();
     LuaState lua;
-    const OffThreadCase cases[] = {
+    const TestSupport::OffThreadCase cases[] = {
         {"view frame", [&] { view->SetFrameSize(640, 1136); }, [&] { view->SetFrameSize(10, 10); },
          "FAIL: SetFrameSize - Called off its thread"},
         {"view design", [&] { view->SetFrameSize(640, 1136); },
@@ -100,27 +93,17 @@ TEST(MainThreadCheckDeathTest, EnginePiecesCalledFromAnotherThreadAbort)
         {"lua function", [&] { Engine::RegisterEngineLua(lua.L); }, [&] { CallEngineLua(lua.L, "GetFrameInterval"); },
          "FAIL: GetFrameInterval - Called off its thread"},
     };
-    for (const OffThreadCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        c.onMain();
-        EXPECT_DEATH(std::thread(c.offThread).join(), c.message);
-    }
+    TestSupport::ExpectOffThreadCallsAbort(cases);
 }
 
 // What hands a piece over lets another thread bind it: a reset engine's pool,
 // an emptied script slot, the particle runtime without a registrar, the Lua
 // interface of a reset engine.
-struct HandOverCase {
-    const char* name;
-    std::function<void()> use;
-    std::function<void()> handOver;
-};
-
 TEST(MainThreadCheckTest, HandedOverPiecesBindToTheNextThread)
 {
     Engine::ReleasePool& pool = Engine::ReleasePool::GetInstance();
     LuaState lua;
-    const HandOverCase cases[] = {
+    const TestSupport::HandOverCase cases[] = {
         {"pool", [&] { pool.Clear(); }, [] { Engine::Director::GetInstance().Reset(); }},
         {"script slot", [] { Engine::ScriptEngineManager::GetScriptEngine(); },
          [] { Engine::ScriptEngineManager::RemoveScriptEngine(); }},
@@ -133,17 +116,7 @@ TEST(MainThreadCheckTest, HandedOverPiecesBindToTheNextThread)
          },
          [] { Engine::Director::GetInstance().Reset(); }},
     };
-    for (const HandOverCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        c.use();
-        c.handOver();
-        std::thread([&] {
-            c.use();
-            c.handOver();
-        }).join();
-        c.use();
-        c.handOver();
-    }
+    TestSupport::ExpectHandOversRebind(cases);
     EXPECT_FALSE(Engine::ParticleRuntime::HasLuaRegistrar());
     EXPECT_EQ(pool.GetObjectCount(), 0u);
 }

@@ -1,16 +1,21 @@
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <thread>
+#include <string>
 
 #include "Engine/AudioPlayer.h"
 #include "Engine/ReleasePool.h"
 #include "LuaBind/LuaRef.h"
 #include "Qv2/Command.h"
+#include "TestSupport/ThreadCheckCases.h"
+#include "Tovera/components/AvatarLoader.h"
 #include "Tovera/components/CommandProcessor.h"
+#include "Tovera/components/DeviceUtility.h"
+#include "Tovera/components/Environment.h"
 #include "Tovera/components/GlobalFuncComp.h"
+#include "Tovera/components/GuestRequest.h"
 #include "Tovera/components/ResourceManager.h"
 #include "Tovera/components/SoundMgr.h"
+#include "Tovera/components/VerifyCodeModel.h"
 #include "Tovera/components/WebComp.h"
 
 namespace {
@@ -33,25 +38,24 @@ protected:
     SoundMgr sound;
     WebComp web;
     ResourceManager resources;
+    AvatarLoader avatars;
+    DeviceUtility device;
+    Environment environment;
+    GuestRequest guest;
+    VerifyCodeModel verifyCode{nullptr, {}};
+    std::string lc;
     CommandProcessor<Owner> codec{"GameComp", &owner};
     Owner owner;
 };
 
 using MainThreadCheckDeathTest = MainThreadCheckTest;
 
-struct OffThreadCase {
-    const char* name;
-    std::function<void()> onMain;
-    std::function<void()> offThread;
-    const char* message;
-};
-
 TEST_F(MainThreadCheckDeathTest, ComponentsCalledFromAnotherThreadAbort)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     Random* random = Random::CreateWithSeed(7);
     const Qv2::Command command = Qv2::Command::FromBytes(5, "", 0);
-    const OffThreadCase cases[] = {
+    const TestSupport::OffThreadCase cases[] = {
         {"sound mute", [&] { sound.SetMuteEnable(true); }, [&] { sound.SetMuteEnable(false); },
          "FAIL: SetMuteEnable - Called off its thread"},
         {"sound scene change", [&] { sound.SetMuteEnable(false); }, [&] { sound.OnChangeSceneStart(1, 2); },
@@ -71,25 +75,35 @@ TEST_F(MainThreadCheckDeathTest, ComponentsCalledFromAnotherThreadAbort)
         {"codec encode", [&] { codec.RemoveCallbackForLuaObserver(1); },
          [&] { codec.GetCommandFromLuaTable(LuaBind::LuaRef()); },
          "FAIL: GetCommandFromLuaTable - Called off its thread"},
+        {"avatar cancel", [&] { avatars.CancelLoadAvatar(1); }, [&] { avatars.CancelLoadAvatar(1); },
+         "FAIL: CancelLoadAvatar - Called off its thread"},
+        {"avatar upload", [&] { avatars.CancelLoadAvatar(1); }, [&] { avatars.UploadAvatarImg("a.png"); },
+         "FAIL: UploadAvatarImg - Called off its thread"},
+        {"guest code poll", [&] { device.GetUserLC(lc); }, [&] { device.GetUserLC(lc); },
+         "FAIL: GetUserLC - Called off its thread"},
+        {"guest code request", [&] { device.GetUserLC(lc); }, [&] { device.RequestUserLC(false); },
+         "FAIL: RequestUserLC - Called off its thread"},
+        {"device id", [&] { device.GetUserLC(lc); }, [&] { device.GetDeviceId(false); },
+         "FAIL: GetDeviceId - Called off its thread"},
+        {"settings reload", [&] { environment.SetEnvironment(Environment::ENV_PRODUCTION); },
+         [&] { environment.ReloadEnvironment(); }, "FAIL: ReloadEnvironment - Called off its thread"},
+        {"settings download", [&] { environment.SetEnvironment(Environment::ENV_PRODUCTION); },
+         [&] { environment.DownloadSetting(); }, "FAIL: DownloadSetting - Called off its thread"},
+        {"guest forward", [&] { guest.GetUserLC(lc); }, [&] { guest.RequestUserLC(false); },
+         "FAIL: RequestUserLC - Called off its thread"},
+        {"verify step", [&] { verifyCode.SetWaitLimits({}, {}); }, [&] { verifyCode.MainProcess(); },
+         "FAIL: MainProcess - Called off its thread"},
+        {"verify result", [&] { verifyCode.SetWaitLimits({}, {}); }, [&] { verifyCode.GetTicket(); },
+         "FAIL: GetTicket - Called off its thread"},
     };
-    for (const OffThreadCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        c.onMain();
-        EXPECT_DEATH(std::thread(c.offThread).join(), c.message);
-    }
+    TestSupport::ExpectOffThreadCallsAbort(cases);
 }
 
 // A stopped component, or a cleared codec, binds to the next thread that
 // takes it up, and back.
-struct HandOverCase {
-    const char* name;
-    std::function<void()> use;
-    std::function<void()> handOver;
-};
-
 TEST_F(MainThreadCheckTest, StoppedComponentsBindToTheNextThread)
 {
-    const HandOverCase cases[] = {
+    const TestSupport::HandOverCase cases[] = {
         // The engine's audio player is handed over by its own reset.
         {"sound", [&] { sound.SetMuteEnable(!sound.IsMuteEnable()); },
          [&] {
@@ -99,20 +113,15 @@ TEST_F(MainThreadCheckTest, StoppedComponentsBindToTheNextThread)
         {"web", [&] { web.IsVisible(WebComp::DEFAULT_KEY); }, [&] { web.OnStop(); }},
         {"requests", [&] { resources.StopLoadingByURL("http://a/"); }, [&] { resources.OnStop(); }},
         {"codec", [&] { codec.RemoveCallbackForLuaObserver(1); }, [&] { codec.ClearCallback(); }},
+        {"avatars", [&] { avatars.CancelLoadAvatar(1); }, [&] { avatars.OnStop(); }},
+        {"device", [&] { device.GetUserLC(lc); }, [&] { device.OnStop(); }},
+        {"settings", [&] { environment.SetEnvironment(environment.GetEnvironment()); }, [&] { environment.OnStop(); }},
     };
-    for (const HandOverCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        c.use();
-        c.handOver();
-        std::thread([&] {
-            c.use();
-            c.handOver();
-        }).join();
-        c.use();
-        c.handOver();
-    }
+    TestSupport::ExpectHandOversRebind(cases);
     EXPECT_FALSE(codec.HasGeneralCallback());
     EXPECT_TRUE(resources.GetQueue().empty());
+    EXPECT_FALSE(device.GetUserLC(lc));
+    EXPECT_EQ(Environment::ENV_PRODUCTION, environment.GetEnvironment());
 }
 
 } // namespace

@@ -183,6 +183,7 @@ AvatarLoader::~AvatarLoader() = default;
 
 bool AvatarLoader::IsReadyToStart()
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     Baal* root = Baal::GetInstance();
     std::shared_ptr<CompMgr> compMgr = root ? root->GetCompMgr() : nullptr;
     if (!compMgr) return false;
@@ -197,6 +198,7 @@ bool AvatarLoader::IsReadyToStart()
 
 void AvatarLoader::OnStart()
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     m_folder = Engine::FileUtils::GetInstance().GetWritablePath() + kFolderName;
     if (std::shared_ptr<FileManager> files = FindComp<FileManager>(COMP_ID_FILE_MANAGER)) {
         if (!files->IsDirectory(m_folder, APP_FOLDER_WRITABLE)) {
@@ -227,6 +229,7 @@ void AvatarLoader::OnStop()
         m_requestsInQueue.clear();
     }
     if (std::shared_ptr<SqliteComp> db = FindComp<SqliteComp>(COMP_ID_SQLITE)) db->CloseDB(DATABASE_NAME);
+    m_threadChecker.Detach();
 }
 
 int HandleRecord(void* context, int columnCount, char** values, char** names)
@@ -323,6 +326,7 @@ int AvatarLoader::AddLoadAvatar(int accountId, Answer answer)
 
 void AvatarLoader::CancelLoadAvatar(int callbackId)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (callbackId == 0 || callbackId == -1) return;
     auto found = m_callbacks.find(callbackId);
     if (found != m_callbacks.end()) found->second.cancelled = true;
@@ -330,6 +334,7 @@ void AvatarLoader::CancelLoadAvatar(int callbackId)
 
 int AvatarLoader::LoadAvatarFromLua(int accountId, LuaBind::LuaRef callback, int sendCount)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     Answer answer = LuaAnswer(callback);
     if (accountId == 0 || sendCount <= 0) {
         answer(false, AVATAR_ACCOUNT, std::string());
@@ -359,6 +364,7 @@ int AvatarLoader::LoadAvatarFromLua(int accountId, LuaBind::LuaRef callback, int
 
 int AvatarLoader::LoadFBAvatarFromLua(LuaBind::LuaRef callback)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     Answer answer = LuaAnswer(callback);
     Session session = TheSession();
     std::uint32_t own = 0;
@@ -610,6 +616,7 @@ std::string AvatarLoader::SaveImageToFile(int accountId, const unsigned char* by
 
 int AvatarLoader::LoadCostomerAvatarFromLua(LuaBind::LuaRef callback)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     Answer answer = LuaAnswer(callback);
     std::uint32_t own = 0;
     if (!OwnAccountId(own)) {
@@ -678,6 +685,7 @@ void AvatarLoader::OnNoPicture(int stateBefore, const std::string& pathBefore, c
 
 void AvatarLoader::UploadAvatarImg(const std::string& path)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     std::uint32_t own = 0;
     if (!OwnAccountId(own)) return;
     auto bytes = Engine::FileUtils::GetInstance().ReadBytes(path);
@@ -690,6 +698,7 @@ void AvatarLoader::UploadAvatarImg(const std::string& path)
 
 bool AvatarLoader::SaveAvatarImageFromLocalPath(int accountId, const std::string& path)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     auto bytes = Engine::FileUtils::GetInstance().ReadBytes(path);
     if (!bytes) return false;
     return !SaveImageToFile(accountId, bytes->data(), static_cast<int>(bytes->size()), true).empty();
@@ -745,6 +754,7 @@ void AvatarLoader::DoUploadImage(const std::string& lc)
 
 void AvatarLoader::OnBaseConnected()
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     std::uint32_t own = 0;
     if (!OwnAccountId(own)) return;
     m_ownAccountId = static_cast<int>(own);

@@ -109,6 +109,7 @@ bool DeviceUtility::IsReadyToStart()
 
 void DeviceUtility::OnStart()
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     m_wantLC = false;
     RequestAreaAndIp();
 }
@@ -273,6 +274,7 @@ std::string DeviceUtility::GetIp()
 
 std::string DeviceUtility::GetDeviceId(bool web)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (web) m_webMode = true;
     if (!m_deviceNumber.empty()) return m_deviceNumber;
     Qv2::JsonValue file;
@@ -291,6 +293,7 @@ std::string DeviceUtility::GetDeviceId(bool web)
 
 std::string DeviceUtility::GetNewDeviceId(bool web)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (web) m_webMode = true;
     std::string& held = m_webMode ? m_webDeviceId : m_deviceId;
     if (!held.empty()) return held;
@@ -302,6 +305,7 @@ std::string DeviceUtility::GetNewDeviceId(bool web)
 
 std::string DeviceUtility::GetLoginFlagToStorage()
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (!m_loginFlag.empty()) return m_loginFlag;
     Qv2::JsonValue file;
     if (ParseIdentityFile(DeviceCross::UUID::GetLoginFlagToStorage(), file))
@@ -311,6 +315,7 @@ std::string DeviceUtility::GetLoginFlagToStorage()
 
 void DeviceUtility::SaveLoginFlagToStorage(const std::string& flag)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     DeviceCross::UUID::SaveLoginFlagToStorage(flag);
 }
 
@@ -395,6 +400,7 @@ void DeviceUtility::Finish(const std::string& reason)
 
 void DeviceUtility::RequestUserLC(bool web)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     m_finished = false;
     m_wantLC = true;
     m_loginCode.clear();
@@ -407,12 +413,14 @@ void DeviceUtility::RequestUserLC(bool web)
 
 bool DeviceUtility::GetUserLC(std::string& lc)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (m_finished) lc = m_loginCode;
     return m_finished;
 }
 
 void DeviceUtility::RequestDeviceID()
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     m_sessionToken.clear();
     Qv2::JsonValue body = Qv2::JsonValue::EmptyObject();
     body.SetUint("pt", IsiOS() ? 1 : 2);
@@ -445,6 +453,7 @@ void DeviceUtility::OnDeviceIdResponse(const std::shared_ptr<Engine::HttpRespons
 
 void DeviceUtility::CheckAllIdentifiers(unsigned deviceNumber)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     std::string appUuid;
     std::string deviceUuid;
     std::string deviceId;
@@ -473,6 +482,7 @@ void DeviceUtility::CheckAllIdentifiers(unsigned deviceNumber)
 
 void DeviceUtility::RequestSessionToken(const std::string& deviceStorageId)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     std::string url;
     try {
         url =
@@ -486,6 +496,7 @@ void DeviceUtility::RequestSessionToken(const std::string& deviceStorageId)
 void DeviceUtility::RequestLostDeviceUniqueID(const std::string& deviceStorageId, const std::string& appStorageId,
                                               const std::string& deviceId, unsigned oldDevice)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     // The ids come from the server and from storage: encoded, so that an
     // "&" or "=" in one can add no field to the query.
     std::string url = SettingTag(SettingXML::TAG_GUEST_BIND_ID_URL) + "?game=" + GD;
@@ -500,6 +511,7 @@ void DeviceUtility::RequestLostDeviceUniqueID(const std::string& deviceStorageId
 
 void DeviceUtility::RequestBindID(unsigned oldDevice)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     std::string appUuid;
     std::string deviceUuid;
     CreateUUID(appUuid, deviceUuid);
@@ -564,6 +576,7 @@ void DeviceUtility::OnFailed(const std::string& reason)
 
 void DeviceUtility::DoRequestUserLC()
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (!m_wantLC) return;
     Qv2::JsonValue body = Qv2::JsonValue::EmptyObject();
     body.SetString("S_TOKEN", m_sessionToken);
@@ -613,6 +626,7 @@ void DeviceUtility::OnUserLCResponse(const std::shared_ptr<Engine::HttpResponse>
 
 void DeviceUtility::CheckAllIdentifiersForWeb(int mode)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     m_webMode = true;
     Qv2::JsonValue file;
     if (ParseIdentityFile(DeviceCross::UUID::GetUUIDFromAppStorage(false), file)) {
@@ -648,6 +662,7 @@ void DeviceUtility::CheckAllIdentifiersForWeb(int mode)
 
 void DeviceUtility::RequesWebtDeviceID(int mode)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     Qv2::JsonValue body = Qv2::JsonValue::EmptyObject();
     body.SetUint("Platform", IsiOS() ? 2 : IsAndroid() ? 1 : 0);
     body.SetUint("GameNo", WEB_GAME_NO);
@@ -719,6 +734,7 @@ void DeviceUtility::OnWebDeviceIdResponse(const std::shared_ptr<Engine::HttpResp
 
 void DeviceUtility::RequestAreaAndIp()
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     std::shared_ptr<ResourceManager> queue = FindComp<ResourceManager>(COMP_ID_RESOURCE_MANAGER);
     if (!queue) return;
     std::weak_ptr<bool> alive = m_alive;

@@ -283,6 +283,7 @@ Environment::~Environment()
 
 bool Environment::IsReadyToStart()
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     Nodrik::Mutex::scoped_lock lock(m_state.GetMutex());
     const SETTING_STATE state = m_state.Tick();
     const bool first = m_state.IsStateEntered();
@@ -398,12 +399,14 @@ bool Environment::FirstChildText(const std::string& xml, std::string& text)
 
 void Environment::SetEnvironment(const std::string& name)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     const std::string text = ReadStoredText(SETTING_FILE);
     if (!text.empty()) m_setting->LoadSetting(text, name);
 }
 
 void Environment::ReloadEnvironment()
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     std::string name;
     SetChosenEnvironment(FirstChildText(ReadStoredText(ENVIRONMENT_FILE), name) ? name : ENV_PRODUCTION);
     DownloadSetting();
@@ -411,6 +414,7 @@ void Environment::ReloadEnvironment()
 
 void Environment::DownloadSetting()
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     Engine::DownloaderHints hints;
     hints.caFile = Engine::HttpClient::GetInstance()->GetSslCaFile();
     auto downloader = std::make_shared<Engine::Downloader>(hints);
@@ -476,6 +480,7 @@ void Environment::OnSettingFailed()
 
 void Environment::LoadBackupDomain()
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     std::shared_ptr<ResourceManager> queue = FindComp<ResourceManager>(COMP_ID_RESOURCE_MANAGER);
     if (!queue) {
         SetEnvironment(GetChosenEnvironment());

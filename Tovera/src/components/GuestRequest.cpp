@@ -20,6 +20,7 @@ std::shared_ptr<ISessionDevice> Device()
 
 void GuestRequest::RequestUserLC(bool web)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (std::shared_ptr<ISessionDevice> device = Device()) {
         device->RequestUserLC(web);
     }
@@ -27,6 +28,7 @@ void GuestRequest::RequestUserLC(bool web)
 
 bool GuestRequest::GetUserLC(std::string& lc)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     std::shared_ptr<ISessionDevice> device = Device();
     return device && device->GetUserLC(lc);
 }

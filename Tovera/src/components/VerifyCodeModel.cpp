@@ -42,6 +42,7 @@ VerifyCodeModel::~VerifyCodeModel() = default;
 
 void VerifyCodeModel::SetWaitLimits(std::chrono::milliseconds picture, std::chrono::milliseconds result)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     m_pictureWait = picture;
     m_resultWait = result;
 }
@@ -53,6 +54,7 @@ void VerifyCodeModel::NewConnection()
 
 void VerifyCodeModel::Reset()
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     m_state = STATE_RESET;
     m_active = false;
     m_codeSent = false;
@@ -65,6 +67,7 @@ void VerifyCodeModel::Reset()
 
 void VerifyCodeModel::MainProcess()
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (m_active) {
         m_connection->MainProcess();
     }
@@ -183,6 +186,7 @@ void VerifyCodeModel::WaitForResult()
 
 bool VerifyCodeModel::RequestToVerifyPic(const std::string& account, int code)
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     if (m_connection->GetTransmitStatus() == QvLegacy::Transmitter::TS_CONNECTED &&
         m_connection->RequestToVerifyPic(account, code)) {
         m_codeSent = true;
@@ -196,11 +200,13 @@ bool VerifyCodeModel::RequestToVerifyPic(const std::string& account, int code)
 
 std::uint32_t VerifyCodeModel::GetCheckKey() const
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     return Qv2::VerifyResultRecord::Read(m_resultRecord).checkKey;
 }
 
 IVerifyCodeModel::Ticket VerifyCodeModel::GetTicket() const
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     const Qv2::VerifyResultRecord record = Qv2::VerifyResultRecord::Read(m_resultRecord);
     Ticket ticket;
     ticket.result = record.result;
@@ -236,6 +242,7 @@ bool VerifyCodeModel::WritePicture(const std::uint8_t (&picture)[PICTURE_SIZE], 
 
 void VerifyCodeModel::ConvertVerifyCodeToImageAndWriteToFile()
 {
+    NODRIK_CHECK_THREAD(m_threadChecker);
     const std::string path = Engine::FileUtils::GetInstance().GetWritablePath() + kVerifyCodeFile;
     if (!WritePicture(m_picture, path)) {
         Nodrik::TraceReport report(Nodrik::TraceReport::WARNING, "ConvertVerifyCodeToImageAndWriteToFile",

@@ -11,6 +11,7 @@
 
 #include "Engine/HttpRequest.h"
 #include "LuaBind/LuaRef.h"
+#include "Nodrik/ThreadChecker.h"
 #include "Tovera/core/IComp.h"
 #include "Tovera/core/ILuaBridge.h"
 #include "Tovera/core/INetObserver.h"
@@ -89,6 +90,7 @@ public:
     bool IsReadyToStart() override;
     void OnStart() override;
     void OnEntry() override {}
+    // A stopped loader may be started again on another thread.
     void OnStop() override;
     void RegisterLua() override;
     void OnBaseConnected() override;
@@ -149,6 +151,7 @@ private:
 
     struct Alive;
 
+    Nodrik::ThreadChecker m_threadChecker;
     std::string m_folder;
     std::map<int, AvatarInfo> m_records;
     std::map<int, OnLoadedCallback> m_callbacks;

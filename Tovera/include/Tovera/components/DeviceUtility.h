@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "LuaBind/LuaRef.h"
+#include "Nodrik/ThreadChecker.h"
 #include "Tovera/constants/DeviceUtilityConstants.h"
 #include "Tovera/core/IComp.h"
 #include "Tovera/core/IDeviceInfo.h"
@@ -60,7 +61,8 @@ public:
     bool IsReadyToStart() override;
     void OnStart() override;
     void OnEntry() override {}
-    void OnStop() override {}
+    // A stopped component may be started again on another thread.
+    void OnStop() override { m_threadChecker.Detach(); }
     void RegisterLua() override;
 
     static std::shared_ptr<DeviceUtility> GetCompForLua();
@@ -168,6 +170,7 @@ private:
     LuaBind::LuaRef GetAppsFlyerInfoForLua();
 
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    Nodrik::ThreadChecker m_threadChecker;
 
     std::string m_sessionToken;
     std::string m_loginCode;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Nodrik/FiniteState.h"
+#include "Nodrik/ThreadChecker.h"
 #include "Tovera/core/IComp.h"
 #include "Tovera/core/ILuaBridge.h"
 #include "Tovera/cross/IEnvironmentForJava.h"
@@ -188,7 +189,8 @@ public:
     bool IsReadyToStart() override;
     void OnStart() override {}
     void OnEntry() override {}
-    void OnStop() override {}
+    // A stopped component may be started again on another thread.
+    void OnStop() override { m_threadChecker.Detach(); }
     void RegisterLua() override;
 
     std::shared_ptr<SettingXML> GetSetting() const { return m_setting; }
@@ -235,6 +237,7 @@ private:
     void SetCDNDomain(const std::string& domain);
     static std::string ReadStoredText(const std::string& path);
 
+    Nodrik::ThreadChecker m_threadChecker; // the driving side only: the Java side reads unchecked
     const std::shared_ptr<SettingXML> m_setting;
     mutable std::mutex m_namesMutex; // guards the two below
     std::string m_environment;

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "Nodrik/ThreadChecker.h"
+
 namespace Tovera {
 
 // Forwards the guest login of the session component to the device
@@ -21,6 +23,9 @@ public:
 
     void RequestUserLC(bool web);
     bool GetUserLC(std::string& lc);
+
+private:
+    Nodrik::ThreadChecker m_threadChecker;
 };
 
 } // namespace Tovera

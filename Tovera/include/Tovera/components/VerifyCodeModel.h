@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "Nodrik/ThreadChecker.h"
+
 namespace Qv2 {
 class VerifyTransceiver;
 }
@@ -147,6 +149,7 @@ private:
     void FailServer(const char* why);
     void NewConnection();
 
+    mutable Nodrik::ThreadChecker m_threadChecker; // the result readers check too
     int m_state = STATE_CREATED;
     bool m_active = false;
     Server m_servers[2];
