@@ -4,8 +4,8 @@
 #include <thread>
 
 // Checking builds: those without NDEBUG, and those built with the CMake
-// option THREAD_CHECKS (on in every build but Release and MinSizeRel, so the
-// tests run with it). Elsewhere NODRIK_CHECK_THREAD is nothing.
+// option THREAD_CHECKS (on by default in every build type, so the tests run
+// with it). Elsewhere NODRIK_CHECK_THREAD is nothing.
 #if defined(NODRIK_THREAD_CHECKS) || !defined(NDEBUG)
 #define NODRIK_THREAD_CHECKS_ENABLED 1
 #else
