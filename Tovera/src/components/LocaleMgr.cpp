@@ -100,9 +100,7 @@ bool ReadArguments(lua_State* L, int index, LocaleMgr::Arguments& args)
 
 bool LocaleMgr::IsReadyToStart()
 {
-    Baal* root = Baal::GetInstance();
-    std::shared_ptr<CompMgr> compMgr = root ? root->GetCompMgr() : nullptr;
-    return compMgr && compMgr->IsStartUp(COMP_ID_FILE_MANAGER);
+    return IsCompStarted(COMP_ID_FILE_MANAGER);
 }
 
 void LocaleMgr::OnStart()

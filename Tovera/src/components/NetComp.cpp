@@ -25,6 +25,7 @@
 #include "Tovera/core/CompIds.h"
 #include "Tovera/core/CompMgr.h"
 #include "Tovera/core/CoreStrategy.h"
+#include "Tovera/core/FindComp.h"
 #include "Tovera/core/LuaState.h"
 #include "Tovera/core/ModuleMgr.h"
 #include "Tovera/cross/FacebookCross.h"
@@ -66,25 +67,6 @@ constexpr std::uint32_t kLcLoginTypeAccountCode = 99;
 constexpr std::uint32_t kReconnectIntervalMs = 10;
 constexpr std::uint32_t kLoginTypeAccountTransfer = 1;
 
-std::shared_ptr<CompMgr> Comps()
-{
-    Baal* root = Baal::GetInstance();
-    return root ? root->GetCompMgr() : nullptr;
-}
-
-template <class T>
-std::shared_ptr<T> CompAs(int id)
-{
-    std::shared_ptr<CompMgr> comps = Comps();
-    return comps ? std::dynamic_pointer_cast<T>(comps->GetComp(id)) : nullptr;
-}
-
-bool IsStarted(int id)
-{
-    std::shared_ptr<CompMgr> comps = Comps();
-    return comps && comps->IsStartUp(id);
-}
-
 std::shared_ptr<IVerifyCodeModel> MakeVerifyCodeModel(VerifyCodeModelCallbacks* callbacks,
                                                       const std::vector<VerifyConnectEntry>& servers)
 {
@@ -117,21 +99,6 @@ bool ParseDecimal(const std::string& text, long long low, long long high, long l
 std::string UpToNul(const std::string& text)
 {
     return text.substr(0, text.find('\0'));
-}
-
-int HexNibble(char c)
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    // Lower-case digits are read as such; anything else counts as 0.
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return 0;
 }
 
 std::string Utf8(const std::wstring& text)
@@ -366,15 +333,15 @@ void NetComp::PostTask(std::function<void(NetComp&)> task)
 
 bool NetComp::IsReadyToStart()
 {
-    return IsStarted(COMP_ID_FILE_MANAGER) && IsStarted(COMP_ID_ENVIRONMENT) && IsStarted(COMP_ID_RESOURCE_MANAGER) &&
-           IsStarted(COMP_ID_TASK_QUEUE);
+    return IsCompStarted(COMP_ID_FILE_MANAGER) && IsCompStarted(COMP_ID_ENVIRONMENT) &&
+           IsCompStarted(COMP_ID_RESOURCE_MANAGER) && IsCompStarted(COMP_ID_TASK_QUEUE);
 }
 
 void NetComp::OnStart()
 {
     {
         Nodrik::Mutex::scoped_lock lock(m_state.GetMutex());
-        m_taskQueue = CompAs<TaskQueue>(COMP_ID_TASK_QUEUE);
+        m_taskQueue = FindComp<TaskQueue>(COMP_ID_TASK_QUEUE);
     }
     m_running = true;
     RequestState(STATE_IDLE);
@@ -793,7 +760,7 @@ void NetComp::ConnectedActions()
 
 void NetComp::ConnectFailed()
 {
-    if (std::shared_ptr<FileManager> files = CompAs<FileManager>(COMP_ID_FILE_MANAGER)) {
+    if (std::shared_ptr<FileManager> files = FindComp<FileManager>(COMP_ID_FILE_MANAGER)) {
         files->SaveGameData(kKeyLastLoginType, "");
     }
     // The failure is reported now: a session still retrying is stopped, so
@@ -1078,7 +1045,7 @@ void NetComp::OnWeChatLoginFuncCheckResult(bool available)
 
 std::shared_ptr<NetComp> NetComp::GetCompForLua()
 {
-    return CompAs<NetComp>(COMP_ID_NET);
+    return FindComp<NetComp>(COMP_ID_NET);
 }
 
 std::string NetComp::GetSessionInitGameName() const
@@ -1097,7 +1064,7 @@ Qv2::ConnectParameters NetComp::GetConnectParametersForTest() const
 
 std::string NetComp::ReadSetting(const char* tag)
 {
-    std::shared_ptr<Environment> environment = CompAs<Environment>(COMP_ID_ENVIRONMENT);
+    std::shared_ptr<Environment> environment = FindComp<Environment>(COMP_ID_ENVIRONMENT);
     std::shared_ptr<SettingXML> setting = environment ? environment->GetSetting() : nullptr;
     return setting ? setting->GetTagData(tag) : std::string();
 }
@@ -1117,7 +1084,7 @@ NetComp::LoginSettings NetComp::ReadLoginSettings()
     settings.gameId = static_cast<std::int16_t>(number);
     settings.server = Nodrik::IpAddress(ReadSetting(SettingXML::TAG_LOGIN_IP));
     settings.initGameName = ReadSetting(SettingXML::TAG_INIT_GAME_NAME);
-    if (std::shared_ptr<ISessionDevice> device = SessionDeviceOf(CompAs<IComp>(COMP_ID_DEVICE_UTILITY))) {
+    if (std::shared_ptr<ISessionDevice> device = SessionDeviceOf(FindComp<IComp>(COMP_ID_DEVICE_UTILITY))) {
         settings.userClientType = device->GetUserClientType(true);
         settings.version = device->GetVersion();
         settings.deviceId = device->GetDeviceId(false);
@@ -1174,7 +1141,7 @@ Qv2::ConnectParameters NetComp::ConvertToConnectParamFromFBLc(const std::string&
         const std::size_t at = 2 + 2 * i;
         const char high = at < lc.size() ? lc[at] : '0';
         const char low = at + 1 < lc.size() ? lc[at + 1] : '0';
-        name.push_back(static_cast<char>((HexNibble(high) << 4) | HexNibble(low)));
+        name.push_back(static_cast<char>((FileManager::CharHexToInt(high) << 4) | FileManager::CharHexToInt(low)));
     }
     name.push_back('\0');
     parameters.userName = name;
@@ -1233,7 +1200,7 @@ void NetComp::StartLoginByLc(std::string lc)
 {
     if (lc.empty()) {
         std::string error;
-        if (std::shared_ptr<ISessionDevice> device = SessionDeviceOf(CompAs<IComp>(COMP_ID_DEVICE_UTILITY))) {
+        if (std::shared_ptr<ISessionDevice> device = SessionDeviceOf(FindComp<IComp>(COMP_ID_DEVICE_UTILITY))) {
             error = device->GetLastErrorText();
         }
         SetErrorText(error);
@@ -1299,7 +1266,7 @@ void NetComp::StartAutoLogin(bool web)
     if (m_state.GetState() != STATE_IDLE) {
         return;
     }
-    std::shared_ptr<FileManager> files = CompAs<FileManager>(COMP_ID_FILE_MANAGER);
+    std::shared_ptr<FileManager> files = FindComp<FileManager>(COMP_ID_FILE_MANAGER);
     if (!files) {
         return;
     }
@@ -1355,7 +1322,7 @@ void NetComp::StartBackupLogin()
 
 void NetComp::SaveAccountAndPassward(std::string account, std::string password)
 {
-    std::shared_ptr<FileManager> files = CompAs<FileManager>(COMP_ID_FILE_MANAGER);
+    std::shared_ptr<FileManager> files = FindComp<FileManager>(COMP_ID_FILE_MANAGER);
     if (!files) {
         return;
     }
@@ -1368,7 +1335,7 @@ void NetComp::LoadLastLoginInfo(std::string& account, std::string& password)
 {
     account.clear();
     password.clear();
-    std::shared_ptr<FileManager> files = CompAs<FileManager>(COMP_ID_FILE_MANAGER);
+    std::shared_ptr<FileManager> files = FindComp<FileManager>(COMP_ID_FILE_MANAGER);
     if (!files) {
         return;
     }
@@ -1395,7 +1362,7 @@ bool NetComp::IsDirectLogin() const
     if (m_state.GetState() != STATE_IDLE) {
         return false;
     }
-    std::shared_ptr<FileManager> files = CompAs<FileManager>(COMP_ID_FILE_MANAGER);
+    std::shared_ptr<FileManager> files = FindComp<FileManager>(COMP_ID_FILE_MANAGER);
     return files && !files->LoadGameData(kKeyLastLoginType).empty();
 }
 
@@ -1586,7 +1553,7 @@ void NetComp::OnAppleLoginFailed()
 
 void NetComp::BackupChoice()
 {
-    std::shared_ptr<FileManager> files = CompAs<FileManager>(COMP_ID_FILE_MANAGER);
+    std::shared_ptr<FileManager> files = FindComp<FileManager>(COMP_ID_FILE_MANAGER);
     const std::string road = files ? files->LoadGameData(kKeyLastLoginType) : std::string();
     if (road == "facebook") {
         m_loginType = LOGIN_TYPE_FACEBOOK;
@@ -1660,7 +1627,7 @@ void NetComp::CallFriendsTable(const char* name, const Args&... args)
 
 void NetComp::ClearLastLoginType()
 {
-    std::shared_ptr<FileManager> files = CompAs<FileManager>(COMP_ID_FILE_MANAGER);
+    std::shared_ptr<FileManager> files = FindComp<FileManager>(COMP_ID_FILE_MANAGER);
     if (!files) {
         return;
     }

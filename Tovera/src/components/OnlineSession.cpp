@@ -38,9 +38,7 @@ bool IsSessionCompStarted()
             return true;
         }
     }
-    Baal* root = Baal::GetInstance();
-    std::shared_ptr<CompMgr> compMgr = root ? root->GetCompMgr() : nullptr;
-    return compMgr && compMgr->IsStartUp(COMP_ID_NET);
+    return IsCompStarted(COMP_ID_NET);
 }
 
 void SetOnlineSessionForTest(std::function<std::shared_ptr<Qv2::IUserClient>()> lookup)

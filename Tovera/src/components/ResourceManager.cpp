@@ -53,8 +53,7 @@ ResourceManager::~ResourceManager() = default;
 
 bool ResourceManager::IsReadyToStart()
 {
-    std::shared_ptr<CompMgr> compMgr = Baal::GetInstance()->GetCompMgr();
-    return compMgr && compMgr->IsStartUp(COMP_ID_TASK_QUEUE);
+    return IsCompStarted(COMP_ID_TASK_QUEUE);
 }
 
 void ResourceManager::OnStart()

@@ -84,9 +84,7 @@ SqliteComp::~SqliteComp() = default;
 
 bool SqliteComp::IsReadyToStart()
 {
-    Baal* root = Baal::GetInstance();
-    std::shared_ptr<CompMgr> compMgr = root ? root->GetCompMgr() : nullptr;
-    return compMgr && compMgr->IsStartUp(COMP_ID_FILE_MANAGER);
+    return IsCompStarted(COMP_ID_FILE_MANAGER);
 }
 
 void SqliteComp::OnStart()
