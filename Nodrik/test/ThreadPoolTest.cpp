@@ -409,10 +409,8 @@ TEST_P(ThreadPoolAtSizeTest, ShutdownWithAFullQueueLeavesNoWorkBehind)
     }
 }
 
-// Cancels that race the pooled threads taking the same works, plain and
-// ordered: each work either ran to completion or was canceled and never ran,
-// its waiter returns, and the token is free once all are through.
-TEST_P(ThreadPoolAtSizeTest, ACancelRacingTheStartEitherWinsOrDoesNothing)
+// One round of the race; gives how many works the cancel won.
+static int RaceCancelsAgainstTheStart()
 {
     const int count = 600;
     Schedulable token;
@@ -438,12 +436,25 @@ TEST_P(ThreadPoolAtSizeTest, ACancelRacingTheStartEitherWinsOrDoesNothing)
     int canceled = 0;
     for (int i = 0; i < count; ++i) {
         bool done = works[i]->WaitForComplete(20000);
-        ASSERT_TRUE(done || works[i]->IsCanceled()) << i;
+        EXPECT_TRUE(done || works[i]->IsCanceled()) << i;
         EXPECT_EQ(runs[i].load(), works[i]->IsCanceled() ? 0 : 1) << i;
         EXPECT_NE(works[i]->IsCanceled(), works[i]->IsComplete()) << i;
         canceled += works[i]->IsCanceled() ? 1 : 0;
     }
     EXPECT_TRUE(Eventually([&] { return token.GetNumTotalWorks() == 0u; }));
-    // Some of each kind, or the race was never run.
+    return canceled;
+}
+
+// Cancels that race the pooled threads taking the same works, plain and
+// ordered: each work either ran to completion or was canceled and never ran,
+// its waiter returns, and the token is free once all are through.
+TEST_P(ThreadPoolAtSizeTest, ACancelRacingTheStartEitherWinsOrDoesNothing)
+{
+    // The pool may win every race of a round; rounds go on until a cancel
+    // has won at least once, so both outcomes are seen.
+    int canceled = 0;
+    for (int round = 0; round < 50 && canceled == 0 && !HasFailure(); ++round) {
+        canceled = RaceCancelsAgainstTheStart();
+    }
     EXPECT_GT(canceled, 0);
 }

@@ -143,7 +143,16 @@ void ScheduleData::RemoveFirstWork(const WorkPtr& work)
 
 void ScheduleData::CancelFirstWorkIfEquals(const WorkPtr& work)
 {
-    if (m_firstWork.Get() == work) {
+    // Looked at under the lock: the work is already marked canceled, so a
+    // concurrent TakeNextWorkLocked either made it first before this look
+    // (and it is released here) or skips it after. Unlocked, a work taken
+    // between the two stayed first for ever and held back the token.
+    bool isFirst = false;
+    {
+        LockableUniqueLock<Mutex> lock(*this);
+        isFirst = m_firstWork.Get() == work;
+    }
+    if (isFirst) {
         RemoveFirstWork(work);
     }
 }
