@@ -18,6 +18,7 @@
 #include "Tovera/core/FindComp.h"
 #include "Tovera/core/IDeviceInfo.h"
 #include "Tovera/core/LuaState.h"
+#include "Tovera/utils/XmlDocument.h"
 
 namespace Tovera {
 
@@ -119,11 +120,6 @@ Environment::Servers& CurrentServers()
     return servers;
 }
 
-bool ParseXml(tinyxml2::XMLDocument& document, const std::string& text)
-{
-    return document.Parse(text.data(), text.size()) == tinyxml2::XML_SUCCESS && document.RootElement() != nullptr;
-}
-
 // A host name with an optional port; anything else (a path, a query, a
 // scheme) would change more of an address than its host.
 bool IsHostName(const std::string& text)
@@ -152,7 +148,7 @@ void SettingXML::LoadSetting(const std::string& xml, const std::string& name)
     // White space inside texts is kept as written.
     auto document = std::make_unique<tinyxml2::XMLDocument>(true, tinyxml2::PRESERVE_WHITESPACE);
     tinyxml2::XMLElement* element = nullptr;
-    if (ParseXml(*document, xml)) {
+    if (ParseXmlDocument(*document, xml)) {
         for (tinyxml2::XMLElement* child = document->RootElement()->FirstChildElement(); child != nullptr;
              child = child->NextSiblingElement()) {
             if (name == child->Name()) {
@@ -206,7 +202,7 @@ bool SettingXML::HasElement() const
 bool SettingXML::IsSettingDocument(const std::string& xml)
 {
     tinyxml2::XMLDocument document;
-    return ParseXml(document, xml);
+    return ParseXmlDocument(document, xml);
 }
 
 // Environment
@@ -390,7 +386,7 @@ std::string Environment::ReadStoredText(const std::string& path)
 bool Environment::FirstChildText(const std::string& xml, std::string& text)
 {
     tinyxml2::XMLDocument document;
-    if (xml.empty() || !ParseXml(document, xml)) return false;
+    if (xml.empty() || !ParseXmlDocument(document, xml)) return false;
     const tinyxml2::XMLElement* child = document.RootElement()->FirstChildElement();
     if (child == nullptr || child->GetText() == nullptr) return false;
     text = child->GetText();

@@ -13,6 +13,7 @@
 #include "Tovera/core/Baal.h"
 #include "Tovera/core/CompIds.h"
 #include "Tovera/core/CompMgr.h"
+#include "Tovera/utils/XmlDocument.h"
 
 namespace Tovera {
 
@@ -95,7 +96,7 @@ RegistrationAnswer ScriptReply(const WebLoginReply& reply, const char* unparsedM
         return RegistrationAnswer{kFailedState, failure};
     }
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
-    if (!WebLoginExchange::ParsesAsDocument(document, reply.body)) {
+    if (!ParseXmlDocument(document, reply.body)) {
         return RegistrationAnswer{kFailedState, unparsedMessage};
     }
     return StateAndMessage(document.RootElement());

@@ -20,6 +20,7 @@
 #include "Tovera/core/FindComp.h"
 #include "Tovera/core/IDeviceInfo.h"
 #include "Tovera/core/LuaState.h"
+#include "Tovera/utils/XmlDocument.h"
 
 namespace Tovera {
 
@@ -67,8 +68,7 @@ bool PatchMgr::ReadCheckReply(const Engine::HttpResponse& response, bool& parsed
     if (!response.IsSucceed()) return false;
     const std::vector<char>& body = response.GetResponseData();
     tinyxml2::XMLDocument document;
-    if (body.empty() || document.Parse(body.data(), body.size()) != tinyxml2::XML_SUCCESS ||
-        document.RootElement() == nullptr) {
+    if (body.empty() || !ParseXmlDocument(document, body.data(), body.size())) {
         return false;
     }
     parsed = true;

@@ -7,6 +7,7 @@
 #include "Nodrik/UrlEncode.h"
 #include "Qv2/JsonValue.h"
 #include "Tovera/components/LoginCookies.h"
+#include "Tovera/utils/XmlDocument.h"
 
 namespace Tovera {
 
@@ -146,11 +147,6 @@ const char* WebLoginExchange::RoadName(LoginRoad road)
     return "apple";
 }
 
-bool WebLoginExchange::ParsesAsDocument(tinyxml2::XMLDocument& document, const std::string& body)
-{
-    return document.Parse(body.data(), body.size()) == tinyxml2::XML_SUCCESS && document.RootElement() != nullptr;
-}
-
 HttpReqElement WebLoginExchange::Request(const std::string& url, int type)
 {
     HttpReqElement element;
@@ -263,7 +259,7 @@ LoginStep WebLoginExchange::TokenExchangeReply(LoginRoad road, const WebLoginRep
     }
     const std::string cookies = CollectLoginCookies(reply.header, CookieMarkerCase::EXACT);
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
-    if (ParsesAsDocument(document, reply.body)) {
+    if (ParseXmlDocument(document, reply.body)) {
         return Register(cookies);
     }
     if (reply.body == kRefusal) {

@@ -100,8 +100,6 @@ public:
     // Whether a reply is an answer at all (2xx); otherwise the failure text
     // after the road's "Fail msg:" prefix.
     static bool IsAnswer(const WebLoginReply& reply, std::string& failure);
-    // Whether a reply's body parses, into the document, as XML with a root element.
-    static bool ParsesAsDocument(tinyxml2::XMLDocument& document, const std::string& body);
     // The request queued as these exchanges queue theirs (3 sends, priority 1, 5000).
     static HttpReqElement Request(const std::string& url, int type);
 };
