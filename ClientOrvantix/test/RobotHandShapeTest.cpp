@@ -2,6 +2,8 @@
 #include "AI/Core/HandShape.h"
 #include "AI/Core/RobotCore.h"
 
+#include "TestSupport/HandShapes.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,38 +20,7 @@ public:
     using RobotCore::m_aUserCard;
 };
 
-// Every way of splitting the counts into triplets and runs, lowest kind first.
-bool BruteGroups(std::vector<int>& c)
-{
-    int k = 0;
-    while (k < kKindCount && c[k] == 0) ++k;
-    if (k == kKindCount) return true;
-    if (c[k] >= 3) {
-        c[k] -= 3;
-        const bool ok = BruteGroups(c);
-        c[k] += 3;
-        if (ok) return true;
-    }
-    if (k <= 26 && k % 9 <= 6 && c[k + 1] > 0 && c[k + 2] > 0) {
-        --c[k], --c[k + 1], --c[k + 2];
-        const bool ok = BruteGroups(c);
-        ++c[k], ++c[k + 1], ++c[k + 2];
-        if (ok) return true;
-    }
-    return false;
-}
-
-bool BruteStandard(std::vector<int> c)
-{
-    for (int k = 0; k < kKindCount; ++k) {
-        if (c[k] < 2) continue;
-        c[k] -= 2;
-        const bool ok = BruteGroups(c);
-        c[k] += 2;
-        if (ok) return true;
-    }
-    return false;
-}
+static_assert(kKindCount == TestSupport::kHandKinds, "the brute force counts the robot's kinds");
 
 bool BruteSevenPairs(const std::vector<int>& c)
 {
@@ -129,7 +100,7 @@ std::vector<unsigned char> ExpectedWaits(const std::vector<int>& c)
     for (int k = 0; k < kKindCount; ++k) {
         if (c[k] == 4) continue;
         ++with[k];
-        if (BruteStandard(with)) waits.push_back(KindToCode(k));
+        if (TestSupport::IsPairAndGroups(with)) waits.push_back(KindToCode(k));
         --with[k];
     }
     if (!waits.empty()) return waits;
@@ -185,7 +156,7 @@ TEST(RobotHandShape, CompleteGroupsMatchBruteForceOnEveryOneSuitHand)
     for (int size : {3, 6, 9, 12}) {
         ForEachOneSuitHand(9, size, [&](const std::vector<int>& c) {
             std::vector<int> copy = c;
-            ASSERT_EQ(CheckFourOk(Counts(c).data()), BruteGroups(copy)) << "size " << size;
+            ASSERT_EQ(CheckFourOk(Counts(c).data()), TestSupport::SplitsIntoGroups(copy)) << "size " << size;
             ++checked;
         });
     }
@@ -197,8 +168,8 @@ TEST(RobotHandShape, WinsMatchBruteForceOnEveryOneSuitHand)
     Probe robot;
     for (int first : {0, 18}) {
         ForEachOneSuitHand(first, 14, [&](const std::vector<int>& c) {
-            const bool expected = BruteStandard(c) || BruteSevenPairs(c);
-            ASSERT_EQ(CheckWho34(Counts(c).data()), BruteStandard(c));
+            const bool expected = TestSupport::IsPairAndGroups(c) || BruteSevenPairs(c);
+            ASSERT_EQ(CheckWho34(Counts(c).data()), TestSupport::IsPairAndGroups(c));
             ASSERT_EQ(RobotWins(robot, c), expected);
         });
     }
@@ -218,7 +189,7 @@ TEST(RobotHandShape, WinsAndWaitsMatchBruteForceOnSeededMixedHands)
     std::mt19937 rng(20261226);
     for (int i = 0; i < 10000; ++i) {
         const std::vector<int> c14 = i % 2 ? RandomHand(rng, 14) : ClusteredHand(rng, 14);
-        ASSERT_EQ(RobotWins(robot, c14), BruteStandard(c14) || BruteSevenPairs(c14) || BruteOrphans(c14))
+        ASSERT_EQ(RobotWins(robot, c14), TestSupport::IsPairAndGroups(c14) || BruteSevenPairs(c14) || BruteOrphans(c14))
             << ::testing::PrintToString(ToTiles(c14));
         const std::vector<int> c13 = i % 2 ? RandomHand(rng, 13) : ClusteredHand(rng, 13);
         ASSERT_EQ(RobotWaits(robot, c13), ExpectedWaits(c13)) << ::testing::PrintToString(ToTiles(c13));

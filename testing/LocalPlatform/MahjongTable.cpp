@@ -1,9 +1,10 @@
 #include "LocalPlatform/MahjongTable.h"
 
+#include "TestSupport/HandShapes.h"
+
 #include <json/json.h>
 
 #include <algorithm>
-#include <array>
 #include <memory>
 
 namespace PlatformTest {
@@ -13,26 +14,6 @@ namespace {
 int Kind(int tile)
 {
     return tile / 16 * 9 + tile % 16;
-}
-
-bool Groups(std::array<int, 34>& c)
-{
-    int k = 0;
-    while (k < 34 && c[k] == 0) ++k;
-    if (k == 34) return true;
-    if (c[k] >= 3) {
-        c[k] -= 3;
-        const bool ok = Groups(c);
-        c[k] += 3;
-        if (ok) return true;
-    }
-    if (k <= 26 && k % 9 <= 6 && c[k + 1] > 0 && c[k + 2] > 0) {
-        --c[k], --c[k + 1], --c[k + 2];
-        const bool ok = Groups(c);
-        ++c[k], ++c[k + 1], ++c[k + 2];
-        if (ok) return true;
-    }
-    return false;
 }
 
 bool ParseJson(const MahjongTable::Bytes& content, Json::Value& out)
@@ -74,21 +55,14 @@ MahjongTable::MahjongTable(uint32_t seed, bool malformedOnce) : m_random(seed), 
 bool MahjongTable::IsWin(const std::vector<int>& tiles)
 {
     if (tiles.size() != 14) return false;
-    std::array<int, 34> c{};
+    std::vector<int> c(TestSupport::kHandKinds, 0);
     for (int t : tiles) {
         const int k = Kind(t);
-        if (k < 0 || k >= 34 || t % 16 > 8) return false;
+        if (k < 0 || k >= TestSupport::kHandKinds || t % 16 > 8) return false;
         ++c[k];
     }
     if (std::count(c.begin(), c.end(), 2) == 7) return true;
-    for (int k = 0; k < 34; ++k) {
-        if (c[k] < 2) continue;
-        c[k] -= 2;
-        const bool ok = Groups(c);
-        c[k] += 2;
-        if (ok) return true;
-    }
-    return false;
+    return TestSupport::IsPairAndGroups(c);
 }
 
 MahjongTable::Bytes MahjongTable::Text(const std::string& json)
